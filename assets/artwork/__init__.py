@@ -1,0 +1,1 @@
+"""Drawing code behind make_assets.py."""

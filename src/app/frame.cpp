@@ -1,0 +1,158 @@
+#include "frame.h"
+
+#include "gbk.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <limits>
+#include <stdexcept>
+
+namespace tarnel::app {
+
+namespace {
+
+// Raised for good at shutdown and on a fatal error.
+constexpr int gateClosedForGood = std::numeric_limits<int>::max() / 2;
+
+} // namespace
+
+// Unwinds a handler to the frame, which reports the error and ends the program.
+class Frame::FatalError final : public std::runtime_error {
+public:
+    explicit FatalError(QString reason)
+        : std::runtime_error("fatal error"), m_reason(std::move(reason))
+    {
+    }
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+Frame::Frame(Handlers handlers) : m_handlers(std::move(handlers)) {}
+
+Frame::~Frame()
+{
+    shutDown();
+}
+
+int Frame::run(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane)
+{
+    QApplication::setQuitOnLastWindowClosed(false);  // pop-ups never keep the program alive
+    if (definition == nullptr || !ui::isReadable(*definition)) {
+        showFatalError(QStringLiteral("载入窗口模板数据段出错!"));
+        return exitCodeFatal;
+    }
+    bind(*definition);
+
+    ++m_gate;
+    m_window = ui::Window::build(*definition, *this, createPane);
+    --m_gate;
+    if (!m_window) {
+        showFatalError(QStringLiteral("载入启动窗口失败"));
+        return exitCodeFatal;
+    }
+    m_window->onClosed([this] {
+        if (m_loopRunning)
+            QCoreApplication::exit(exitCodeNormal);
+    });
+
+    raise(ui::names::mainWindow, ui::createdKey, {});
+    if (m_gate >= gateClosedForGood) {
+        shutDown();
+        return exitCodeFatal;
+    }
+
+    m_loopRunning = true;
+    const int code = QApplication::exec();
+    m_loopRunning = false;
+    shutDown();
+    return code;
+}
+
+void Frame::bind(const ui::WindowDefinition &definition)
+{
+    m_bindings.clear();
+    for (const auto &entry : definition) {
+        for (const auto &binding : entry.bindings)
+            m_bindings[{std::string(entry.name), binding.definitionKey}] = binding.handler;
+    }
+}
+
+void Frame::raise(std::string_view control, std::int32_t definitionKey, const ui::EventArgs &args)
+{
+    if (m_gate > 0)
+        return;
+    const auto binding = m_bindings.find(std::make_pair(std::string(control), definitionKey));
+    if (binding == m_bindings.end())
+        return;
+    const auto handler = m_handlers.find(binding->second);
+    if (handler == m_handlers.end() || !handler->second)
+        return;
+    try {
+        handler->second(*this, args);
+    } catch (const FatalError &error) {
+        showFatalError(error.reason());
+    }
+}
+
+void Frame::fail(const QString &reason)
+{
+    throw FatalError(reason);
+}
+
+ui::Value Frame::read(std::string_view control, ui::Property property)
+{
+    try {
+        if (m_window) {
+            if (auto value = m_window->read(control, property))
+                return *value;
+        }
+    } catch (const ui::TextAllocationError &error) {
+        fail(QStringLiteral("分配 %1 字节内存失败!").arg(qulonglong(error.bytes())));
+    }
+    // A property the control lacks reads as its type's empty value.
+    return ui::Value(ui::Text());
+}
+
+void Frame::write(std::string_view control, ui::Property property, const ui::Value &value)
+{
+    if (m_window)
+        m_window->write(control, property, value);
+}
+
+void Frame::showMessage(const ui::Text &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), ui::fromGbk(message),
+        QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);  // every window of the program waits
+    box.exec();
+}
+
+void Frame::openAddress(const ui::Text &address)
+{
+    // The result is not examined; a failed open is silent.
+    QDesktopServices::openUrl(QUrl(ui::fromGbk(address), QUrl::TolerantMode));
+}
+
+void Frame::showFatalError(const QString &reason)
+{
+    m_gate = gateClosedForGood;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+        QStringLiteral("运行时出错!\n\n错误信息：") + reason + QLatin1Char('\n'),
+        QMessageBox::Ok);
+    box.exec();
+    if (m_loopRunning)
+        QCoreApplication::exit(exitCodeFatal);
+}
+
+void Frame::shutDown()
+{
+    m_gate = gateClosedForGood;
+    m_window.reset();
+}
+
+} // namespace tarnel::app

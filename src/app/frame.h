@@ -1,0 +1,65 @@
+// The application frame: builds the main window from its definition, routes
+// the bound control events to their handlers through the dispatch gate, and
+// ends the program when the window is closed or a fatal error occurs.
+#pragma once
+
+#include "browser_pane.h"
+#include "contract.h"
+#include "control.h"
+#include "window.h"
+#include "window_definition.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace tarnel::app {
+
+using Handler = std::function<void(ui::WindowAccess &, const ui::EventArgs &)>;
+using Handlers = std::map<ui::HandlerId, Handler>;
+
+// The program's own handlers for the ids the definition binds.
+Handlers standardHandlers();
+
+inline constexpr int exitCodeNormal = 0;
+inline constexpr int exitCodeFatal = -1;
+
+class Frame final : public ui::EventSink, public ui::WindowAccess {
+public:
+    explicit Frame(Handlers handlers);
+    ~Frame();
+
+    // Builds and shows the window, runs the event loop, shuts down; returns
+    // the exit code. `definition` is nullptr when it cannot be read. A
+    // QApplication must exist.
+    int run(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane);
+
+    void raise(std::string_view control, std::int32_t definitionKey,
+        const ui::EventArgs &args) override;
+
+    ui::Value read(std::string_view control, ui::Property property) override;
+    void write(std::string_view control, ui::Property property, const ui::Value &value) override;
+    void showMessage(const ui::Text &message) override;
+    void openAddress(const ui::Text &address) override;
+
+    ui::Window *window() const { return m_window.get(); }
+
+private:
+    class FatalError;
+    [[noreturn]] static void fail(const QString &reason);
+    void showFatalError(const QString &reason);
+    void bind(const ui::WindowDefinition &definition);
+    void shutDown();
+
+    Handlers m_handlers;
+    std::map<std::pair<std::string, std::int32_t>, ui::HandlerId, std::less<>> m_bindings;
+    int m_gate = 0;
+    bool m_loopRunning = false;
+    std::unique_ptr<ui::Window> m_window;
+};
+
+} // namespace tarnel::app

@@ -1,0 +1,35 @@
+#include "frame.h"
+
+#include "names.h"
+#include "outward_links.h"
+#include "progress_ticker.h"
+#include "run_controller.h"
+
+namespace tarnel::app {
+
+namespace {
+
+// The main window is shown the moment it is complete.
+void showMainWindow(ui::WindowAccess &window, const ui::EventArgs &)
+{
+    window.write(ui::names::mainWindow, ui::Property::visible, true);
+}
+
+} // namespace
+
+Handlers standardHandlers()
+{
+    using ui::HandlerId;
+    return {
+        {HandlerId::startUp, showMainWindow},
+        {HandlerId::runController,
+            [](ui::WindowAccess &window, const ui::EventArgs &) { run::runControllerClick(window); }},
+        {HandlerId::progressTicker,
+            [](ui::WindowAccess &window, const ui::EventArgs &) { run::progressTickerTick(window); }},
+        {HandlerId::bannerPress, run::bannerPress},
+        {HandlerId::speedBoxClick,
+            [](ui::WindowAccess &window, const ui::EventArgs &) { run::speedBoxClick(window); }},
+    };
+}
+
+} // namespace tarnel::app

@@ -1,0 +1,6 @@
+#include "program.h"
+
+int main(int argc, char **argv)
+{
+    return tarnel::app::runProgram(argc, argv);
+}

@@ -1,0 +1,24 @@
+#include "program.h"
+
+#include "engine.h"
+#include "frame.h"
+
+#include <QApplication>
+
+namespace tarnel::app {
+
+int runProgram(int argc, char **argv)
+{
+    browser::prepareProcess();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarnel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnel外链添加助手"));
+    QApplication::setDesktopFileName(QStringLiteral("tarnel"));
+
+    browser::Engine engine;
+    Frame frame(standardHandlers());
+    return frame.run(&ui::mainWindowDefinition(),
+        [&engine](QWidget *parent) { return engine.createPane(parent); });
+}
+
+} // namespace tarnel::app

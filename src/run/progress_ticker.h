@@ -1,0 +1,10 @@
+// Tick of 时钟2: one more page of the 52 counted; the last one ends the run.
+#pragma once
+
+#include "contract.h"
+
+namespace tarnel::run {
+
+void progressTickerTick(ui::WindowAccess &window);
+
+} // namespace tarnel::run

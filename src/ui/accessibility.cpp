@@ -1,0 +1,122 @@
+#include "accessibility.h"
+
+#include "control.h"
+#include "gbk.h"
+#include "window.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace tarnel::ui {
+
+namespace {
+
+constexpr auto roleProperty = "tarnelAccessibleRole";
+constexpr auto pressableProperty = "tarnelAccessiblePressable";
+
+// Drawn controls: a role of their own, and for the pressable ones a press
+// action that goes through the same path as a real left-button press.
+class DrawnControlAccessible final : public QAccessibleWidget {
+public:
+    DrawnControlAccessible(QWidget *widget, QAccessible::Role role, bool pressable)
+        : QAccessibleWidget(widget, role), m_pressable(pressable)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        auto names = QAccessibleWidget::actionNames();
+        if (m_pressable)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (!m_pressable || action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        const QPointF centre = QRectF(widget()->rect()).center();
+        const QPointF global = widget()->mapToGlobal(centre);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget(), &press);
+        QApplication::sendEvent(widget(), &release);
+    }
+
+private:
+    bool m_pressable;
+};
+
+QAccessibleInterface *drawnControlFactory(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    const auto role = object != nullptr ? object->property(roleProperty) : QVariant();
+    if (widget == nullptr || !role.isValid())
+        return nullptr;
+    return new DrawnControlAccessible(widget, QAccessible::Role(role.toInt()),
+        object->property(pressableProperty).toBool());
+}
+
+// "速度：            秒 (…)" reads as "速度： 秒 (…)".
+QString spokenCaption(const QString &caption)
+{
+    return caption.simplified();
+}
+
+QString captionOf(Window &window, std::string_view name)
+{
+    auto *control = window.find(name);
+    if (control == nullptr)
+        return {};
+    if (auto caption = control->read(Property::caption))
+        return spokenCaption(fromGbk(std::get<Text>(*caption)));
+    return control->widget() != nullptr ? spokenCaption(control->widget()->accessibleName())
+                                        : QString();
+}
+
+} // namespace
+
+void describeForAssistiveTechnology(const WindowDefinition &definition, Window &window)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(drawnControlFactory); });
+
+    for (const auto &entry : definition) {
+        auto *control = window.find(entry.name);
+        auto *widget = control != nullptr ? control->widget() : nullptr;
+        if (widget == nullptr)
+            continue;
+        switch (entry.kind) {
+        case Kind::Label:
+            widget->setProperty(roleProperty, int(QAccessible::StaticText));
+            break;
+        case Kind::PicBox:
+            widget->setProperty(roleProperty, int(QAccessible::Link));
+            widget->setProperty(pressableProperty, true);
+            widget->setAccessibleName(QStringLiteral("横幅广告"));
+            widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));
+            break;
+        case Kind::HyperLinker:
+            widget->setProperty(roleProperty, int(QAccessible::Link));
+            widget->setProperty(pressableProperty, true);
+            break;
+        case Kind::HtmlViewer:
+            widget->setAccessibleName(QStringLiteral("后台浏览器"));
+            break;
+        default:
+            break;
+        }
+        if (!entry.labelledBy.empty())
+            widget->setAccessibleName(captionOf(window, entry.labelledBy));
+    }
+}
+
+} // namespace tarnel::ui

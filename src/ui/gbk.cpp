@@ -1,0 +1,40 @@
+#include "gbk.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <new>
+
+namespace tarnel::ui {
+
+namespace {
+constexpr auto codecName = "GBK";
+constexpr auto codecFlags = QStringConverter::Flag::Stateless;
+} // namespace
+
+QString fromGbk(std::string_view gbk)
+{
+    QStringDecoder decoder(codecName, codecFlags);
+    return decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+}
+
+Text toGbk(const QString &text)
+{
+    QStringEncoder encoder(codecName, codecFlags);
+    QByteArray bytes;
+    try {
+        bytes = encoder.encode(text);
+        return Text(bytes.constData(), std::size_t(bytes.size()));
+    } catch (const std::bad_alloc &) {
+        // The platform asks for the text plus its terminating zero.
+        const auto asked = bytes.isEmpty() ? std::size_t(text.size()) * 2 : std::size_t(bytes.size());
+        throw TextAllocationError(asked + 1);
+    }
+}
+
+Text gbkFromUtf8(std::string_view utf8)
+{
+    return toGbk(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+} // namespace tarnel::ui

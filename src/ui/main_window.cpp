@@ -1,0 +1,148 @@
+#include "main_window.h"
+
+#include "assets.h"
+#include "fonts.h"
+#include "gbk.h"
+#include "window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace tarnel::ui {
+
+namespace {
+
+// A fixed frame's border and title bar, until the window manager tells.
+constexpr QSize estimatedFrame{6, 25};
+
+} // namespace
+
+QPoint centredOrigin(QSize screen, QSize outer)
+{
+    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+}
+
+MainWindowWidget::MainWindowWidget(const WindowProperties &properties)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    auto flags = windowFlags();
+    flags.setFlag(Qt::WindowSystemMenuHint, properties.controlBox);
+    flags.setFlag(Qt::WindowCloseButtonHint, properties.controlBox);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, properties.minimiseButton);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, properties.maximiseButton);
+    flags.setFlag(Qt::WindowStaysOnTopHint, properties.alwaysOnTop);
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_QuitOnClose, false);  // the frame decides when the program ends
+    setFont(resolveFont(properties.font));
+    setWindowIcon(programIcon());
+    setAutoFillBackground(true);
+    auto palette = this->palette();
+    palette.setColor(QPalette::Window, resolveColour(properties.backColour, this));
+    setPalette(palette);
+}
+
+void MainWindowWidget::place(QSize outer)
+{
+    m_outer = outer;
+    const auto *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
+    m_origin = centredOrigin(screenSize, outer);
+    setFixedSize((outer - estimatedFrame).expandedTo(minimumClientSize));
+    move(m_origin);
+}
+
+bool MainWindowWidget::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+    case QEvent::Expose:
+        fitOuterSize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void MainWindowWidget::fitOuterSize()
+{
+    // The frame is known only once the window manager has framed the window.
+    if (!isVisible() || m_outer.isEmpty() || isMinimized())
+        return;
+    const auto frame = frameGeometry().size() - size();
+    const auto client = (m_outer - frame).expandedTo(minimumClientSize);
+    if (client != size()) {
+        setFixedSize(client);
+        move(m_origin);
+    }
+}
+
+void MainWindowWidget::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_closed)
+        m_closed();
+}
+
+namespace {
+
+class WindowControl final : public Control {
+public:
+    WindowControl(const ControlDefinition &definition, MainWindowWidget &widget,
+        EventSink &events)
+        : Control(definition.name, events), m_widget(&widget)
+    {
+        setCaption(gbkFromUtf8(std::get<WindowProperties>(definition.properties).caption));
+    }
+
+    QWidget *widget() const override { return m_widget; }
+
+    std::optional<Value> read(Property property) override
+    {
+        if (property == Property::caption)
+            return m_caption;
+        return Control::read(property);
+    }
+
+    bool write(Property property, const Value &value) override
+    {
+        const auto *text = std::get_if<Text>(&value);
+        if (property == Property::caption && text != nullptr) {
+            setCaption(*text);
+            return true;
+        }
+        const auto *flag = std::get_if<bool>(&value);
+        if (property == Property::visible && flag != nullptr && *flag) {
+            m_widget->showNormal();
+            return true;
+        }
+        return Control::write(property, value);
+    }
+
+private:
+    void setCaption(const Text &caption)
+    {
+        m_caption = caption;
+        m_widget->setWindowTitle(fromGbk(caption));
+    }
+
+    QPointer<MainWindowWidget> m_widget;
+    Text m_caption;
+};
+
+} // namespace
+
+std::unique_ptr<Control> makeWindowControl(const ControlDefinition &definition,
+    MainWindowWidget &widget, EventSink &events)
+{
+    return std::make_unique<WindowControl>(definition, widget, events);
+}
+
+} // namespace tarnel::ui

@@ -1,0 +1,37 @@
+// The main window's own top-level widget.
+#pragma once
+
+#include "control.h"
+#include "window_definition.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace tarnel::ui {
+
+class MainWindowWidget final : public QWidget {
+public:
+    explicit MainWindowWidget(const WindowProperties &properties);
+
+    // Centres the outer frame on the primary screen and sizes it.
+    void place(QSize outer);
+
+    void setClosedCallback(std::function<void()> callback) { m_closed = std::move(callback); }
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void fitOuterSize();
+
+    QSize m_outer;
+    QPoint m_origin;
+    std::function<void()> m_closed;
+};
+
+std::unique_ptr<Control> makeWindowControl(const ControlDefinition &definition,
+    MainWindowWidget &widget, EventSink &events);
+
+} // namespace tarnel::ui

@@ -1,0 +1,52 @@
+// The main window built from its definition, with its controls by name.
+#pragma once
+
+#include "browser_pane.h"
+#include "control.h"
+#include "window_definition.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tarnel::ui {
+
+class MainWindowWidget;
+
+class Window final {
+public:
+    // Builds the window and its controls, not yet shown. Nullptr when the
+    // window or any control cannot be created; nothing is left on screen then.
+    static std::unique_ptr<Window> build(const WindowDefinition &definition, EventSink &events,
+        const BrowserPaneFactory &createPane);
+    ~Window();
+
+    QWidget *widget() const;
+    Control *find(std::string_view name) const;
+
+    // Property access by control name; the main window is the empty name.
+    std::optional<Value> read(std::string_view control, Property property) const;
+    bool write(std::string_view control, Property property, const Value &value);
+
+    // Called once when the user closes the window (close box, system menu, Alt+F4).
+    void onClosed(std::function<void()> callback);
+
+private:
+    Window() = default;
+
+    std::unique_ptr<MainWindowWidget> m_widget;
+    std::map<std::string, std::unique_ptr<Control>, std::less<>> m_controls;
+    QObject *m_watcher = nullptr;
+};
+
+// The outer frame's top-left corner for a window centred on a screen of the
+// given full size, halves truncated toward zero.
+QPoint centredOrigin(QSize screen, QSize outer);
+
+inline constexpr QSize mainWindowOuterSize{442, 373};
+inline constexpr QSize minimumClientSize{432, 336};
+
+} // namespace tarnel::ui

@@ -1,0 +1,334 @@
+// The handlers of a run, driven against a window that records what they do.
+#include "names.h"
+#include "outward_links.h"
+#include "progress_ticker.h"
+#include "run_controller.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tarnel::ui::names;
+using tarnel::ui::Property;
+using tarnel::ui::Text;
+using tarnel::ui::Value;
+namespace settings = tarnel::settings;
+
+// GBK bytes, written out here rather than shared with the code under test.
+const Text start = "\xBF\xAA\xCA\xBC";     // 开始
+const Text finished = "\xCD\xEA\xB3\xC9";  // 完成
+const Text cancelCaption = "\xC8\xA1\xCF\xFB";  // 取消
+const Text enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8\xD6\xB7\xA1\xA3";  // 请输入网址。
+const Text enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3";   // 请输入速度。
+const Text wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3";           // 速度错误。
+
+struct Event {
+    enum class Kind { write, message, open };
+    Kind kind = Kind::write;
+    std::string control;
+    Property property = Property::visible;
+    Value value;
+
+    bool operator==(const Event &) const = default;
+};
+
+Event wrote(std::string_view control, Property property, Value value)
+{
+    return {Event::Kind::write, std::string(control), property, std::move(value)};
+}
+Event message(const Text &text) { return {Event::Kind::message, {}, {}, text}; }
+Event opened(std::string_view address) { return {Event::Kind::open, {}, {}, Text(address)}; }
+
+void PrintTo(const Event &event, std::ostream *out)
+{
+    static constexpr const char *kinds[] = {"write", "message", "open"};
+    *out << kinds[static_cast<int>(event.kind)] << ' ' << event.control << " #"
+         << static_cast<int>(event.property) << " := ";
+    std::visit([out](const auto &value) { *out << testing::PrintToString(value); }, event.value);
+}
+
+using Log = std::vector<Event>;
+
+// The main window as the handlers see it: a value per (control, property),
+// clamped like the real controls, and every write, message and opened
+// address in order. Touching anything not set up here is a fault.
+class RecordingWindow final : public tarnel::ui::WindowAccess {
+public:
+    using State = std::map<std::pair<std::string, Property>, Value>;
+
+    RecordingWindow()
+    {
+        set(按钮1, Property::caption, start);
+        set(编辑框1, Property::content, Text(settings::makersDomain()));
+        set(编辑框1, Property::disabled, false);
+        set(编辑框2, Property::content, Text("15"));
+        set(编辑框2, Property::disabled, false);
+        set(进度条1, Property::position, 0);
+        set(时钟2, Property::period, 0);
+        set(标签2, Property::caption, Text("0/52"));
+        set(超文本浏览框1, Property::address, Text(settings::makersPage));
+        set(选择框1, Property::checked, false);
+    }
+
+    Value read(std::string_view control, Property property) override
+    {
+        const auto found = m_state.find(key(control, property));
+        if (found == m_state.end()) {
+            ADD_FAILURE() << "read of " << control << " #" << static_cast<int>(property);
+            return Value{};
+        }
+        return found->second;
+    }
+
+    void write(std::string_view control, Property property, const Value &value) override
+    {
+        log.push_back(wrote(control, property, value));
+        const auto found = m_state.find(key(control, property));
+        if (found == m_state.end() || found->second.index() != value.index()) {
+            ADD_FAILURE() << "unexpected write: " << testing::PrintToString(log.back());
+            return;
+        }
+        found->second = clamped(control, property, value);
+    }
+
+    void showMessage(const Text &text) override { log.push_back(message(text)); }
+    void openAddress(const Text &address) override { log.push_back(opened(address)); }
+
+    void set(std::string_view control, Property property, Value value)
+    {
+        m_state[key(control, property)] = std::move(value);
+    }
+    const Value &get(std::string_view control, Property property) const
+    {
+        return m_state.at(key(control, property));
+    }
+    const State &state() const { return m_state; }
+
+    // Runs one handler and hands back what it did.
+    template <typename Handler>
+    Log run(Handler handler)
+    {
+        log.clear();
+        handler(*this);
+        return log;
+    }
+
+    Log log;
+
+private:
+    static State::key_type key(std::string_view control, Property property)
+    {
+        return {std::string(control), property};
+    }
+
+    static Value clamped(std::string_view control, Property property, const Value &value)
+    {
+        if (control == 进度条1 && property == Property::position)
+            return std::clamp(std::get<std::int32_t>(value), 0, 32767);
+        if (control == 时钟2 && property == Property::period)
+            return std::max(std::get<std::int32_t>(value), 0);
+        return value;
+    }
+
+    State m_state;
+};
+
+const auto click = tarnel::run::runControllerClick;
+const auto tick = tarnel::run::progressTickerTick;
+
+Text queryAddressFor(const Text &domain, const Text &speed)
+{
+    return "http://" + Text(settings::batchQueryHost) + "/seo/seo.asp?url=" + domain
+        + "/&page=52&auto=yes&ttime=" + speed;
+}
+
+const Log cancelWrites = {
+    wrote(进度条1, Property::position, 0),
+    wrote(标签2, Property::caption, Text("0/52")),
+    wrote(按钮1, Property::caption, start),
+    wrote(时钟2, Property::period, 0),
+    wrote(编辑框1, Property::disabled, false),
+    wrote(编辑框2, Property::disabled, false),
+};
+
+TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
+{
+    struct Case {
+        Text domain;
+        Text speed;
+        Text message;
+    };
+    const Case cases[] = {
+        {"", "", enterDomain},
+        {"", "15", enterDomain},
+        {"maker.tarnel.test", "", enterSpeed},
+        {"maker.tarnel.test", "14", wrongSpeed},
+        {"maker.tarnel.test", "31", wrongSpeed},
+        {"maker.tarnel.test", "abc", wrongSpeed},
+        {"maker.tarnel.test", "-20", wrongSpeed},
+        {"maker.tarnel.test", "1e400", wrongSpeed},  // reads as 1 whole second
+        {" ", "14.9", wrongSpeed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.domain) + " / " + testing::PrintToString(c.speed));
+        RecordingWindow window;
+        window.set(编辑框1, Property::content, c.domain);
+        window.set(编辑框2, Property::content, c.speed);
+        const RecordingWindow::State before = window.state();
+        EXPECT_EQ(window.run(click), Log{message(c.message)});
+        EXPECT_EQ(window.state(), before);
+    }
+}
+
+TEST(RunController, StartWritesInOrderFromStartOrFinished)
+{
+    for (const Text &caption : {start, finished}) {
+        SCOPED_TRACE(testing::PrintToString(caption));
+        RecordingWindow window;
+        window.set(按钮1, Property::caption, caption);
+        const Log expected = {
+            wrote(编辑框1, Property::disabled, true),
+            wrote(编辑框2, Property::disabled, true),
+            wrote(超文本浏览框1, Property::address,
+                  Text("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/&page=52&auto=yes&ttime=15")),
+            wrote(时钟2, Property::period, 15000),
+            wrote(标签2, Property::caption, Text("1/52")),
+            wrote(进度条1, Property::position, 1),
+            wrote(按钮1, Property::caption, cancelCaption),
+        };
+        EXPECT_EQ(window.run(click), expected);
+    }
+}
+
+TEST(RunController, AcceptedSpeedGoesVerbatimIntoTheAddressAndAsPeriod)
+{
+    struct Case {
+        Text speed;
+        std::int32_t period;
+    };
+    const Case cases[] = {
+        {"15", 15000},
+        {"30", 30000},
+        {"30.9", 30900},
+        {"20.5", 20500},
+        {"15e1", 150000},
+        {"15d1", 150000},
+        {" 20", 20000},
+        {"\xA3\xB2\xA3\xB0", 20000},  // ２０
+        {"20\xCB\xD9", 20000},        // 20速
+        {"4294967311", 15000},        // wraps to 15 whole seconds
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.speed));
+        RecordingWindow window;
+        const Text domain = "\xA3\xE1 x.test";
+        window.set(编辑框1, Property::content, domain);
+        window.set(编辑框2, Property::content, c.speed);
+        window.run(click);
+        EXPECT_EQ(window.get(超文本浏览框1, Property::address), Value(queryAddressFor(domain, c.speed)));
+        EXPECT_EQ(window.get(时钟2, Property::period), Value(c.period));
+        EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
+    }
+}
+
+TEST(RunController, AnyOtherCaptionCancelsWithoutTouchingThePane)
+{
+    const Text captions[] = {
+        cancelCaption,
+        "",
+        "开始",                   // the same characters in UTF-8 are not the caption
+        start + " ",
+        "\xBF\xAA",
+    };
+    for (const Text &caption : captions) {
+        SCOPED_TRACE(testing::PrintToString(caption));
+        RecordingWindow window;
+        window.set(按钮1, Property::caption, caption);
+        window.set(编辑框1, Property::content, Text());  // no refusal on cancel
+        EXPECT_EQ(window.run(click), cancelWrites);
+    }
+}
+
+TEST(ProgressTicker, FiftyOneTicksCountToTheEndAndFinish)
+{
+    RecordingWindow window;
+    window.run(click);
+    for (int page = 2; page < 52; ++page) {
+        SCOPED_TRACE(page);
+        const Log expected = {
+            wrote(进度条1, Property::position, page),
+            wrote(标签2, Property::caption, std::to_string(page) + "/52"),
+        };
+        ASSERT_EQ(window.run(tick), expected);
+    }
+    const Log last = {
+        wrote(进度条1, Property::position, 52),
+        wrote(标签2, Property::caption, Text("52/52")),
+        wrote(时钟2, Property::period, 0),
+        wrote(进度条1, Property::position, 0),
+        wrote(标签2, Property::caption, Text("52/52")),
+        wrote(按钮1, Property::caption, finished),
+        wrote(编辑框1, Property::disabled, false),
+        wrote(编辑框2, Property::disabled, false),
+        wrote(超文本浏览框1, Property::address, Text(settings::makersPage)),
+    };
+    EXPECT_EQ(window.run(tick), last);
+
+    // From 完成 the next click starts a new run.
+    window.run(click);
+    EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
+    EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
+}
+
+TEST(ProgressTicker, CaptionShowsThePositionTheBarKept)
+{
+    RecordingWindow window;
+    window.set(进度条1, Property::position, 32767);
+    const Log expected = {
+        wrote(进度条1, Property::position, 32768),
+        wrote(标签2, Property::caption, Text("32767/52")),
+    };
+    EXPECT_EQ(window.run(tick), expected);
+}
+
+TEST(ProgressTicker, CancelAfterTenTicksThenStartCountsFromOne)
+{
+    RecordingWindow window;
+    window.run(click);
+    for (int i = 0; i < 10; ++i)
+        window.run(tick);
+    ASSERT_EQ(window.get(进度条1, Property::position), Value(11));
+
+    EXPECT_EQ(window.run(click), cancelWrites);
+    window.run(click);
+    EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
+    EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("1/52")));
+    window.run(tick);
+    EXPECT_EQ(window.get(进度条1, Property::position), Value(2));
+    EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("2/52")));
+}
+
+TEST(OutwardLinks, BannerPressOpensTheSponsorPageEachTime)
+{
+    RecordingWindow window;
+    tarnel::run::bannerPress(window, {});
+    tarnel::run::bannerPress(window, {3, 4, tarnel::ui::keyStateCtrl | tarnel::ui::keyStateShift});
+    EXPECT_EQ(window.log, (Log{opened(settings::sponsorPage), opened(settings::sponsorPage)}));
+}
+
+TEST(OutwardLinks, SpeedBoxClickChecksTheBox)
+{
+    RecordingWindow window;
+    EXPECT_EQ(window.run(tarnel::run::speedBoxClick), Log{wrote(选择框1, Property::checked, true)});
+    EXPECT_EQ(window.run(tarnel::run::speedBoxClick), Log{wrote(选择框1, Property::checked, true)});
+}
+
+} // namespace

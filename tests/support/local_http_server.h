@@ -1,0 +1,116 @@
+// A small HTTP/1.1 server on 127.0.0.1 for tests that drive the real engine.
+//
+// It records every request exactly as it arrived (the raw request line, the
+// headers, the body and when it came), and answers from canned routes keyed
+// by path. It runs on the thread that creates it, so waiting for a request
+// spins the event loop.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace tarnel::testing {
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpResponse {
+    int status = 200;
+    HttpHeaders headers;       // Content-Length is added by the server
+    QByteArray body;
+    int delayMs = 0;           // wait this long before answering
+    bool hang = false;         // never answer; the connection stays open
+
+    static HttpResponse html(QByteArray body);
+    static HttpResponse text(QByteArray body);
+    static HttpResponse redirect(const QByteArray &location, int status = 302);
+};
+
+struct RecordedRequest {
+    QByteArray requestLine;    // exactly as received, without the line break
+    QByteArray method;
+    QByteArray target;         // the request target, e.g. /a?b=c
+    QByteArray path;           // the target up to '?'
+    QByteArray query;          // after '?', without it; empty when absent
+    HttpHeaders headers;
+    QByteArray body;
+    qint64 receivedMs = 0;     // since the server started
+
+    // The first header of that name (case-insensitive), or empty.
+    QByteArray header(QByteArrayView name) const;
+};
+
+using HttpHandler = std::function<HttpResponse(const RecordedRequest &)>;
+
+class LocalHttpServer final : public QObject {
+    Q_OBJECT
+public:
+    // Listens on 127.0.0.1 with a port chosen by the system.
+    explicit LocalHttpServer(QObject *parent = nullptr);
+    ~LocalHttpServer() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QString origin() const;
+    // The origin followed by `pathAndQuery`, which must start with '/'.
+    QUrl url(const QString &pathAndQuery) const;
+
+    // Answers requests for exactly this path (any query) with `response`.
+    void route(const QByteArray &path, HttpResponse response);
+    void route(const QByteArray &path, HttpHandler handler);
+    // Paths without a route get 404 Not Found.
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsFor(QByteArrayView path) const;
+    qsizetype countFor(QByteArrayView path) const;
+    // TCP connections accepted so far, whether or not a request came.
+    int connectionCount() const { return m_connectionCount; }
+    void clearLog();
+
+    // Spins the event loop until the `count`-th request for `path` has
+    // arrived or the timeout passes; returns that request.
+    std::optional<RecordedRequest> waitForRequest(QByteArrayView path, int count = 1,
+                                                  int timeoutMs = 10000);
+
+    // Drops every connection held open by a hanging route.
+    void releaseHanging();
+
+Q_SIGNALS:
+    void requestReceived(const tarnel::testing::RecordedRequest &request);
+
+private:
+    struct Connection {
+        QByteArray buffer;
+    };
+
+    void acceptConnections();
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const RecordedRequest &request);
+    static void send(QTcpSocket *socket, const HttpResponse &response, bool headOnly);
+
+    QTcpServer *m_server;
+    QElapsedTimer m_clock;
+    QHash<QByteArray, HttpHandler> m_routes;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QList<QPointer<QTcpSocket>> m_hanging;
+    QList<RecordedRequest> m_requests;
+    int m_connectionCount = 0;
+};
+
+// Spins the event loop until `condition` holds or the timeout passes.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+} // namespace tarnel::testing

@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include "gbk.h"
+#include "names.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -41,10 +42,23 @@ Frame::~Frame()
 
 int Frame::run(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane)
 {
+    if (!start(definition, createPane)) {
+        shutDown();
+        return exitCodeFatal;
+    }
+    m_loopRunning = true;
+    const int code = QApplication::exec();
+    m_loopRunning = false;
+    shutDown();
+    return code;
+}
+
+bool Frame::start(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane)
+{
     QApplication::setQuitOnLastWindowClosed(false);  // pop-ups never keep the program alive
     if (definition == nullptr || !ui::isReadable(*definition)) {
         showFatalError(QStringLiteral("载入窗口模板数据段出错!"));
-        return exitCodeFatal;
+        return false;
     }
     bind(*definition);
 
@@ -53,7 +67,7 @@ int Frame::run(const ui::WindowDefinition *definition, const ui::BrowserPaneFact
     --m_gate;
     if (!m_window) {
         showFatalError(QStringLiteral("载入启动窗口失败"));
-        return exitCodeFatal;
+        return false;
     }
     m_window->onClosed([this] {
         if (m_loopRunning)
@@ -61,16 +75,7 @@ int Frame::run(const ui::WindowDefinition *definition, const ui::BrowserPaneFact
     });
 
     raise(ui::names::mainWindow, ui::createdKey, {});
-    if (m_gate >= gateClosedForGood) {
-        shutDown();
-        return exitCodeFatal;
-    }
-
-    m_loopRunning = true;
-    const int code = QApplication::exec();
-    m_loopRunning = false;
-    shutDown();
-    return code;
+    return m_gate < gateClosedForGood;
 }
 
 void Frame::bind(const ui::WindowDefinition &definition)

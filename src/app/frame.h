@@ -38,6 +38,10 @@ public:
     // QApplication must exist.
     int run(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane);
 
+    // The start-up alone: builds the window and raises `created`. False after
+    // a fatal error, which has been shown already.
+    bool start(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane);
+
     void raise(std::string_view control, std::int32_t definitionKey,
         const ui::EventArgs &args) override;
 

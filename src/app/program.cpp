@@ -1,6 +1,7 @@
 #include "program.h"
 
-#include "engine.h"
+#include "browser_engine.h"
+#include "browser_process.h"
 #include "frame.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ int runProgram(int argc, char **argv)
     browser::Engine engine;
     Frame frame(standardHandlers());
     return frame.run(&ui::mainWindowDefinition(),
-        [&engine](QWidget *parent) { return engine.createPane(parent); });
+        engine.paneFactory());
 }
 
 } // namespace tarnel::app

@@ -1,0 +1,211 @@
+// The whole program in one process: the real window, the standard handlers
+// and the real engine, against a stand-in batch-query service on 127.0.0.1.
+// The stand-in's page walks itself through query pages by script, as the
+// service does; the test writes short periods to the window's timer so that
+// no run waits out real seconds.
+#include "browser_engine.h"
+#include "browser_process.h"
+#include "frame.h"
+#include "gbk.h"
+#include "local_http_server.h"
+#include "names.h"
+#include "standin_network.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace tarnel::ui::names;
+using namespace Qt::StringLiterals;
+using tarnel::ui::Property;
+
+namespace {
+
+// Loads /query?step=N into a frame every 100 ms, 52 times.
+const QByteArray batchPage = R"(<!doctype html><title>batch</title>
+<iframe id="query"></iframe>
+<script>
+  let step = 0;
+  const walk = () => {
+    if (++step > 52) return;
+    document.getElementById('query').src = '/query?step=' + step;
+    setTimeout(walk, 100);
+  };
+  walk();
+</script>)";
+
+ui::Text gbk(const char *utf8)
+{
+    return ui::gbkFromUtf8(utf8);
+}
+
+} // namespace
+
+class EndToEndTest final : public QObject {
+    Q_OBJECT
+public:
+    explicit EndToEndTest(LocalHttpServer &server) : m_server(server) {}
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server.route("/seo/seo.asp", HttpResponse::html(batchPage));
+        m_server.route("/query", HttpResponse::html("<title>query</title>"));
+        m_server.route("/", HttpResponse::html("<title>maker</title>"));
+        m_engine = std::make_unique<browser::Engine>();
+        m_frame = std::make_unique<app::Frame>(app::standardHandlers());
+        QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
+    }
+
+    void init()
+    {
+        // Every case starts idle, from 开始, with the pane's walk over.
+        if (text(按钮1, Property::caption) == gbk("取消"))
+            clickStart();
+        m_frame->write(超文本浏览框1, Property::address, ui::Text("about:blank"));
+        QTest::qWait(300);
+        m_server.clearLog();
+    }
+
+    void cleanupTestCase()
+    {
+        m_frame.reset();
+        m_engine.reset();
+    }
+
+    void serviceReceivesTheTypedTexts_data();
+    void serviceReceivesTheTypedTexts();
+    void pageWalksOnWhileTheWindowCounts();
+    void cancelLeavesThePageRunning();
+    void completionSendsThePaneToTheMakersPage();
+
+private:
+    ui::Text text(std::string_view control, Property property)
+    {
+        return m_frame->readText(control, property);
+    }
+    void clickStart()
+    {
+        QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
+    }
+    void type(const ui::Text &domain, const ui::Text &speed)
+    {
+        m_frame->write(编辑框1, Property::content, domain);
+        m_frame->write(编辑框2, Property::content, speed);
+    }
+
+    LocalHttpServer &m_server;
+    std::unique_ptr<browser::Engine> m_engine;
+    std::unique_ptr<app::Frame> m_frame;
+};
+
+void EndToEndTest::serviceReceivesTheTypedTexts_data()
+{
+    QTest::addColumn<QByteArray>("domain");
+    QTest::addColumn<QByteArray>("speed");
+    QTest::addColumn<QByteArray>("requestLine");
+
+    const QByteArray prefix = "GET /seo/seo.asp?url=";
+    auto row = [&](const char *name, const ui::Text &domain, const ui::Text &speed,
+                   const QByteArray &sent) {
+        QTest::newRow(name) << QByteArray::fromStdString(domain) << QByteArray::fromStdString(speed)
+                            << prefix + sent + " HTTP/1.1";
+    };
+    row("default", gbk("maker.tarnel.test"), "15",
+        "maker.tarnel.test/&page=52&auto=yes&ttime=15");
+    row("one blank domain", " ", "15", "%20/&page=52&auto=yes&ttime=15");
+    row("blank before the speed", "a.test", " 20", "a.test/&page=52&auto=yes&ttime=%2020");
+    row("fractional speed", "a.test", "20.5", "a.test/&page=52&auto=yes&ttime=20.5");
+    row("full-width speed", "a.test", "\xA3\xB2\xA3\xB0",
+        "a.test/&page=52&auto=yes&ttime=%EF%BC%92%EF%BC%90");
+    row("chinese domain", gbk("中文.test"), "30",
+        "%E4%B8%AD%E6%96%87.test/&page=52&auto=yes&ttime=30");
+}
+
+void EndToEndTest::serviceReceivesTheTypedTexts()
+{
+    QFETCH(QByteArray, domain);
+    QFETCH(QByteArray, speed);
+    QFETCH(QByteArray, requestLine);
+
+    type(domain.toStdString(), speed.toStdString());
+    clickStart();
+    QCOMPARE(text(按钮1, Property::caption), gbk("取消"));
+    const auto request = m_server.waitForRequest("/seo/seo.asp");
+    QVERIFY(request);
+    QCOMPARE(request->requestLine, requestLine);
+    QCOMPARE(request->header("Host"), QByteArray("batch.tarnel.test"));
+    // What the user typed is still there, untouched.
+    QCOMPARE(QByteArray::fromStdString(text(编辑框1, Property::content)), domain);
+    QCOMPARE(QByteArray::fromStdString(text(编辑框2, Property::content)), speed);
+}
+
+void EndToEndTest::pageWalksOnWhileTheWindowCounts()
+{
+    type(gbk("maker.tarnel.test"), "15");
+    clickStart();
+    QCOMPARE(m_frame->readInteger(时钟2, Property::period), 15000);
+    m_frame->write(时钟2, Property::period, 250);
+
+    QTRY_COMPARE_WITH_TIMEOUT(text(标签2, Property::caption), gbk("4/52"), 5000);
+    const auto walkedAtFour = m_server.countFor("/query");
+    QTRY_COMPARE_WITH_TIMEOUT(text(标签2, Property::caption), gbk("8/52"), 5000);
+    QVERIFY(m_server.countFor("/query") > walkedAtFour);
+    QCOMPARE(m_frame->readInteger(进度条1, Property::position), 8);
+    QCOMPARE(m_server.countFor("/seo/seo.asp"), 1);
+}
+
+void EndToEndTest::cancelLeavesThePageRunning()
+{
+    type(gbk("maker.tarnel.test"), "15");
+    clickStart();
+    QVERIFY(m_server.waitForRequest("/query", 2));
+    clickStart();  // the button reads 取消 now
+
+    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
+    QCOMPARE(text(标签2, Property::caption), gbk("0/52"));
+    QCOMPARE(m_frame->readInteger(进度条1, Property::position), 0);
+    QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
+    QVERIFY(!m_frame->readBoolean(编辑框1, Property::disabled));
+    const auto walkedAtCancel = m_server.countFor("/query");
+    QVERIFY(m_server.waitForRequest("/query", int(walkedAtCancel) + 3));
+    QCOMPARE(m_server.countFor("/"), 0);
+}
+
+void EndToEndTest::completionSendsThePaneToTheMakersPage()
+{
+    for (int run = 0; run < 2; ++run) {
+        type(gbk("maker.tarnel.test"), "15");
+        clickStart();
+        QCOMPARE(text(标签2, Property::caption), gbk("1/52"));
+        m_frame->write(时钟2, Property::period, 10);
+
+        QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 10000);
+        QCOMPARE(text(标签2, Property::caption), gbk("52/52"));
+        QCOMPARE(m_frame->readInteger(进度条1, Property::position), 0);
+        QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
+        QVERIFY(!m_frame->readBoolean(编辑框2, Property::disabled));
+        const auto maker = m_server.waitForRequest("/", run + 1);
+        QVERIFY(maker);
+        QCOMPARE(maker->header("Host"), QByteArray("maker.tarnel.test"));
+        QTRY_COMPARE(text(超文本浏览框1, Property::address), ui::Text("http://maker.tarnel.test/"));
+        // No tick after completion.
+        QTest::qWait(100);
+        QCOMPARE(text(标签2, Property::caption), gbk("52/52"));
+    }
+    QCOMPARE(m_server.countFor("/seo/seo.asp"), 2);
+}
+
+int main(int argc, char **argv)
+{
+    browser::prepareProcess();
+    QApplication application(argc, argv);
+    LocalHttpServer server;
+    useStandInHosts(server.port());
+    EndToEndTest test(server);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "end_to_end_test.moc"

@@ -84,29 +84,28 @@ QString captionOf(Window &window, std::string_view name)
 
 } // namespace
 
-void describeForAssistiveTechnology(const WindowDefinition &definition, Window &window)
+void setAccessibleRole(QWidget &widget, QAccessible::Role role, bool pressable)
 {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(drawnControlFactory); });
+    widget.setProperty(roleProperty, int(role));
+    widget.setProperty(pressableProperty, pressable);
+}
 
+void describeForAssistiveTechnology(const WindowDefinition &definition, Window &window)
+{
     for (const auto &entry : definition) {
         auto *control = window.find(entry.name);
         auto *widget = control != nullptr ? control->widget() : nullptr;
         if (widget == nullptr)
             continue;
         switch (entry.kind) {
-        case Kind::Label:
-            widget->setProperty(roleProperty, int(QAccessible::StaticText));
-            break;
         case Kind::PicBox:
-            widget->setProperty(roleProperty, int(QAccessible::Link));
-            widget->setProperty(pressableProperty, true);
             widget->setAccessibleName(QStringLiteral("横幅广告"));
             widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));
             break;
-        case Kind::HyperLinker:
-            widget->setProperty(roleProperty, int(QAccessible::Link));
-            widget->setProperty(pressableProperty, true);
+        case Kind::CheckBox:
+            widget->setAccessibleName(captionOf(window, entry.name));
             break;
         case Kind::HtmlViewer:
             widget->setAccessibleName(QStringLiteral("后台浏览器"));

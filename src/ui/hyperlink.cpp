@@ -1,6 +1,7 @@
 // Hyperlink: draws its caption in the normal, hover or visited colour and
 // opens its own address on a left-button press.
 #include "assets.h"
+#include "accessibility.h"
 #include "control.h"
 #include "fonts.h"
 #include "gbk.h"
@@ -20,6 +21,7 @@ public:
     HyperlinkWidget(const HyperLinkerProperties &properties, QString webAddress, QWidget *parent)
         : QWidget(parent), m_properties(properties), m_webAddress(std::move(webAddress))
     {
+        setAccessibleRole(*this, QAccessible::Link, true);
         setFont(resolveFont(properties.font));
         setCursor(handPointer());
         setMouseTracking(true);

@@ -1,4 +1,5 @@
 // Label: a plain text window. A disabled label is drawn like an enabled one.
+#include "accessibility.h"
 #include "control.h"
 #include "fonts.h"
 #include "gbk.h"
@@ -14,6 +15,7 @@ public:
     LabelWidget(const LabelProperties &properties, QWidget *parent)
         : QWidget(parent), m_properties(properties)
     {
+        setAccessibleRole(*this, QAccessible::StaticText);
         setFont(resolveFont(properties.font));
     }
 

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "accessibility.h"
 #include "assets.h"
 #include "fonts.h"
 #include "gbk.h"
@@ -28,6 +29,7 @@ QPoint centredOrigin(QSize screen, QSize outer)
 MainWindowWidget::MainWindowWidget(const WindowProperties &properties)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    setAccessibleRole(*this, QAccessible::Window);
     auto flags = windowFlags();
     flags.setFlag(Qt::WindowSystemMenuHint, properties.controlBox);
     flags.setFlag(Qt::WindowCloseButtonHint, properties.controlBox);

@@ -1,5 +1,6 @@
 // Picture box: the banner, stretched over the whole box.
 #include "assets.h"
+#include "accessibility.h"
 #include "control.h"
 
 #include <QPainter>
@@ -13,6 +14,7 @@ public:
     PictureWidget(const PicBoxProperties &properties, QWidget *parent)
         : QWidget(parent), m_properties(properties), m_picture(bannerPicture())
     {
+        setAccessibleRole(*this, QAccessible::Link, true);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 

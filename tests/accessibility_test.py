@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Reads and operates the real program through AT-SPI, as a screen reader would.
+
+Run by accessibility_test.sh, which starts the accessibility bus and the program.
+"""
+import sys
+import time
+
+import pyatspi
+
+
+def find_application(name, timeout=20.0):
+    desktop = pyatspi.Registry.getDesktop(0)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for index in range(desktop.childCount):
+            application = desktop.getChildAtIndex(index)
+            if application is not None and application.name == name:
+                frames = [application.getChildAtIndex(i) for i in range(application.childCount)]
+                if any(f.name == 'Tarnel外链添加助手' for f in frames if f is not None):
+                    return application
+        time.sleep(0.1)
+    sys.exit(f'FAIL: no application named {name!r} on the accessibility bus')
+
+
+def descendants(node):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def wait_for(condition, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    sys.exit(f'FAIL: {what}')
+
+
+def main():
+    application = find_application('tarnel')
+    nodes = list(descendants(application))
+    seen = {(node.getRoleName(), node.name) for node in nodes}
+    failures = []
+
+    expected = [
+        ('frame', 'Tarnel外链添加助手'),
+        ('text', '网址：http://'),
+        ('text', '速度： 秒 (请填写15~30之间的数字)'),
+        ('push button', '开始'),
+        ('check box', '速度： 秒 (请填写15~30之间的数字)'),
+        ('label', '网址：http://'),
+        ('label', '0/52'),
+        ('link', 'Tarnel软件'),
+        ('link', '横幅广告'),
+        ('panel', '进度'),
+    ]
+    for role_and_name in expected:
+        if role_and_name not in seen:
+            failures.append(f'missing {role_and_name}')
+    if not any(role == 'progress bar' for role, _ in seen):
+        failures.append('missing the progress bar')
+    if not any(role == 'label' and name.startswith('工作原理：') for role, name in seen):
+        failures.append('missing the explanatory text')
+    unnamed = [node.getRoleName() for node in nodes
+               if not node.name and node.getRoleName() not in ('document web', 'filler', 'frame')]
+    if unnamed:
+        failures.append(f'controls without a name: {unnamed}')
+
+    def node(role, name):
+        return next(n for n in nodes if n.getRoleName() == role and n.name == name)
+
+    # Operate the window: type a domain, start and cancel a run.
+    domain = node('text', '网址：http://')
+    domain.queryEditableText().setTextContents('example.test')
+    text = domain.queryText()
+    wait_for(lambda: text.getText(0, -1) == 'example.test', 'typing into the domain box')
+
+    button = node('push button', '开始')
+    actions = button.queryAction()
+    press = next(i for i in range(actions.nActions) if actions.getName(i) in ('Press', 'press', 'click'))
+    actions.doAction(press)
+    wait_for(lambda: button.name == '取消', 'starting a run from the button')
+    progress = node('label', '1/52')
+    actions.doAction(press)
+    wait_for(lambda: button.name == '开始', 'cancelling the run')
+    wait_for(lambda: progress.name == '0/52', 'the progress text after cancelling')
+
+    if failures:
+        for failure in failures:
+            print('FAIL:', failure)
+        sys.exit(1)
+    print('accessibility: 1 passed, 0 failed')
+
+
+if __name__ == '__main__':
+    main()

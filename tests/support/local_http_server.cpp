@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -88,6 +89,20 @@ HttpResponse HttpResponse::redirect(const QByteArray &location, int status)
     return {status, {{"Location", location}}, {}};
 }
 
+HttpResponse HttpResponse::hanging()
+{
+    HttpResponse response;
+    response.hang = true;
+    return response;
+}
+
+HttpResponse HttpResponse::dropped()
+{
+    HttpResponse response;
+    response.drop = true;
+    return response;
+}
+
 QByteArray RecordedRequest::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {
@@ -100,7 +115,22 @@ QByteArray RecordedRequest::header(QByteArrayView name) const
 LocalHttpServer::LocalHttpServer(QObject *parent)
     : QObject(parent), m_server(new QTcpServer(this))
 {
+    start();
+}
+
+LocalHttpServer::LocalHttpServer(const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent), m_tls(true)
+{
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    m_server = server;
+    start();
+}
+
+void LocalHttpServer::start()
+{
     m_clock.start();
+    // For TLS, a connection is pending once its handshake is done.
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this,
             &LocalHttpServer::acceptConnections);
     m_server->listen(QHostAddress::LocalHost, 0);
@@ -125,7 +155,8 @@ quint16 LocalHttpServer::port() const
 
 QString LocalHttpServer::origin() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+            .arg(port());
 }
 
 QUrl LocalHttpServer::url(const QString &pathAndQuery) const
@@ -220,8 +251,10 @@ void LocalHttpServer::readFrom(QTcpSocket *socket)
         request.body = buffer.mid(bodyStart, bodyLength);
         buffer.remove(0, bodyStart + bodyLength);
         request.receivedMs = m_clock.elapsed();
-        m_requests.append(request);
-        Q_EMIT requestReceived(request);
+        if (m_logFavicon || request.path != "/favicon.ico") {
+            m_requests.append(request);
+            Q_EMIT requestReceived(request);
+        }
         answer(socket, request);
         if (!m_connections.contains(socket))
             return;
@@ -236,6 +269,10 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
             : HttpResponse{404, {{"Content-Type", "text/plain"}}, "not found"};
     if (response.hang) {
         m_hanging.append(socket);
+        return;
+    }
+    if (response.drop) {
+        socket->abort();
         return;
     }
     const bool headOnly = request.method == "HEAD";

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -32,10 +33,13 @@ struct HttpResponse {
     QByteArray body;
     int delayMs = 0;           // wait this long before answering
     bool hang = false;         // never answer; the connection stays open
+    bool drop = false;         // close the connection instead of answering
 
     static HttpResponse html(QByteArray body);
     static HttpResponse text(QByteArray body);
     static HttpResponse redirect(const QByteArray &location, int status = 302);
+    static HttpResponse hanging();
+    static HttpResponse dropped();
 };
 
 struct RecordedRequest {
@@ -59,11 +63,13 @@ class LocalHttpServer final : public QObject {
 public:
     // Listens on 127.0.0.1 with a port chosen by the system.
     explicit LocalHttpServer(QObject *parent = nullptr);
+    // The same over TLS (https), with this certificate and key.
+    explicit LocalHttpServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~LocalHttpServer() override;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", or https for the TLS variant
     QString origin() const;
     // The origin followed by `pathAndQuery`, which must start with '/'.
     QUrl url(const QString &pathAndQuery) const;
@@ -72,6 +78,10 @@ public:
     void route(const QByteArray &path, HttpResponse response);
     void route(const QByteArray &path, HttpHandler handler);
     // Paths without a route get 404 Not Found.
+
+    // Requests for /favicon.ico, which the engine sends on its own after a
+    // page, are answered but left out of the log unless this is turned off.
+    void setLogFavicon(bool log) { m_logFavicon = log; }
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsFor(QByteArrayView path) const;
@@ -96,18 +106,21 @@ private:
         QByteArray buffer;
     };
 
+    void start();
     void acceptConnections();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
     static void send(QTcpSocket *socket, const HttpResponse &response, bool headOnly);
 
     QTcpServer *m_server;
+    bool m_tls = false;
     QElapsedTimer m_clock;
     QHash<QByteArray, HttpHandler> m_routes;
     QHash<QTcpSocket *, Connection> m_connections;
     QList<QPointer<QTcpSocket>> m_hanging;
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
+    bool m_logFavicon = false;
 };
 
 // Spins the event loop until `condition` holds or the timeout passes.

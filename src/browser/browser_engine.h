@@ -1,0 +1,57 @@
+// The program's web engine: one off-the-record profile, the panes made
+// from it and the pop-up windows their pages open.
+//
+// Create it after the QApplication (and after prepareProcess()) and destroy
+// it before; destroy the windows holding panes before it. On destruction it
+// closes the pop-ups and releases every page before the profile.
+#pragma once
+
+#include "browser_pane.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QWebEngineDownloadRequest;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace tarnel::browser {
+
+class BrowserPane;
+class PopupWindow;
+struct PaneMode;
+
+class Engine final : public QObject {
+    Q_OBJECT
+public:
+    explicit Engine(QObject *parent = nullptr);
+    ~Engine() override;
+
+    // A new pane, a child of `parent` (owned by it).
+    BrowserPane *createPane(QWidget *parent);
+    // createPane() as the window's factory; valid while this engine lives.
+    ui::BrowserPaneFactory paneFactory();
+
+    QWebEngineProfile *profile() const { return m_profile; }
+    // The pop-up windows open now, oldest first.
+    QList<QWidget *> popups() const;
+
+Q_SIGNALS:
+    void popupOpened(QWidget *popup);
+
+private:
+    friend class WebPage;
+    // A shown pop-up window sharing `mode`; returns its page.
+    QWebEnginePage *openPopup(const std::shared_ptr<PaneMode> &mode);
+    void handleDownload(QWebEngineDownloadRequest *download);
+
+    QWebEngineProfile *m_profile;
+    QList<QPointer<BrowserPane>> m_panes;
+    QList<QPointer<PopupWindow>> m_popups;
+};
+
+} // namespace tarnel::browser

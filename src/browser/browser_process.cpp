@@ -1,0 +1,49 @@
+#include "browser_process.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+
+#include <unistd.h>
+
+namespace tarnel::browser {
+
+namespace {
+
+// The pane is 0x0 and its window is often minimised for a whole run: without
+// these, Chromium aligns a hidden page's timers to 1 Hz at once and to one
+// wake-up a minute after five minutes, and lowers the renderer's priority.
+constexpr const char *backgroundSwitches[] = {
+    "--disable-background-timer-throttling",
+    "--disable-renderer-backgrounding",
+    "--disable-backgrounding-occluded-windows",
+};
+
+void appendChromiumSwitch(QByteArray &flags, const QByteArray &flag)
+{
+    if (flags.split(' ').contains(flag))
+        return;
+    if (!flags.isEmpty() && !flags.endsWith(' '))
+        flags += ' ';
+    flags += flag;
+}
+
+} // namespace
+
+void prepareProcess()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine draws through Qt Quick, which would keep compiled shaders on disk.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char *flag : backgroundSwitches)
+        appendChromiumSwitch(flags, flag);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // Chromium refuses to run as root with its sandbox; every other user keeps it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace tarnel::browser

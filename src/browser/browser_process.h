@@ -1,0 +1,12 @@
+// Process-wide engine settings that Chromium reads once, when it starts.
+#pragma once
+
+namespace tarnel::browser {
+
+// Call in main() before the QApplication is constructed. Shares the OpenGL
+// contexts, adds to QTWEBENGINE_CHROMIUM_FLAGS (keeping what the user set)
+// the switches that keep a hidden page's timers at full speed, and turns the
+// Chromium sandbox off only when running as root, where it cannot start.
+void prepareProcess();
+
+} // namespace tarnel::browser

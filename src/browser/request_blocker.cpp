@@ -1,0 +1,27 @@
+#include "request_blocker.h"
+
+#include <QWebEngineUrlRequestInfo>
+
+namespace tarnel::browser {
+
+RequestBlocker::RequestBlocker(std::shared_ptr<const PaneMode> mode, QObject *parent)
+    : QWebEngineUrlRequestInterceptor(parent), m_mode(std::move(mode))
+{
+}
+
+void RequestBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (m_mode->offline && isNetworkScheme(info.requestUrl().scheme()))
+        info.block(true);
+}
+
+bool RequestBlocker::isNetworkScheme(const QString &scheme)
+{
+    static const QStringList network = {
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
+        QStringLiteral("wss"), QStringLiteral("ftp"),
+    };
+    return network.contains(scheme, Qt::CaseInsensitive);
+}
+
+} // namespace tarnel::browser

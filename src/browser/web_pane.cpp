@@ -1,0 +1,121 @@
+#include "web_pane.h"
+
+#include "pane_mode.h"
+#include "web_page.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+
+namespace tarnel::browser {
+
+namespace {
+
+// Smallest, smaller, normal, larger, largest.
+constexpr std::array<qreal, 5> zoomSteps = {0.67, 0.8, 1.0, 1.25, 1.5};
+
+// A '%' that starts no escape sequence stands for itself. QUrl would take one
+// such '%' as a reason to re-escape every other one as well, turning a
+// well-formed "%20" into "%2520"; spell just the stray ones as "%25".
+QString withStrayPercentsEscaped(const QString &text)
+{
+    const auto isHex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    };
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result += text.at(i);
+        if (text.at(i) == u'%'
+            && !(i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2))))
+            result += QStringLiteral("25");
+    }
+    return result;
+}
+
+} // namespace
+
+BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
+    : QWebEngineView(parent), m_mode(std::make_shared<PaneMode>())
+{
+    m_page = new WebPage(engine, m_mode, this);
+    setPage(m_page);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
+        m_statusText = text;
+        Q_EMIT statusTextChanged(text);
+    });
+}
+
+BrowserPane::~BrowserPane() = default;
+
+QUrl BrowserPane::urlFromText(const QString &text)
+{
+    const QString spelled = withStrayPercentsEscaped(text);
+    QUrl url(spelled, QUrl::TolerantMode);
+    if (url.scheme().isEmpty() && !text.isEmpty())
+        url = QUrl(QStringLiteral("http://") + spelled, QUrl::TolerantMode);
+    return url;
+}
+
+qreal BrowserPane::zoomFactorFor(int step)
+{
+    return zoomSteps[std::size_t(std::clamp(step, smallestFontSize, largestFontSize))];
+}
+
+void BrowserPane::setAddress(const QString &address)
+{
+    if (m_page)
+        m_page->load(urlFromText(address));
+}
+
+QString BrowserPane::address() const
+{
+    return m_page ? m_page->url().toString() : QString();
+}
+
+void BrowserPane::setFontSize(int step)
+{
+    m_fontSize = std::clamp(step, smallestFontSize, largestFontSize);
+    if (m_page)
+        m_page->setZoomFactor(zoomFactorFor(m_fontSize));
+}
+
+void BrowserPane::setOffline(bool offline)
+{
+    m_mode->offline = offline;
+}
+
+bool BrowserPane::offline() const
+{
+    return m_mode->offline;
+}
+
+void BrowserPane::setSilent(bool silent)
+{
+    m_mode->silent = silent;
+}
+
+bool BrowserPane::silent() const
+{
+    return m_mode->silent;
+}
+
+QString BrowserPane::caption() const
+{
+    return m_page ? m_page->title() : QString();
+}
+
+QWebEnginePage *BrowserPane::webPage() const
+{
+    return m_page;
+}
+
+void BrowserPane::releasePage()
+{
+    delete m_page.data();
+}
+
+} // namespace tarnel::browser

@@ -1,0 +1,73 @@
+// The browser pane of the main window: a QWebEngineView that the window sees
+// through ui::BrowserPane. It is normally 0x0 and unseen; its page walks
+// itself through the service by script, at full speed even while hidden.
+#pragma once
+
+#include "browser_pane.h"
+
+#include <QPointer>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace tarnel::browser {
+
+class Engine;
+class WebPage;
+struct PaneMode;
+
+class BrowserPane final : public QWebEngineView, public ui::BrowserPane {
+    Q_OBJECT
+    Q_PROPERTY(int FontSize READ fontSize WRITE setFontSize)
+    Q_PROPERTY(bool Offline READ offline WRITE setOffline)
+    Q_PROPERTY(bool Silent READ silent WRITE setSilent)
+    Q_PROPERTY(QString address READ address WRITE setAddress)
+    Q_PROPERTY(QString StatusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QString Caption READ caption)
+public:
+    static constexpr int smallestFontSize = 0;
+    static constexpr int normalFontSize = 2;
+    static constexpr int largestFontSize = 4;
+
+    // Panes come from Engine::createPane(), which keeps track of them.
+    explicit BrowserPane(Engine &engine, QWidget *parent);
+    ~BrowserPane() override;
+
+    QWidget *widget() override { return this; }
+
+    void setAddress(const QString &address) override;
+    QString address() const override;
+
+    void setFontSize(int step) override;
+    int fontSize() const override { return m_fontSize; }
+
+    void setOffline(bool offline) override;
+    bool offline() const override;
+
+    void setSilent(bool silent) override;
+    bool silent() const override;
+
+    QString statusText() const override { return m_statusText; }
+    QString caption() const override;
+
+    // The page shown, or nullptr once the engine has gone.
+    QWebEnginePage *webPage() const;
+    // The address text as a request: the text as it stands, scheme added when absent.
+    static QUrl urlFromText(const QString &text);
+    static qreal zoomFactorFor(int step);
+
+Q_SIGNALS:
+    void statusTextChanged(const QString &text);
+
+private:
+    friend class Engine;
+    // The engine is going away: the page goes first, and the pane stays inert.
+    void releasePage();
+
+    std::shared_ptr<PaneMode> m_mode;
+    QPointer<WebPage> m_page;
+    int m_fontSize = normalFontSize;
+    QString m_statusText;
+};
+
+} // namespace tarnel::browser

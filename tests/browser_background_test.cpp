@@ -2,8 +2,8 @@
 // must keep its pace while the window is minimised or hidden: Chromium would
 // otherwise align its timers to one a second at once (and to one a minute
 // after five minutes).
-#include "browser_process.h"
 #include "browser_test_window.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "standin_network.h"
 
@@ -83,12 +83,7 @@ void BrowserBackgroundTest::pageKeepsItsPaceUnseen()
 
 int main(int argc, char **argv)
 {
-    browser::prepareProcess();
-    QApplication app(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    BrowserBackgroundTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<BrowserBackgroundTest>(argc, argv);
 }
 
 #include "browser_background_test.moc"

@@ -1,8 +1,8 @@
 // A page's own dialogs: shown as a browser shows them, also while the main
 // window is minimised, unless the pane is silent, when nothing is shown and
 // each gets its safe answer.
-#include "browser_process.h"
 #include "browser_test_window.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "standin_network.h"
 
@@ -242,12 +242,7 @@ void BrowserDialogsTest::fileChooser()
 
 int main(int argc, char **argv)
 {
-    browser::prepareProcess();
-    QApplication app(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    BrowserDialogsTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<BrowserDialogsTest>(argc, argv);
 }
 
 #include "browser_dialogs_test.moc"

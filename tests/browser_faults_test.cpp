@@ -2,8 +2,8 @@
 // engine's error page, a killed renderer is replaced at the next address,
 // and closing the window in the middle of a load ends the program promptly
 // without leaving engine processes behind.
-#include "browser_process.h"
 #include "browser_test_window.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "standin_network.h"
 
@@ -275,12 +275,7 @@ int main(int argc, char **argv)
 
     // Orphans of the helper come to this process, where they can be seen.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    browser::prepareProcess();
-    QApplication app(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    BrowserFaultsTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<BrowserFaultsTest>(argc, argv);
 }
 
 #include "browser_faults_test.moc"

@@ -1,8 +1,8 @@
 // The browser pane against a local server: what reaches the server for an
 // address, navigation order, text size, focus, status text, offline mode and
 // local files.
-#include "browser_process.h"
 #include "browser_test_window.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "standin_network.h"
 
@@ -309,12 +309,7 @@ void BrowserPaneTest::localFilesStayOutOfReach()
 
 int main(int argc, char **argv)
 {
-    browser::prepareProcess();
-    QApplication app(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    BrowserPaneTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<BrowserPaneTest>(argc, argv);
 }
 
 #include "browser_pane_test.moc"

@@ -1,7 +1,7 @@
 // New windows a page asks for open as pop-ups of the same engine, while the
 // pane keeps its page; the engine cleans them up when it goes.
-#include "browser_process.h"
 #include "browser_test_window.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "standin_network.h"
 
@@ -172,12 +172,7 @@ void BrowserPopupTest::engineClosesPopupsAndReleasesPages()
 
 int main(int argc, char **argv)
 {
-    browser::prepareProcess();
-    QApplication app(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    BrowserPopupTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<BrowserPopupTest>(argc, argv);
 }
 
 #include "browser_popup_test.moc"

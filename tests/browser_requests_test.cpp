@@ -1,8 +1,8 @@
 // Questions the engine asks on a page's behalf: logins, certificate errors,
 // downloads and permissions. Asked in a dialog unless the pane is silent;
 // silent, or refused, each ends in its safe answer.
-#include "browser_process.h"
 #include "browser_test_window.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "standin_network.h"
 #include "test_certificate.h"
@@ -260,12 +260,7 @@ void BrowserRequestsTest::permission()
 
 int main(int argc, char **argv)
 {
-    browser::prepareProcess();
-    QApplication app(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    BrowserRequestsTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<BrowserRequestsTest>(argc, argv);
 }
 
 #include "browser_requests_test.moc"

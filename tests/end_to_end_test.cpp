@@ -4,9 +4,9 @@
 // service does; the test writes short periods to the window's timer so that
 // no run waits out real seconds.
 #include "browser_engine.h"
-#include "browser_process.h"
 #include "frame.h"
 #include "gbk.h"
+#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "names.h"
 #include "standin_network.h"
@@ -200,12 +200,7 @@ void EndToEndTest::completionSendsThePaneToTheMakersPage()
 
 int main(int argc, char **argv)
 {
-    browser::prepareProcess();
-    QApplication application(argc, argv);
-    LocalHttpServer server;
-    useStandInHosts(server.port());
-    EndToEndTest test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<EndToEndTest>(argc, argv);
 }
 
 #include "end_to_end_test.moc"

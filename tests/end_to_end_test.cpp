@@ -12,6 +12,7 @@
 #include "standin_network.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tarnel;
@@ -103,34 +104,42 @@ private:
 
 void EndToEndTest::serviceReceivesTheTypedTexts_data()
 {
-    QTest::addColumn<QByteArray>("domain");
-    QTest::addColumn<QByteArray>("speed");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("speed");
     QTest::addColumn<QByteArray>("requestLine");
 
-    const QByteArray prefix = "GET /seo/seo.asp?url=";
-    auto row = [&](const char *name, const ui::Text &domain, const ui::Text &speed,
-                   const QByteArray &sent) {
-        QTest::newRow(name) << QByteArray::fromStdString(domain) << QByteArray::fromStdString(speed)
-                            << prefix + sent + " HTTP/1.1";
+    auto row = [](const char *name, const QString &domain, const QString &speed,
+                   const QByteArray &query) {
+        QTest::newRow(name) << domain << speed
+                            << "GET /seo/seo.asp?url=" + query + " HTTP/1.1";
     };
-    row("default", gbk("maker.tarnel.test"), "15",
-        "maker.tarnel.test/&page=52&auto=yes&ttime=15");
-    row("one blank domain", " ", "15", "%20/&page=52&auto=yes&ttime=15");
-    row("blank before the speed", "a.test", " 20", "a.test/&page=52&auto=yes&ttime=%2020");
-    row("fractional speed", "a.test", "20.5", "a.test/&page=52&auto=yes&ttime=20.5");
-    row("full-width speed", "a.test", "\xA3\xB2\xA3\xB0",
+    row("default", u"maker.tarnel.test"_s, u"15"_s, "maker.tarnel.test/&page=52&auto=yes&ttime=15");
+    row("one blank domain", u" "_s, u"15"_s, "%20/&page=52&auto=yes&ttime=15");
+    row("blank before the speed", u"a.test"_s, u" 20"_s, "a.test/&page=52&auto=yes&ttime=%2020");
+    row("fractional speed", u"a.test"_s, u"20.5"_s, "a.test/&page=52&auto=yes&ttime=20.5");
+    row("full-width speed", u"a.test"_s, u"２０"_s,
         "a.test/&page=52&auto=yes&ttime=%EF%BC%92%EF%BC%90");
-    row("chinese domain", gbk("中文.test"), "30",
+    row("chinese domain", u"中文.test"_s, u"30"_s,
         "%E4%B8%AD%E6%96%87.test/&page=52&auto=yes&ttime=30");
+    // What GBK cannot hold reaches the handler as "?", as through the
+    // platform's ANSI conversion.
+    row("character outside GBK", u"a😀b.test"_s, u"15"_s, "a?b.test/&page=52&auto=yes&ttime=15");
+    const QString longDomain(3000, u'x');
+    row("long domain", longDomain, u"15"_s,
+        longDomain.toLatin1() + "/&page=52&auto=yes&ttime=15");
 }
 
 void EndToEndTest::serviceReceivesTheTypedTexts()
 {
-    QFETCH(QByteArray, domain);
-    QFETCH(QByteArray, speed);
+    QFETCH(QString, domain);
+    QFETCH(QString, speed);
     QFETCH(QByteArray, requestLine);
 
-    type(domain.toStdString(), speed.toStdString());
+    // Typed as an input method commits text: into the boxes themselves.
+    auto *domainBox = qobject_cast<QLineEdit *>(m_frame->window()->find(编辑框1)->widget());
+    auto *speedBox = qobject_cast<QLineEdit *>(m_frame->window()->find(编辑框2)->widget());
+    domainBox->setText(domain);
+    speedBox->setText(speed);
     clickStart();
     QCOMPARE(text(按钮1, Property::caption), gbk("取消"));
     const auto request = m_server.waitForRequest("/seo/seo.asp");
@@ -138,8 +147,8 @@ void EndToEndTest::serviceReceivesTheTypedTexts()
     QCOMPARE(request->requestLine, requestLine);
     QCOMPARE(request->header("Host"), QByteArray("batch.tarnel.test"));
     // What the user typed is still there, untouched.
-    QCOMPARE(QByteArray::fromStdString(text(编辑框1, Property::content)), domain);
-    QCOMPARE(QByteArray::fromStdString(text(编辑框2, Property::content)), speed);
+    QCOMPARE(domainBox->text(), domain);
+    QCOMPARE(speedBox->text(), speed);
 }
 
 void EndToEndTest::pageWalksOnWhileTheWindowCounts()

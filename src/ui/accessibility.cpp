@@ -90,6 +90,11 @@ void setAccessibleRole(QWidget &widget, QAccessible::Role role, bool pressable)
     std::call_once(once, [] { QAccessible::installFactory(drawnControlFactory); });
     widget.setProperty(roleProperty, int(role));
     widget.setProperty(pressableProperty, pressable);
+    // With assistive technology active, QWidget's constructor has made and
+    // cached a plain interface already; drop it so the next one has the role.
+    auto *cached = QAccessible::queryAccessibleInterface(&widget);
+    if (cached != nullptr && cached->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 void describeForAssistiveTechnology(const WindowDefinition &definition, Window &window)

@@ -10,12 +10,30 @@ namespace tarnel::ui {
 namespace {
 constexpr auto codecName = "GBK";
 constexpr auto codecFlags = QStringConverter::Flag::Stateless;
+
+// A lead byte that ends the text, with no trail byte after it.
+bool endsInLoneLeadByte(std::string_view gbk)
+{
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(gbk[i]);
+        if (byte < 0x81 || byte > 0xFE)
+            continue;
+        if (i + 1 == gbk.size())
+            return true;
+        ++i;  // its trail byte
+    }
+    return false;
+}
 } // namespace
 
 QString fromGbk(std::string_view gbk)
 {
     QStringDecoder decoder(codecName, codecFlags);
-    return decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+    QString text = decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+    // The converter holds an unfinished character back instead of flushing it.
+    if (endsInLoneLeadByte(gbk))
+        text.append(QChar::ReplacementCharacter);
+    return text;
 }
 
 Text toGbk(const QString &text)

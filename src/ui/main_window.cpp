@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -76,13 +77,21 @@ bool MainWindowWidget::event(QEvent *event)
 void MainWindowWidget::fitOuterSize()
 {
     // The frame is known only once the window manager has framed the window.
-    if (!isVisible() || m_outer.isEmpty() || isMinimized())
+    // Its margins are taken on their own: frameGeometry() lags behind a
+    // resize, and a size computed from it feeds on itself.
+    const auto *handle = windowHandle();
+    if (!isVisible() || m_outer.isEmpty() || isMinimized() || handle == nullptr)
         return;
-    const auto frame = frameGeometry().size() - size();
+    const auto margins = handle->frameMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const auto client = (m_outer - frame).expandedTo(minimumClientSize);
-    if (client != size()) {
+    // A window placed before its frame was known sits off by the frame.
+    if (client != size() || margins != m_frameMargins) {
+        m_frameMargins = margins;
         setFixedSize(client);
-        move(m_origin);
+        // Placed by its client area: the widget's own idea of the frame, which
+        // move() goes by, may not have caught up with the window manager yet.
+        setGeometry(QRect(m_origin + QPoint(margins.left(), margins.top()), client));
     }
 }
 

@@ -28,6 +28,7 @@ private:
 
     QSize m_outer;
     QPoint m_origin;
+    QMargins m_frameMargins;  // those the window was last placed with
     std::function<void()> m_closed;
 };
 

@@ -1,0 +1,209 @@
+// The control kinds in the real window: what reads back after a write, how
+// the timer ticks, and when a check box raises its click.
+#include "gbk.h"
+#include "window_test_support.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+using namespace tarnel::ui;
+using namespace tarnel::ui::names;
+
+using tarnel::test::Raised;
+
+} // namespace
+
+class ControlsTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
+
+    void init()
+    {
+        m_events = std::make_unique<tarnel::test::RecordingEvents>();
+        m_window = tarnel::test::showMainWindow(*m_events);
+        QVERIFY(m_window);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_events.reset();
+    }
+
+    void progressBarClamps_data()
+    {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("minimumRead");
+        QTest::addColumn<int>("maximumRead");
+        QTest::addColumn<int>("positionRead");
+        QTest::addColumn<int>("shown");  // the bar's own value
+        QTest::newRow("within") << 0 << 52 << 26 << 0 << 52 << 26 << 26;
+        QTest::newRow("past the maximum shows a full bar") << 0 << 52 << 53 << 0 << 52 << 53 << 52;
+        QTest::newRow("negative") << 0 << 52 << -1 << 0 << 52 << 0 << 0;
+        QTest::newRow("beyond 16 bits") << 0 << 52 << 40000 << 0 << 52 << 32767 << 52;
+        QTest::newRow("bounds clamp") << -5 << 70000 << 100 << 0 << 32767 << 100 << 100;
+        QTest::newRow("bounds clamp the other way") << 40000 << -3 << 0 << 32767 << 0 << 0 << 0;
+        QTest::newRow("minimum above maximum") << 60 << 52 << 55 << 60 << 52 << 55 << 52;
+        QTest::newRow("below a raised minimum") << 10 << 52 << 5 << 10 << 52 << 5 << 10;
+    }
+    void progressBarClamps()
+    {
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, position);
+        QVERIFY(m_window->write(进度条1, Property::minimum, std::int32_t(minimum)));
+        QVERIFY(m_window->write(进度条1, Property::maximum, std::int32_t(maximum)));
+        QVERIFY(m_window->write(进度条1, Property::position, std::int32_t(position)));
+        QTEST(std::get<std::int32_t>(*m_window->read(进度条1, Property::minimum)), "minimumRead");
+        QTEST(std::get<std::int32_t>(*m_window->read(进度条1, Property::maximum)), "maximumRead");
+        QTEST(std::get<std::int32_t>(*m_window->read(进度条1, Property::position)), "positionRead");
+        auto *bar = qobject_cast<QProgressBar *>(widgetOf(进度条1));
+        QVERIFY(bar);
+        QTEST(bar->value(), "shown");
+    }
+
+    void timerNegativePeriodReadsZeroAndStops()
+    {
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(20)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 1, 5000);
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(-5)));
+        QCOMPARE(m_window->read(时钟2, Property::period), Value(std::int32_t(0)));
+        const int ticks = m_events->count(时钟2);
+        QTest::qWait(150);
+        QCOMPARE(m_events->count(时钟2), ticks);
+    }
+
+    void timerZeroPeriodStopsTicks()
+    {
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(20)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 2, 5000);
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(0)));
+        QCOMPARE(m_window->read(时钟2, Property::period), Value(std::int32_t(0)));
+        const int ticks = m_events->count(时钟2);
+        QTest::qWait(150);
+        QCOMPARE(m_events->count(时钟2), ticks);
+    }
+
+    // Writing the period a running timer already has does not restart it.
+    void timerSamePeriodKeepsThePhase()
+    {
+        const auto firstWrite = m_events->now();
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(300)));
+        QTest::qWait(150);
+        QCOMPARE(m_events->count(时钟2), 0);
+        const auto secondWrite = m_events->now();
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(300)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 1, 5000);
+        const auto firstTick = m_events->of(时钟2).front().at;
+        // Restarted, it would tick a period after the second write.
+        QVERIFY2(firstTick - firstWrite >= 290 && firstTick - secondWrite < 250,
+            qPrintable(QStringLiteral("%1 ms after the first write, %2 after the second")
+                           .arg(firstTick - firstWrite)
+                           .arg(firstTick - secondWrite)));
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(0)));
+    }
+
+    // Ticks missed while the program was busy are not made up for.
+    void timerQueuesNoTicks()
+    {
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(100)));
+        QThread::msleep(350);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 1, 5000);
+        const auto first = m_events->of(时钟2).front().at;
+        QTest::qWait(60);
+        const auto ticks = m_events->of(时钟2);
+        int soon = 0;
+        for (const auto &tick : ticks)
+            soon += tick.at - first < 60;
+        QCOMPARE(soon, 1);
+        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(0)));
+    }
+
+    void textsReadBackByteForByte_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("property");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("shown");
+        const auto caption = int(Property::caption);
+        const auto content = int(Property::content);
+        QTest::newRow("button 取消") << QStringLiteral("按钮1") << caption
+                                   << QByteArray("取消") << QStringLiteral("取消");
+        QTest::newRow("button with &") << QStringLiteral("按钮1") << caption << QByteArray("A&B")
+                                       << QStringLiteral("A&&B");
+        QTest::newRow("button empty") << QStringLiteral("按钮1") << caption << QByteArray()
+                                      << QString();
+        QTest::newRow("edit box blanks") << QStringLiteral("编辑框1") << content
+                                         << QByteArray("  maker.tarnel.test  ")
+                                         << QStringLiteral("  maker.tarnel.test  ");
+        QTest::newRow("edit box Chinese") << QStringLiteral("编辑框2") << content
+                                          << QByteArray(" 十五 ") << QStringLiteral(" 十五 ");
+    }
+    void textsReadBackByteForByte()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, property);
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, shown);
+        const auto name = control.toStdString();
+        const auto text = gbkFromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        QVERIFY(m_window->write(name, Property(property), text));
+        QCOMPARE(std::get<Text>(*m_window->read(name, Property(property))), text);
+        auto *widget = widgetOf(name);
+        if (auto *button = qobject_cast<QPushButton *>(widget))
+            QCOMPARE(button->text(), shown);
+        else
+            QCOMPARE(qobject_cast<QLineEdit *>(widget)->text(), shown);
+    }
+
+    // The handler of a click sees the state the click led to.
+    void checkBoxTogglesBeforeItsClick_data()
+    {
+        QTest::addColumn<bool>("bySpaceBar");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("space bar") << true;
+    }
+    void checkBoxTogglesBeforeItsClick()
+    {
+        QFETCH(bool, bySpaceBar);
+        auto *checkBox = qobject_cast<QCheckBox *>(widgetOf(选择框1));
+        QVERIFY(checkBox);
+        QCOMPARE(m_window->read(选择框1, Property::checked), Value(true));
+        std::vector<Value> seen;
+        m_events->whileRaising([&](const Raised &event) {
+            if (event.control == 选择框1 && event.definitionKey == clickKey)
+                seen.push_back(*m_window->read(选择框1, Property::checked));
+        });
+        for (const bool expected : {false, true}) {
+            if (bySpaceBar) {
+                checkBox->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(checkBox->hasFocus());
+                QTest::keyClick(checkBox, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(8, checkBox->height() / 2));
+            }
+            QTRY_COMPARE(int(seen.size()), expected ? 2 : 1);
+            QCOMPARE(seen.back(), Value(expected));
+        }
+    }
+
+private:
+    QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
+
+    std::unique_ptr<tarnel::test::RecordingEvents> m_events;
+    std::unique_ptr<Window> m_window;
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controls_test.moc"

@@ -1,0 +1,261 @@
+// The application frame: the dispatch gate while the window is built, the
+// bindings of the definition, and the program's own handlers in a real run.
+#include "frame.h"
+#include "gbk.h"
+#include "names.h"
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace tarnel::ui::names;
+using tarnel::app::Frame;
+using tarnel::app::Handlers;
+using tarnel::test::StubBrowserPane;
+using tarnel::ui::EventArgs;
+using tarnel::ui::HandlerId;
+using tarnel::ui::Property;
+using tarnel::ui::Text;
+using tarnel::ui::Value;
+using tarnel::ui::WindowAccess;
+using tarnel::ui::gbkFromUtf8;
+
+constexpr HandlerId allHandlers[]{HandlerId::startUp, HandlerId::runController,
+    HandlerId::progressTicker, HandlerId::bannerPress, HandlerId::speedBoxClick};
+
+// Handlers that note which of them ran; the created handler shows the window.
+Handlers notingHandlers(std::vector<HandlerId> &called)
+{
+    Handlers handlers;
+    for (const auto id : allHandlers) {
+        handlers[id] = [&called, id](WindowAccess &window, const EventArgs &) {
+            called.push_back(id);
+            if (id == HandlerId::startUp)
+                window.write(mainWindow, Property::visible, true);
+        };
+    }
+    return handlers;
+}
+
+// Runs `scenario` once the frame's event loop runs, then closes the main window.
+int runFrame(Frame &frame, const tarnel::ui::BrowserPaneFactory &createPane,
+    const std::function<void()> &scenario)
+{
+    QTimer::singleShot(0, qApp, [&] {
+        scenario();
+        if (frame.window() != nullptr)
+            frame.window()->widget()->close();
+    });
+    return frame.run(&tarnel::ui::mainWindowDefinition(), createPane);
+}
+
+QWidget *widgetOf(Frame &frame, std::string_view name)
+{
+    return frame.window()->find(name)->widget();
+}
+
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+// Answers the next message box with OK, noting what it showed.
+void answerNextBox(std::optional<BoxSeen> &seen)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen] {
+        for (auto *topLevel : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(topLevel);
+            if (box == nullptr || !box->isVisible())
+                continue;
+            poll->stop();
+            poll->deleteLater();
+            seen = BoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                int(box->buttons().size()), box->windowModality()};
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class FrameTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
+
+    void eventsWhileBuildingCallNothing()
+    {
+        std::vector<HandlerId> called;
+        Frame frame(notingHandlers(called));
+        bool parentIsTheMainWindow = false;
+        auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
+            parentIsTheMainWindow = parent != nullptr && parent->isWindow();
+            frame.raise(按钮1, tarnel::ui::clickKey, {});
+            frame.raise(mainWindow, tarnel::ui::createdKey, {});
+            frame.raise(图片框1, tarnel::ui::leftButtonPressedKey, {});
+            return new StubBrowserPane(parent);
+        };
+        std::vector<HandlerId> calledAtFirstTurn;
+        std::vector<HandlerId> calledAfterClick;
+        std::vector<HandlerId> calledAfterUnbound;
+        bool shown = false;
+        const int code = runFrame(frame, createPane, [&] {
+            calledAtFirstTurn = called;
+            shown = frame.window()->widget()->isVisible();
+            auto *button = widgetOf(frame, 按钮1);
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            calledAfterClick = called;
+            // Pairs that the definition does not bind.
+            frame.raise(按钮1, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(标签3, tarnel::ui::clickKey, {});
+            frame.raise(时钟2, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise("按钮2", tarnel::ui::clickKey, {});
+            calledAfterUnbound = called;
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        QVERIFY(parentIsTheMainWindow);
+        QCOMPARE(calledAtFirstTurn, std::vector<HandlerId>{HandlerId::startUp});
+        QVERIFY(shown);
+        QCOMPARE(calledAfterClick,
+            (std::vector<HandlerId>{HandlerId::startUp, HandlerId::runController}));
+        QCOMPARE(calledAfterUnbound, calledAfterClick);
+    }
+
+    void standardBindings_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("definitionKey");
+        QTest::addColumn<int>("handler");
+        QTest::newRow("created") << QString() << 0 << int(HandlerId::startUp);
+        QTest::newRow("按钮1 click") << QStringLiteral("按钮1") << 0 << int(HandlerId::runController);
+        QTest::newRow("时钟2 tick") << QStringLiteral("时钟2") << 0 << int(HandlerId::progressTicker);
+        QTest::newRow("图片框1 left button pressed")
+            << QStringLiteral("图片框1") << -1 << int(HandlerId::bannerPress);
+        QTest::newRow("选择框1 click") << QStringLiteral("选择框1") << 0 << int(HandlerId::speedBoxClick);
+    }
+    void standardBindings()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, definitionKey);
+        QFETCH(int, handler);
+        std::vector<HandlerId> called;
+        Frame frame(notingHandlers(called));
+        std::vector<HandlerId> raised;
+        const int code = runFrame(frame, StubBrowserPane::factory(), [&] {
+            called.clear();
+            frame.raise(control.toStdString(), definitionKey, {});
+            raised = called;
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        QCOMPARE(raised, std::vector<HandlerId>{HandlerId(handler)});
+    }
+
+    void startWithValidInputStartsTheRun()
+    {
+        Frame frame(tarnel::app::standardHandlers());
+        StubBrowserPane *pane = nullptr;
+        auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
+            pane = new StubBrowserPane(parent);
+            return pane;
+        };
+        bool shown = false;
+        QStringList addresses;
+        Value caption, period, domainDisabled;
+        const int code = runFrame(frame, createPane, [&] {
+            shown = frame.window()->widget()->isVisible();
+            auto *button = widgetOf(frame, 按钮1);
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            addresses = pane->addressesAsked();
+            caption = frame.read(按钮1, Property::caption);
+            period = frame.read(时钟2, Property::period);
+            domainDisabled = frame.read(编辑框1, Property::disabled);
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        QVERIFY(shown);
+        QCOMPARE(addresses,
+            QStringList{QStringLiteral(
+                "http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/&page=52&auto=yes&ttime=15")});
+        QCOMPARE(caption, Value(gbkFromUtf8("取消")));
+        QCOMPARE(period, Value(std::int32_t(15000)));
+        QCOMPARE(domainDisabled, Value(true));
+    }
+
+    void refusedStartOnlyTellsWhy_data()
+    {
+        QTest::addColumn<QByteArray>("domain");
+        QTest::addColumn<QByteArray>("speed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no domain") << QByteArray() << QByteArray("15") << QStringLiteral("请输入网址。");
+        QTest::newRow("no speed") << QByteArray("maker.tarnel.test") << QByteArray()
+                                  << QStringLiteral("请输入速度。");
+        QTest::newRow("too fast") << QByteArray("maker.tarnel.test") << QByteArray("14")
+                                  << QStringLiteral("速度错误。");
+        QTest::newRow("too slow") << QByteArray("maker.tarnel.test") << QByteArray("31")
+                                  << QStringLiteral("速度错误。");
+    }
+    void refusedStartOnlyTellsWhy()
+    {
+        QFETCH(QByteArray, domain);
+        QFETCH(QByteArray, speed);
+        QFETCH(QString, message);
+        Frame frame(tarnel::app::standardHandlers());
+        StubBrowserPane *pane = nullptr;
+        auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
+            pane = new StubBrowserPane(parent);
+            return pane;
+        };
+        std::optional<BoxSeen> box;
+        struct State {
+            Value caption, domainDisabled, speedDisabled, period, progress, pageCount;
+            QStringList addresses;
+            bool operator==(const State &) const = default;
+        };
+        auto stateOf = [&] {
+            return State{frame.read(按钮1, Property::caption),
+                frame.read(编辑框1, Property::disabled), frame.read(编辑框2, Property::disabled),
+                frame.read(时钟2, Property::period), frame.read(进度条1, Property::position),
+                frame.read(标签2, Property::caption), pane->addressesAsked()};
+        };
+        State before, after;
+        const int code = runFrame(frame, createPane, [&] {
+            frame.write(编辑框1, Property::content, Text(domain.constData()));
+            frame.write(编辑框2, Property::content, Text(speed.constData()));
+            before = stateOf();
+            answerNextBox(box);
+            auto *button = widgetOf(frame, 按钮1);
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            after = stateOf();
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        QVERIFY(box.has_value());
+        QCOMPARE(box->title, QStringLiteral("信息："));
+        QCOMPARE(box->text, message);
+        QCOMPARE(box->icon, QMessageBox::NoIcon);
+        QCOMPARE(box->buttonCount, 1);
+        QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box->modality, Qt::ApplicationModal);
+        QCOMPARE(before.caption, Value(gbkFromUtf8("开始")));
+        QVERIFY(after == before);
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"

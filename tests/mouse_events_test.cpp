@@ -1,0 +1,179 @@
+// Presses in the real window: `left button pressed` and its arguments, real
+// double-clicks, and the hyperlink's opening and colours.
+#include "window_test_support.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+using namespace tarnel::ui;
+using namespace tarnel::ui::names;
+
+using tarnel::test::Raised;
+
+// Stands in for the desktop's web browser.
+class OpenedAddresses final : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedAddresses() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
+    ~OpenedAddresses() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+
+    QList<QUrl> addresses;
+
+public Q_SLOTS:
+    void open(const QUrl &address) { addresses.append(address); }
+};
+
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    }
+    return n;
+}
+
+const QRgb normalColour = qRgb(0, 0, 255);
+const QRgb visitedColour = qRgb(128, 0, 0);
+const QRgb hoverColour = qRgb(49, 106, 197);
+
+} // namespace
+
+class MouseEventsTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
+
+    void init()
+    {
+        m_events = std::make_unique<tarnel::test::RecordingEvents>();
+        m_window = tarnel::test::showMainWindow(*m_events);
+        QVERIFY(m_window);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_events.reset();
+    }
+
+    void leftButtonPressedCarriesPositionAndKeys()
+    {
+        auto *banner = widgetOf(图片框1);
+        QTest::mousePress(banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+            QPoint(10, 20));
+        QTest::mouseRelease(banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+            QPoint(10, 20));
+        const auto presses = m_events->of(图片框1);
+        QCOMPARE(int(presses.size()), 1);
+        QCOMPARE(presses.front().definitionKey, leftButtonPressedKey);
+        QCOMPARE(presses.front().args.x, 10);
+        QCOMPARE(presses.front().args.y, 20);
+        QCOMPARE(presses.front().args.keyState, keyStateCtrl | keyStateShift);
+        // The press that the banner leaves to its window is not raised again there.
+        QCOMPARE(m_events->count(mainWindow), 0);
+    }
+
+    // Raised before the control's own handling: the hyperlink has not opened
+    // its page yet when its press is raised.
+    void leftButtonPressedComesBeforeTheControlsOwnHandling()
+    {
+        OpenedAddresses opened;
+        int openedWhileRaising = -1;
+        m_events->whileRaising([&](const Raised &event) {
+            if (event.control == 超级链接框1 && event.definitionKey == leftButtonPressedKey)
+                openedWhileRaising = int(opened.addresses.size());
+        });
+        QTest::mouseClick(widgetOf(超级链接框1), Qt::LeftButton, {}, QPoint(5, 12));
+        QCOMPARE(openedWhileRaising, 0);
+        QCOMPARE(int(opened.addresses.size()), 1);
+    }
+
+    void realDoubleClickOnTheBannerIsOnePress()
+    {
+        auto *banner = widgetOf(图片框1);
+        QVERIFY(doubleClickWithPointer(banner));
+        QCOMPARE(m_events->count(图片框1), 1);
+        QCOMPARE(m_events->of(图片框1).front().definitionKey, leftButtonPressedKey);
+    }
+
+    void hyperlinkOpensTheMakersPageOncePerPress()
+    {
+        OpenedAddresses opened;
+        auto *link = widgetOf(超级链接框1);
+        const QUrl makersPage(QStringLiteral("http://maker.tarnel.test/"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 12));
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 12));
+        QCOMPARE(opened.addresses, QList<QUrl>({makersPage, makersPage}));
+        opened.addresses.clear();
+        QVERIFY(doubleClickWithPointer(link));
+        QCOMPARE(opened.addresses, QList<QUrl>({makersPage}));
+    }
+
+    void hyperlinkColours()
+    {
+        OpenedAddresses opened;
+        auto *link = widgetOf(超级链接框1);
+        auto *elsewhere = widgetOf(进度条1);
+        QTest::mouseMove(elsewhere, QPoint(200, 12));
+        QTRY_VERIFY(pixelsOf(link->grab().toImage(), normalColour) > 0);
+        auto image = link->grab().toImage();
+        QCOMPARE(pixelsOf(image, hoverColour), 0);
+        QCOMPARE(pixelsOf(image, visitedColour), 0);
+
+        QTest::mouseMove(link, QPoint(5, 12));
+        QTRY_VERIFY(pixelsOf(link->grab().toImage(), hoverColour) > 0);
+        QCOMPARE(pixelsOf(link->grab().toImage(), normalColour), 0);
+
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 12));
+        QCOMPARE(int(opened.addresses.size()), 1);
+        QTest::mouseMove(elsewhere, QPoint(200, 12));
+        QTRY_VERIFY(pixelsOf(link->grab().toImage(), visitedColour) > 0);
+        image = link->grab().toImage();
+        QCOMPARE(pixelsOf(image, hoverColour), 0);
+        QCOMPARE(pixelsOf(image, normalColour), 0);
+    }
+
+private:
+    QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
+
+    // A double-click by the X server's own pointer, in the middle of the
+    // widget; true once the widget has had both releases and one double-click.
+    bool doubleClickWithPointer(QWidget *widget)
+    {
+        class ClickCounter final : public QObject {
+        public:
+            int releases = 0;
+            int doubleClicks = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                releases += event->type() == QEvent::MouseButtonRelease;
+                doubleClicks += event->type() == QEvent::MouseButtonDblClick;
+                return false;
+            }
+        } counter;
+        widget->installEventFilter(&counter);
+        const auto centre = widget->mapToGlobal(widget->rect().center());
+        const int status = QProcess::execute(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")});
+        const bool done = status == 0
+            && QTest::qWaitFor([&] { return counter.releases >= 2; }, 5000);
+        widget->removeEventFilter(&counter);
+        return done && counter.releases == 2 && counter.doubleClicks == 1;
+    }
+
+    std::unique_ptr<tarnel::test::RecordingEvents> m_events;
+    std::unique_ptr<Window> m_window;
+};
+
+QTEST_MAIN(MouseEventsTest)
+#include "mouse_events_test.moc"

@@ -4,6 +4,7 @@
 #include "browser_test_window.h"
 #include "engine_test_main.h"
 #include "local_http_server.h"
+#include "pane_test.h"
 #include "standin_network.h"
 
 #include <QTest>
@@ -55,10 +56,10 @@ document.addEventListener('click', () => {
 
 } // namespace
 
-class BrowserDialogsTest final : public QObject {
+class BrowserDialogsTest final : public PaneTest {
     Q_OBJECT
 public:
-    explicit BrowserDialogsTest(LocalHttpServer &server) : m_server(server) {}
+    using PaneTest::PaneTest;
 
 private Q_SLOTS:
     void initTestCase()
@@ -67,15 +68,7 @@ private Q_SLOTS:
         m_server.route("/keeping", HttpResponse::html(keepingPage));
         m_server.route("/answer", HttpResponse::text("ok"));
         m_server.route("/elsewhere", HttpResponse::html("<title>elsewhere</title>"));
-        m_engine = std::make_unique<browser::Engine>();
     }
-    void init()
-    {
-        m_server.clearLog();
-        m_window = std::make_unique<PaneWindow>(*m_engine);
-    }
-    void cleanup() { m_window.reset(); }
-    void cleanupTestCase() { m_engine.reset(); }
 
     void scriptDialogs_data();
     void scriptDialogs();
@@ -85,13 +78,8 @@ private Q_SLOTS:
     void fileChooser();
 
 private:
-    browser::BrowserPane *pane() const { return m_window->pane; }
     // A click into the page, which gives it a user gesture.
     void clickIntoThePage();
-
-    LocalHttpServer &m_server;
-    std::unique_ptr<browser::Engine> m_engine;
-    std::unique_ptr<PaneWindow> m_window;
 };
 
 void BrowserDialogsTest::clickIntoThePage()

@@ -5,6 +5,7 @@
 #include "browser_test_window.h"
 #include "engine_test_main.h"
 #include "local_http_server.h"
+#include "pane_test.h"
 #include "standin_network.h"
 
 #include <QDir>
@@ -122,10 +123,10 @@ int closeDuringLoad(int argc, char **argv)
 
 } // namespace
 
-class BrowserFaultsTest final : public QObject {
+class BrowserFaultsTest final : public PaneTest {
     Q_OBJECT
 public:
-    explicit BrowserFaultsTest(LocalHttpServer &server) : m_server(server) {}
+    using PaneTest::PaneTest;
 
 private Q_SLOTS:
     void initTestCase()
@@ -134,15 +135,7 @@ private Q_SLOTS:
         m_server.route("/broken", HttpResponse{500, {{"Content-Type", "text/html"}},
                                                "<title>server error</title>"});
         m_server.route("/dropped", HttpResponse::dropped());
-        m_engine = std::make_unique<browser::Engine>();
     }
-    void init()
-    {
-        m_server.clearLog();
-        m_window = std::make_unique<PaneWindow>(*m_engine);
-    }
-    void cleanup() { m_window.reset(); }
-    void cleanupTestCase() { m_engine.reset(); }
 
     void networkFaultsEndInTheErrorPage_data();
     void networkFaultsEndInTheErrorPage();
@@ -150,11 +143,6 @@ private Q_SLOTS:
     void closingDuringALoadEndsPromptly();
 
 private:
-    browser::BrowserPane *pane() const { return m_window->pane; }
-
-    LocalHttpServer &m_server;
-    std::unique_ptr<browser::Engine> m_engine;
-    std::unique_ptr<PaneWindow> m_window;
 };
 
 void BrowserFaultsTest::networkFaultsEndInTheErrorPage_data()

@@ -4,6 +4,7 @@
 #include "browser_test_window.h"
 #include "engine_test_main.h"
 #include "local_http_server.h"
+#include "pane_test.h"
 #include "standin_network.h"
 
 #include <QTemporaryDir>
@@ -23,24 +24,16 @@ HttpResponse titled(const QByteArray &title, const QByteArray &body = {})
 
 } // namespace
 
-class BrowserPaneTest final : public QObject {
+class BrowserPaneTest final : public PaneTest {
     Q_OBJECT
 public:
-    explicit BrowserPaneTest(LocalHttpServer &server) : m_server(server) {}
+    using PaneTest::PaneTest;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.isListening());
-        m_engine = std::make_unique<browser::Engine>();
     }
-    void init()
-    {
-        m_server.clearLog();
-        m_window = std::make_unique<PaneWindow>(*m_engine);
-    }
-    void cleanup() { m_window.reset(); }
-    void cleanupTestCase() { m_engine.reset(); }
 
     void addressReachesTheServerAsWritten_data();
     void addressReachesTheServerAsWritten();
@@ -56,11 +49,6 @@ private Q_SLOTS:
     void localFilesStayOutOfReach();
 
 private:
-    browser::BrowserPane *pane() const { return m_window->pane; }
-
-    LocalHttpServer &m_server;
-    std::unique_ptr<browser::Engine> m_engine;
-    std::unique_ptr<PaneWindow> m_window;
 };
 
 void BrowserPaneTest::addressReachesTheServerAsWritten_data()

@@ -4,6 +4,7 @@
 #include "browser_test_window.h"
 #include "engine_test_main.h"
 #include "local_http_server.h"
+#include "pane_test.h"
 #include "standin_network.h"
 #include "test_certificate.h"
 
@@ -30,10 +31,10 @@ HttpResponse titled(const QByteArray &title)
 
 } // namespace
 
-class BrowserRequestsTest final : public QObject {
+class BrowserRequestsTest final : public PaneTest {
     Q_OBJECT
 public:
-    explicit BrowserRequestsTest(LocalHttpServer &server) : m_server(server) {}
+    using PaneTest::PaneTest;
 
 private Q_SLOTS:
     void initTestCase()
@@ -43,15 +44,7 @@ private Q_SLOTS:
                 {{"Content-Type", "text/csv"},
                  {"Content-Disposition", "attachment; filename=\"report.csv\""}},
                 "domain,links\na.com,52\n"});
-        m_engine = std::make_unique<browser::Engine>();
     }
-    void init()
-    {
-        m_server.clearLog();
-        m_window = std::make_unique<PaneWindow>(*m_engine);
-    }
-    void cleanup() { m_window.reset(); }
-    void cleanupTestCase() { m_engine.reset(); }
 
     void login_data();
     void login();
@@ -63,11 +56,6 @@ private Q_SLOTS:
     void permission();
 
 private:
-    browser::BrowserPane *pane() const { return m_window->pane; }
-
-    LocalHttpServer &m_server;
-    std::unique_ptr<browser::Engine> m_engine;
-    std::unique_ptr<PaneWindow> m_window;
 };
 
 void BrowserRequestsTest::login_data()

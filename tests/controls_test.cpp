@@ -1,7 +1,7 @@
 // The control kinds in the real window: what reads back after a write, how
 // the timer ticks, and when a check box raises its click.
 #include "gbk.h"
-#include "window_test_support.h"
+#include "window_test.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,25 +20,10 @@ using tarnel::test::Raised;
 
 } // namespace
 
-class ControlsTest final : public QObject {
+class ControlsTest final : public tarnel::test::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
-
-    void init()
-    {
-        m_events = std::make_unique<tarnel::test::RecordingEvents>();
-        m_window = tarnel::test::showMainWindow(*m_events);
-        QVERIFY(m_window);
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_events.reset();
-    }
-
     void progressBarClamps_data()
     {
         QTest::addColumn<int>("minimum");
@@ -201,8 +186,6 @@ private Q_SLOTS:
 private:
     QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
 
-    std::unique_ptr<tarnel::test::RecordingEvents> m_events;
-    std::unique_ptr<Window> m_window;
 };
 
 QTEST_MAIN(ControlsTest)

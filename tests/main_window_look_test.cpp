@@ -2,7 +2,7 @@
 // read back from the painted widgets.
 #include "assets.h"
 #include "gbk.h"
-#include "window_test_support.h"
+#include "window_test.h"
 
 #include <QCheckBox>
 #include <QStyleOptionButton>
@@ -33,20 +33,10 @@ bool closeColours(QRgb a, QRgb b, int tolerance)
 
 } // namespace
 
-class MainWindowLookTest final : public QObject {
+class MainWindowLookTest final : public tarnel::test::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
-
-    void init()
-    {
-        m_window = tarnel::test::showMainWindow(m_events);
-        QVERIFY(m_window);
-    }
-
-    void cleanup() { m_window.reset(); }
-
     void disabledLabelPaintsLikeEnabled_data()
     {
         QTest::addColumn<QString>("label");
@@ -132,9 +122,6 @@ private Q_SLOTS:
 
 private:
     QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
-
-    tarnel::test::RecordingEvents m_events;
-    std::unique_ptr<Window> m_window;
 };
 
 QTEST_MAIN(MainWindowLookTest)

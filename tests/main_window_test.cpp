@@ -1,6 +1,6 @@
 // The real main window under a window manager: placement, stacking, focus,
 // and what assistive technology is told.
-#include "window_test_support.h"
+#include "window_test.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -18,20 +18,10 @@ QRect rectOf(const ControlDefinition &entry)
 
 } // namespace
 
-class MainWindowTest final : public QObject {
+class MainWindowTest final : public tarnel::test::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
-
-    void init()
-    {
-        m_window = tarnel::test::showMainWindow(m_events);
-        QVERIFY(m_window);
-    }
-
-    void cleanup() { m_window.reset(); }
-
     void controlsSitWhereTheDefinitionPutsThem()
     {
         for (const auto &entry : mainWindowDefinition()) {
@@ -154,14 +144,14 @@ private Q_SLOTS:
         widgetOf(name)->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(focusedControl(), name);
         const auto checked = m_window->read(选择框1, Property::checked);
-        const auto raised = m_events.all().size();
+        const auto raised = m_events->all().size();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QTest::qWait(50);
         QVERIFY(m_window->widget()->isVisible());
         QVERIFY(m_window->widget()->isActiveWindow());
         QCOMPARE(focusedControl(), name);
         QCOMPARE(m_window->read(选择框1, Property::checked), checked);
-        QCOMPARE(m_events.all().size(), raised);
+        QCOMPARE(m_events->all().size(), raised);
         int shownWindows = 0;
         for (auto *topLevel : QApplication::topLevelWidgets())
             shownWindows += topLevel->isVisible();
@@ -232,8 +222,6 @@ private:
         return "?";
     }
 
-    tarnel::test::RecordingEvents m_events;
-    std::unique_ptr<Window> m_window;
 };
 
 QTEST_MAIN(MainWindowTest)

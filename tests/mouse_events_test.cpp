@@ -1,6 +1,6 @@
 // Presses in the real window: `left button pressed` and its arguments, real
 // double-clicks, and the hyperlink's opening and colours.
-#include "window_test_support.h"
+#include "window_test.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -45,25 +45,10 @@ const QRgb hoverColour = qRgb(49, 106, 197);
 
 } // namespace
 
-class MouseEventsTest final : public QObject {
+class MouseEventsTest final : public tarnel::test::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
-
-    void init()
-    {
-        m_events = std::make_unique<tarnel::test::RecordingEvents>();
-        m_window = tarnel::test::showMainWindow(*m_events);
-        QVERIFY(m_window);
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_events.reset();
-    }
-
     void leftButtonPressedCarriesPositionAndKeys()
     {
         auto *banner = widgetOf(图片框1);
@@ -171,8 +156,6 @@ private:
         return done && counter.releases == 2 && counter.doubleClicks == 1;
     }
 
-    std::unique_ptr<tarnel::test::RecordingEvents> m_events;
-    std::unique_ptr<Window> m_window;
 };
 
 QTEST_MAIN(MouseEventsTest)

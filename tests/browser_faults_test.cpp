@@ -28,11 +28,6 @@ namespace {
 
 constexpr char closeDuringLoadMode[] = "--close-during-load";
 
-HttpResponse titled(const QByteArray &title, const QByteArray &body = {})
-{
-    return HttpResponse::html("<!doctype html><title>" + title + "</title>" + body);
-}
-
 // The QtWebEngineProcess processes below `root` (zygotes and renderers).
 QList<pid_t> engineProcessesBelow(pid_t root)
 {
@@ -94,7 +89,7 @@ int closeDuringLoad(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     LocalHttpServer server;
-    server.route("/opener", titled("opener", "<script>window.open('/never-popup')</script>"));
+    server.route("/opener", HttpResponse::titled("opener", "<script>window.open('/never-popup')</script>"));
     server.route("/never", HttpResponse::hanging());
     server.route("/never-popup", HttpResponse::hanging());
     {
@@ -131,7 +126,7 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server.route("/page", titled("page"));
+        m_server.route("/page", HttpResponse::titled("page"));
         m_server.route("/broken", HttpResponse{500, {{"Content-Type", "text/html"}},
                                                "<title>server error</title>"});
         m_server.route("/dropped", HttpResponse::dropped());

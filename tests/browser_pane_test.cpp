@@ -16,12 +16,6 @@ using namespace tarnel::testing;
 
 namespace {
 
-// A page with a title and the given body.
-HttpResponse titled(const QByteArray &title, const QByteArray &body = {})
-{
-    return HttpResponse::html("<!doctype html><title>" + title + "</title>" + body);
-}
-
 } // namespace
 
 class BrowserPaneTest final : public PaneTest {
@@ -93,7 +87,7 @@ void BrowserPaneTest::sameAddressTwiceLoadsTwice()
     int served = 0;
     m_server.route("/seo/seo.asp", [&](const RecordedRequest &) {
         ++served;
-        return titled("query " + QByteArray::number(served));
+        return HttpResponse::titled("query " + QByteArray::number(served));
     });
     const QString address = m_server.origin() + u"/seo/seo.asp?url=a.com/&page=7"_s;
     QSignalSpy started(pane(), &QWebEngineView::loadStarted);
@@ -110,7 +104,7 @@ void BrowserPaneTest::sameAddressTwiceLoadsTwice()
 void BrowserPaneTest::writeDuringALoadReplacesIt()
 {
     m_server.route("/slow", HttpResponse::hanging());
-    m_server.route("/fast", titled("fast"));
+    m_server.route("/fast", HttpResponse::titled("fast"));
 
     pane()->setAddress(m_server.origin() + u"/slow"_s);
     QVERIFY(m_server.waitForRequest("/slow"));
@@ -132,7 +126,7 @@ void BrowserPaneTest::writeDuringALoadReplacesIt()
 void BrowserPaneTest::addressReadsTheEndOfARedirect()
 {
     m_server.route("/go", HttpResponse::redirect("/landed?step=2"));
-    m_server.route("/landed", titled("landed"));
+    m_server.route("/landed", HttpResponse::titled("landed"));
 
     QVERIFY(loadAndWait(pane(), m_server.origin() + u"/go?step=1"_s));
     QCOMPARE(pane()->address(), m_server.origin() + u"/landed?step=2"_s);
@@ -141,7 +135,7 @@ void BrowserPaneTest::addressReadsTheEndOfARedirect()
 
 void BrowserPaneTest::standInHostsReachTheLocalServerOnly()
 {
-    m_server.route("/seo/seo.asp", titled("stand-in"));
+    m_server.route("/seo/seo.asp", HttpResponse::titled("stand-in"));
 
     bool ok = false;
     QVERIFY(loadAndWait(pane(), u"http://batch.tarnel.test/seo/seo.asp?url=a.com/&page=1"_s, &ok));
@@ -175,7 +169,7 @@ void BrowserPaneTest::fontSizeIsClampedAndZoomsThePage()
     QFETCH(int, written);
     QFETCH(int, stored);
     QFETCH(double, zoom);
-    m_server.route("/page", titled("page"));
+    m_server.route("/page", HttpResponse::titled("page"));
 
     QCOMPARE(pane()->fontSize(), 2);
     pane()->setFontSize(written);
@@ -194,7 +188,7 @@ void BrowserPaneTest::fontSizeIsClampedAndZoomsThePage()
 
 void BrowserPaneTest::keyboardFocusStaysWithTheUser()
 {
-    m_server.route("/page", titled("page", "<input autofocus>"));
+    m_server.route("/page", HttpResponse::titled("page", "<input autofocus>"));
     QLineEdit *edit = m_window->edit;
     QVERIFY(edit->hasFocus());
 
@@ -212,7 +206,7 @@ void BrowserPaneTest::keyboardFocusStaysWithTheUser()
 
 void BrowserPaneTest::statusTextFollowsTheHoveredLink()
 {
-    m_server.route("/links", titled("links", R"(<style>body { margin: 0 }</style>
+    m_server.route("/links", HttpResponse::titled("links", R"(<style>body { margin: 0 }</style>
         <a href="/target?x=1" style="display:block; height:50px">first</a>
         <a href="/other" style="display:block; height:50px">second</a>)"));
     QVERIFY(loadAndWait(pane(), m_server.origin() + u"/links"_s));
@@ -235,7 +229,7 @@ void BrowserPaneTest::statusTextFollowsTheHoveredLink()
 void BrowserPaneTest::offlineSendsNothing()
 {
     // Every kind of request a page can make on its own.
-    m_server.route("/busy", titled("busy", R"js(<script>
+    m_server.route("/busy", HttpResponse::titled("busy", R"js(<script>
         function everything() {
             fetch('/from-fetch').catch(() => {});
             new Image().src = '/from-image';
@@ -247,7 +241,7 @@ void BrowserPaneTest::offlineSendsNothing()
             document.body.appendChild(frame);
             return true;
         }</script>)js"));
-    m_server.route("/page", titled("page"));
+    m_server.route("/page", HttpResponse::titled("page"));
     QVERIFY(loadAndWait(pane(), m_server.origin() + u"/busy"_s));
 
     pane()->setOffline(true);
@@ -280,7 +274,7 @@ void BrowserPaneTest::localFilesStayOutOfReach()
     const QByteArray reader = "<script>function readSecret(address) {"
                               "  return fetch(address).then(r => r.text(), () => 'refused'); }"
                               "</script>";
-    m_server.route("/remote", titled("remote", reader));
+    m_server.route("/remote", HttpResponse::titled("remote", reader));
     QFile local(folder.filePath(u"local.html"_s));
     QVERIFY(local.open(QIODevice::WriteOnly));
     local.write("<title>local</title>" + reader);

@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-HttpResponse titled(const QByteArray &title, const QByteArray &body = {})
-{
-    return HttpResponse::html("<!doctype html><title>" + title + "</title>" + body);
-}
-
 // Collects warnings while it lives, passing every message on.
 class WarningCollector final {
 public:
@@ -56,10 +51,10 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server.route("/opener", titled("opener", "<a id=\"blank\" href=\"/popup?link\" "
+        m_server.route("/opener", HttpResponse::titled("opener", "<a id=\"blank\" href=\"/popup?link\" "
                                                    "target=\"_blank\">open</a>"));
-        m_server.route("/popup", titled("弹出窗口"));
-        m_server.route("/second", titled("second"));
+        m_server.route("/popup", HttpResponse::titled("弹出窗口"));
+        m_server.route("/second", HttpResponse::titled("second"));
     }
     void init() { m_server.clearLog(); }
 

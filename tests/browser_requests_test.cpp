@@ -24,11 +24,6 @@ namespace {
 
 const QByteArray credentials = "Basic " + QByteArray("tarnel:pa ss").toBase64();
 
-HttpResponse titled(const QByteArray &title)
-{
-    return HttpResponse::html("<!doctype html><title>" + title + "</title>");
-}
-
 } // namespace
 
 class BrowserRequestsTest final : public PaneTest {
@@ -90,8 +85,8 @@ void BrowserRequestsTest::login()
     LocalHttpServer site;
     site.route("/members", [](const RecordedRequest &request) {
         if (request.header("Authorization") == credentials)
-            return titled("welcome");
-        HttpResponse refused = titled("refused");
+            return HttpResponse::titled("welcome");
+        HttpResponse refused = HttpResponse::titled("refused");
         refused.status = 401;
         refused.headers.append(std::pair<QByteArray, QByteArray>(
                 "WWW-Authenticate", "Basic realm=\"members\""));
@@ -136,7 +131,7 @@ void BrowserRequestsTest::certificateError()
 
     LocalHttpServer secure(selfSignedTlsConfiguration());
     QVERIFY(secure.isListening());
-    secure.route("/secure", titled("secure"));
+    secure.route("/secure", HttpResponse::titled("secure"));
 
     pane()->setSilent(silent);
     DialogWatcher watcher(answer);
@@ -237,7 +232,7 @@ void BrowserRequestsTest::permission()
 
     // A server of its own: the engine remembers answers per origin.
     LocalHttpServer site;
-    site.route("/asks", titled("asks"));
+    site.route("/asks", HttpResponse::titled("asks"));
     pane()->setSilent(silent);
     QVERIFY(loadAndWait(pane(), site.origin() + u"/asks"_s));
 

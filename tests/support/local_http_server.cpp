@@ -79,6 +79,11 @@ HttpResponse HttpResponse::html(QByteArray body)
     return {200, {{"Content-Type", "text/html; charset=utf-8"}}, std::move(body)};
 }
 
+HttpResponse HttpResponse::titled(const QByteArray &title, const QByteArray &body)
+{
+    return html("<!doctype html><title>" + title + "</title>" + body);
+}
+
 HttpResponse HttpResponse::text(QByteArray body)
 {
     return {200, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(body)};

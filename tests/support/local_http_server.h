@@ -36,6 +36,8 @@ struct HttpResponse {
     bool drop = false;         // close the connection instead of answering
 
     static HttpResponse html(QByteArray body);
+    // An HTML page with that title and body.
+    static HttpResponse titled(const QByteArray &title, const QByteArray &body = {});
     static HttpResponse text(QByteArray body);
     static HttpResponse redirect(const QByteArray &location, int status = 302);
     static HttpResponse hanging();

@@ -14,10 +14,6 @@ using namespace tarnel;
 using namespace Qt::StringLiterals;
 using namespace tarnel::testing;
 
-namespace {
-
-} // namespace
-
 class BrowserPaneTest final : public PaneTest {
     Q_OBJECT
 public:

@@ -1,0 +1,187 @@
+"""The printed table and the SVG plot of a bench run."""
+
+import html
+import math
+
+
+def fmt(figure, digits=1):
+    if not figure or figure.get("median") is None:
+        return "n/a"
+    m, lo, hi = figure["median"], figure["min"], figure["max"]
+    return f"{m:.{digits}f} [{lo:.{digits}f}–{hi:.{digits}f}] n={figure['n']}"
+
+
+def ratio_of(a, b):
+    return a["median"] / b["median"] if a.get("median") and b.get("median") else None
+
+
+def num(value, digits=2, suffix=""):
+    return "n/a" if value is None else f"{value:.{digits}f}{suffix}"
+
+
+def rows(results):
+    items = results["items"]
+    out = []
+    s = items.get("startup")
+    if s:
+        out.append(("start-up", "process start → first paint, ms", fmt(s["program_ms"]),
+                    "floor " + fmt(s["floor_ms"]), num(s["ratio"], 2, "×")))
+    m = items.get("memory")
+    if m:
+        out.append(("memory", f"PSS of the tree in a run, MB (walk {m['walk_ms']} ms)",
+                    fmt(m["program_pss_mb"]), "peer " + fmt(m["peer_pss_mb"]), num(m["ratio"], 2, "×")))
+        out.append(("memory", "of it anonymous (Pss_Anon), MB", fmt(m["program_anon_mb"]),
+                    "peer " + fmt(m["peer_anon_mb"]), num(m["anon_ratio"], 2, "×")))
+        out.append(("memory", "processes in the tree", fmt(m["program_processes"], 0),
+                    "peer " + fmt(m["peer_processes"], 0), ""))
+    c = items.get("cpu")
+    if c:
+        out.append(("cpu", "CPU s per minute of run", fmt(c["program_cpu_s_per_min"], 2),
+                    "peer " + fmt(c["peer_cpu_s_per_min"], 2), num(c["ratio"], 2, "×")))
+    t = items.get("ticks")
+    if t:
+        r = t["real_speed"]
+        out.append(("ticks", f"15 s period, error per tick, ms{' (minimised)' if r['minimised'] else ''}",
+                    fmt(r["error_ms"], 2), "floor " + fmt(r["floor"]["error_ms"], 2), ""))
+        out.append(("ticks", "15 s period, drift of the error, ms per tick",
+                    num(r["drift_ms_per_tick"], 4), "floor " + num(r["floor"]["drift_ms_per_tick"], 4), ""))
+        sp = t["short_period"]
+        out.append(("ticks", f"{sp['period_ms']} ms period, max |error| per run, ms",
+                    fmt(sp["max_abs_ms"], 2), "floor " + fmt(sp["floor_max_abs_ms"], 2),
+                    num(ratio_of(sp["max_abs_ms"], sp["floor_max_abs_ms"]), 2, "×")))
+        out.append(("ticks", f"{sp['period_ms']} ms period, drift per run, ms per tick",
+                    fmt(sp["drift_ms_per_tick"], 4), "", ""))
+        out.append(("ticks", "idle CPU between ticks, ms CPU per s", fmt(r["idle_cpu_ms_per_s"], 2),
+                    "ideal ≈ 0", ""))
+        mc = t["minimised_page_cadence_ms"]
+        out.append(("ticks", f"minimised: page step interval, ms (walk {mc['walk_ms']})", fmt(mc, 0),
+                    "throttled would be ≥ 1000", ""))
+        if "page_cadence_past_5_min_ms" in r:
+            out.append(("ticks", "minimised past 5 min: page step interval, ms (walk 15000)",
+                        fmt(r["page_cadence_past_5_min_ms"], 0), "throttled would be 60000", ""))
+    g = items.get("growth")
+    if g:
+        for label in ("as built", "history cleared"):
+            if label not in g:
+                continue
+            v = g[label]
+            for runs, figure in v["pss_mb_after_runs"].items():
+                out.append(("growth", f"after {runs} runs: PSS / anonymous, MB ({label})", fmt(figure),
+                            fmt(v["anon_mb_after_runs"][runs]), ""))
+            out.append(("growth", f"anonymous MB per run, early / late ({label})",
+                        f"{num(v['early_mb_per_run'], 3)} / {num(v['late_mb_per_run'], 3)}",
+                        "history " + fmt(v["history_entries_at_end"], 0),
+                        "UNBOUNDED" if v["grows_without_bound"] else "bounded"))
+            runs = sum(c["runs"] for c in v["curves"])
+            out.append(("growth", f"runs completed / reached the maker's page ({label})",
+                        f"{sum(c['completed'] for c in v['curves'])}/{runs}",
+                        f"{sum(c['makers_page'] for c in v['curves'])}/{runs}", ""))
+    k = items.get("soak")
+    if k:
+        out.append(("soak", "start/cancel cycles right", f"{k['cycles'] - len(k['cycle_failures'])}/{k['cycles']}",
+                    f"click ms {fmt(k['cancel_click_ms'], 2)}", ""))
+        out.append(("soak", "runs completing after a renderer kill",
+                    f"{k['kill_runs_completed']}/{k['kills_requested']}",
+                    f"exit code {k['exit_code']}", ""))
+    out.append(("all", "helper processes left after exit", str(len(results["leftovers"])), "", ""))
+    foreign = (items.get("memory") or {}).get("foreign_engine_processes")
+    if foreign:
+        out.append(("note", "other web engine processes on the machine during memory", str(foreign),
+                    "PSS of shared libraries is lower then", ""))
+    return out
+
+
+def table(results):
+    header = ("item", "figure (median [min–max])", "program", "peer / floor", "ratio")
+    body = rows(results)
+    widths = [max(len(str(r[i])) for r in [header, *body]) for i in range(5)]
+    line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
+    return "\n".join([line(header), line(["-" * w for w in widths]), *map(line, body)])
+
+
+def _nice(lo, hi):
+    if hi <= lo:
+        hi = lo + 1
+    step = 10 ** math.floor(math.log10((hi - lo) / 4))
+    for factor in (1, 2, 5, 10):
+        if (hi - lo) / (step * factor) <= 6:
+            step *= factor
+            break
+    return math.floor(lo / step) * step, math.ceil(hi / step) * step, step
+
+
+COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#17becf"]
+
+
+def _panel(top, title, xlabel, ylabel, series, markers=(), width=900, height=250):
+    left, right, plot_h = 70, 20, height - 70
+    plot_w = width - left - right
+    points = [p for _, pts in series for p in pts]
+    if not points:
+        return [f'<text x="{left}" y="{top + 20}">{html.escape(title)}: no data</text>']
+    x0, x1, xs = _nice(min(p[0] for p in points), max(p[0] for p in points))
+    y0, y1, ys = _nice(min(p[1] for p in points), max(p[1] for p in points))
+    X = lambda x: left + (x - x0) / (x1 - x0) * plot_w
+    Y = lambda y: top + 30 + plot_h - (y - y0) / (y1 - y0) * plot_h
+    out = [f'<text x="{left}" y="{top + 18}" font-weight="bold">{html.escape(title)}</text>',
+           f'<rect x="{left}" y="{top + 30}" width="{plot_w}" height="{plot_h}" fill="none" stroke="#888"/>']
+    v = y0
+    while v <= y1 + ys / 2:
+        out.append(f'<line x1="{left}" x2="{left + plot_w}" y1="{Y(v):.1f}" y2="{Y(v):.1f}" stroke="#eee"/>')
+        out.append(f'<text x="{left - 6}" y="{Y(v) + 4:.1f}" text-anchor="end">{v:g}</text>')
+        v += ys
+    v = x0
+    while v <= x1 + xs / 2:
+        out.append(f'<text x="{X(v):.1f}" y="{top + 46 + plot_h}" text-anchor="middle">{v:g}</text>')
+        v += xs
+    out.append(f'<text x="{left + plot_w / 2}" y="{top + 62 + plot_h}" text-anchor="middle">{html.escape(xlabel)}</text>')
+    out.append(f'<text transform="translate(16 {top + 30 + plot_h / 2}) rotate(-90)" '
+               f'text-anchor="middle">{html.escape(ylabel)}</text>')
+    for m in markers:
+        out.append(f'<line x1="{X(m):.1f}" x2="{X(m):.1f}" y1="{top + 30}" y2="{top + 30 + plot_h}" '
+                   'stroke="#d62728" stroke-dasharray="4 3"/>')
+    for i, (label, pts) in enumerate(series):
+        colour = COLOURS[i % len(COLOURS)]
+        path = " ".join(f"{X(x):.1f},{Y(y):.1f}" for x, y in pts)
+        out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="1.5"/>')
+        out.append(f'<text x="{left + plot_w - 8}" y="{top + 46 + 14 * i}" text-anchor="end" '
+                   f'fill="{colour}">{html.escape(label)}</text>')
+    return out
+
+
+def svg(results):
+    items = results["items"]
+    panels = []
+    t = items.get("ticks")
+    if t:
+        series = [(f"15 s period ({'minimised' if t['real_speed']['minimised'] else 'shown'})",
+                   list(enumerate(t["real_speed"]["errors_ms"], 1)))]
+        for run, errors in t["short_period"]["errors_ms"].items():
+            series.append((f"100 ms period, run {run}", list(enumerate(errors, 1))))
+        panels.append(("Tick error against start + k × period", "tick k", "error, ms", series, ()))
+    k = items.get("soak")
+    if k:
+        panels.append(("Memory of the program's tree over the soak (dashed: renderer killed)", "time, s",
+                       "MB", [("PSS", [(p[0], p[1]) for p in k["pss_mb_over_soak"]]),
+                              ("anonymous", [(p[0], p[3]) for p in k["pss_mb_over_soak"]])],
+                       k["kills_at_s"]))
+    g = items.get("growth")
+    if g:
+        series = []
+        for label in ("as built", "history cleared"):
+            for i, curve in enumerate(g.get(label, {}).get("curves", [])):
+                series.append((f"{label}, try {i + 1}", [(p["runs"], p["anon_mb"]) for p in curve["points"]]))
+        panels.append(("Anonymous memory of the tree after consecutive runs", "runs", "MB", series, ()))
+    r = t["real_speed"] if t else None
+    if r and r["pss_mb_over_run"]:
+        panels.append(("Memory of the tree during the 15 s-period run", "time since start, s", "MB",
+                       [("PSS", [(p[0], p[1]) for p in r["pss_mb_over_run"]]),
+                        ("anonymous", [(p[0], p[2]) for p in r["pss_mb_over_run"]])], ()))
+    height = 250
+    body = []
+    for i, (title, xl, yl, series, markers) in enumerate(panels):
+        body += _panel(i * height, title, xl, yl, series, markers, height=height)
+    total = max(height * len(panels), 40)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="900" height="{total}" '
+            f'font-family="sans-serif" font-size="11"><rect width="900" height="{total}" fill="white"/>\n'
+            + "\n".join(body) + "\n</svg>\n")

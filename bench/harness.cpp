@@ -1,0 +1,313 @@
+#include "harness.h"
+
+#include "gbk.h"
+#include "names.h"
+#include "texts.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+
+namespace tarnel::bench {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace ui::names;
+using ui::Property;
+
+const ui::Text typedDomain = "www.bench-site.test";
+
+double msBetween(std::int64_t from, std::int64_t to)
+{
+    return double(to - from) / 1e6;
+}
+
+} // namespace
+
+Options parseOptions(const QStringList &arguments)
+{
+    Options options;
+    for (const QString &argument : arguments.mid(1)) {
+        const QString name = argument.section(u'=', 0, 0);
+        const QString value = argument.section(u'=', 1);
+        if (name == u"--scenario")
+            options.scenario = value;
+        else if (name == u"--speed")
+            options.speed = value;
+        else if (name == u"--period")
+            options.periodMs = value.toInt();
+        else if (name == u"--runs")
+            options.runs = value.toInt();
+        else if (name == u"--tick-limit")
+            options.tickLimit = value.toInt();
+        else if (name == u"--checkpoints") {
+            for (const QString &count : value.split(u',', Qt::SkipEmptyParts))
+                options.checkpoints.append(count.toInt());
+        } else if (name == u"--minimise")
+            options.minimise = true;
+        else if (name == u"--hold")
+            options.hold = true;
+        else if (name == u"--clear-history")
+            options.clearHistory = true;
+        else if (name == u"--collect-garbage")
+            options.collectGarbage = true;
+        else if (name == u"--cycles")
+            options.cycles = value.toInt();
+        else if (name == u"--kills")
+            options.kills = value.toInt();
+        else if (name == u"--seed")
+            options.seed = value.toUInt();
+    }
+    return options;
+}
+
+Harness::Harness(Options options)
+    : m_options(std::move(options))
+{
+}
+
+app::Handlers Harness::instrumented(app::Handlers handlers)
+{
+    auto &shown = handlers[ui::HandlerId::startUp];
+    shown = [this, original = shown](ui::WindowAccess &window, const ui::EventArgs &args) {
+        original(window, args);
+        m_shownNs = monotonicNs();
+    };
+    auto &tick = handlers[ui::HandlerId::progressTicker];
+    tick = [this, original = tick](ui::WindowAccess &window, const ui::EventArgs &args) {
+        const std::int64_t at = monotonicNs();
+        original(window, args);
+        onTick(at);
+    };
+    return handlers;
+}
+
+void Harness::attach(app::Frame &frame)
+{
+    m_frame = &frame;
+    qApp->installEventFilter(this);
+    QTimer::singleShot(0, this, &Harness::runScenario);
+}
+
+bool Harness::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType() && m_frame
+        && m_frame->window()
+        && static_cast<QWidget *>(watched)->window() == m_frame->window()->widget()) {
+        m_painted = true;
+        const std::int64_t bootNs = bootTimeNs();
+        const std::int64_t monoNs = monotonicNs();
+        const QWidget *window = m_frame->window()->widget();
+        emitEvent({ { u"event"_s, u"painted"_s }, { u"paint_boot_ns"_s, double(bootNs) },
+            { u"paint_mono_ns"_s, double(monoNs) },
+            { u"process_start_boot_ns"_s, double(processStartBootTimeNs()) },
+            { u"shown_mono_ns"_s, double(m_shownNs) }, { u"width"_s, window->width() },
+            { u"height"_s, window->height() } });
+        Waiter::poke();
+    }
+    return false;
+}
+
+void Harness::onTick(std::int64_t ns)
+{
+    ++m_ticks;
+    emitEvent({ { u"event"_s, u"tick"_s }, { u"run"_s, m_run }, { u"k"_s, m_ticks },
+        { u"ns"_s, double(ns) } });
+    Waiter::poke();
+}
+
+void Harness::runScenario()
+{
+    if (!Waiter::until([this] { return m_painted; }, 30000)) {
+        emitEvent({ { u"event"_s, u"error"_s }, { u"what"_s, u"no first paint in 30 s"_s } });
+        finish();
+        return;
+    }
+    if (m_options.scenario == u"startup") {
+        finish();
+        return;
+    }
+    QWebEngineView *view = pane();
+    if (!view || !view->page()) {
+        emitEvent({ { u"event"_s, u"error"_s }, { u"what"_s, u"no browser pane"_s } });
+        finish();
+        return;
+    }
+    QWebEnginePage *page = view->page();
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        ++m_loads;
+        m_lastLoadUrl = page->url();
+        m_lastLoadOk = ok;
+        // Counted as it happens: another load may finish before a wait returns.
+        if (ok && m_lastLoadUrl.host() == u"maker.tarnel.test")
+            ++m_makersPageLoads;
+        Waiter::poke();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+        [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+            ++m_terminations;
+            Waiter::poke();
+        });
+    emitEvent({ { u"event"_s, u"ready"_s }, { u"ns"_s, double(monotonicNs()) } });
+    if (m_options.scenario == u"soak")
+        runSoak();
+    else
+        runRuns();
+    finish();
+}
+
+void Harness::runRuns()
+{
+    for (m_run = 1; m_run <= m_options.runs && !quitRequested(); ++m_run) {
+        m_ticks = 0;
+        type();
+        const std::int64_t clickNs = monotonicNs();
+        click();
+        const std::int64_t clickedNs = monotonicNs();
+        if (read(按钮1, Property::caption) != run::texts::cancel) {
+            emitEvent({ { u"event"_s, u"error"_s }, { u"what"_s, u"the run did not start"_s } });
+            return;
+        }
+        std::int64_t baseNs = clickNs;
+        int periodMs = readInteger(时钟2, Property::period);
+        if (m_options.periodMs > 0) {
+            baseNs = monotonicNs();
+            m_frame->write(时钟2, Property::period, std::int32_t(m_options.periodMs));
+            periodMs = m_options.periodMs;
+        }
+        emitEvent({ { u"event"_s, u"run-start"_s }, { u"run"_s, m_run },
+            { u"click_ns"_s, double(clickNs) }, { u"click_ms"_s, msBetween(clickNs, clickedNs) },
+            { u"base_ns"_s, double(baseNs) }, { u"period_ms"_s, periodMs } });
+        if (m_options.minimise && m_run == 1) {
+            m_frame->window()->widget()->showMinimized();
+            emitEvent({ { u"event"_s, u"minimised"_s }, { u"ns"_s, double(monotonicNs()) } });
+        }
+
+        const int limit = m_options.tickLimit;
+        const bool ended = Waiter::until(
+            [&] {
+                return read(按钮1, Property::caption) == run::texts::finished
+                    || (limit > 0 && m_ticks >= limit) || quitRequested();
+            },
+            periodMs * 52 + 30000);
+        const bool completed = read(按钮1, Property::caption) == run::texts::finished;
+        const qint64 loadsAtEnd = m_makersPageLoads;
+        QString outcome = completed ? u"completed"_s : u"timeout"_s;
+        if (!completed && ended) {
+            click();
+            outcome = read(按钮1, Property::caption) == run::texts::start ? u"cancelled"_s
+                                                                          : u"cancel failed"_s;
+        }
+        const bool makersPage = completed && waitForMakersPage(loadsAtEnd, 3000);
+        // The walk may have one more step in flight: see where the pane stays.
+        const qint64 loadsAfter = m_loads;
+        Waiter::until([&] { return m_loads > loadsAfter; }, 200);
+        QWebEngineHistory *history = pane()->page()->history();
+        const int historyBefore = history->count();
+        if (m_options.clearHistory)
+            history->clear();
+        emitEvent({ { u"event"_s, u"run-end"_s }, { u"run"_s, m_run }, { u"outcome"_s, outcome },
+            { u"ticks"_s, m_ticks }, { u"label"_s, label() }, { u"makers_page"_s, makersPage },
+            { u"history"_s, historyBefore }, { u"url"_s, pane()->url().toString() },
+            { u"last_load"_s, m_lastLoadUrl.toString() }, { u"last_load_ok"_s, m_lastLoadOk },
+            { u"ns"_s, double(monotonicNs()) } });
+        if (m_options.checkpoints.contains(m_run)) {
+            const int continues = m_continues;
+            emitEvent({ { u"event"_s, u"checkpoint"_s }, { u"runs"_s, m_run },
+                { u"history"_s, history->count() }, { u"gc"_s, collectGarbage() } });
+            Waiter::until([&] { return driverGone() || m_continues > continues; }, 120000);
+        }
+    }
+    if (m_options.hold) {
+        emitEvent({ { u"event"_s, u"holding"_s } });
+        Waiter::until([this] { return driverGone(); }, 3600 * 1000);
+    }
+}
+
+void Harness::finish()
+{
+    emitEvent({ { u"event"_s, u"exiting"_s }, { u"ns"_s, double(monotonicNs()) } });
+    QCoreApplication::exit(app::exitCodeNormal);
+}
+
+void Harness::type()
+{
+    m_frame->write(编辑框1, Property::content, typedDomain);
+    m_frame->write(编辑框2, Property::content, ui::toGbk(m_options.speed));
+}
+
+void Harness::click()
+{
+    QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
+}
+
+QString Harness::label()
+{
+    return ui::fromGbk(read(标签2, Property::caption));
+}
+
+ui::Text Harness::read(std::string_view control, Property property)
+{
+    return m_frame->readText(control, property);
+}
+
+std::int32_t Harness::readInteger(std::string_view control, Property property)
+{
+    return m_frame->readInteger(control, property);
+}
+
+QWebEngineView *Harness::pane() const
+{
+    ui::Control *control = m_frame->window()->find(超文本浏览框1);
+    return control ? qobject_cast<QWebEngineView *>(control->widget()) : nullptr;
+}
+
+bool Harness::waitForMakersPage(qint64 loadsBefore, int timeoutMs)
+{
+    return Waiter::until([&] { return m_makersPageLoads > loadsBefore; }, timeoutMs);
+}
+
+QString Harness::collectGarbage()
+{
+    // A full collection in the page, so that what is measured is what the
+    // page keeps rather than where its heap happens to be between collections.
+    if (!m_options.collectGarbage)
+        return u"not asked"_s;
+    QString answer;
+    pane()->page()->runJavaScript(u"typeof gc === 'function' ? (gc(), 'collected') : 'no gc'"_s,
+        [&answer](const QVariant &value) {
+            answer = value.toString();
+            Waiter::poke();
+        });
+    Waiter::until([&] { return !answer.isNull(); }, 5000);
+    return answer.isNull() ? u"no answer"_s : answer;
+}
+
+void Harness::drainCommands()
+{
+    for (QString line = m_commands.take(); !line.isNull(); line = m_commands.take()) {
+        if (line == u"quit")
+            m_quit = true;
+        else if (line == u"continue")
+            ++m_continues;
+        else if (line.startsWith(u"killed "))
+            m_killReports.append(line.mid(7).toInt());
+    }
+}
+
+bool Harness::quitRequested()
+{
+    drainCommands();
+    return m_quit;
+}
+
+bool Harness::driverGone()
+{
+    // A closed standard input ends the waits for commands, not a run.
+    return quitRequested() || m_commands.closed();
+}
+
+} // namespace tarnel::bench

@@ -1,0 +1,88 @@
+// The bench harness: the program's own frame, handlers and engine, with
+// timestamps taken at the main window's first paint and at every tick of the
+// run timer, and scripted runs that bench/driver measures from outside.
+#pragma once
+
+#include "bench_io.h"
+#include "frame.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWebEngineView>
+
+#include <cstdint>
+
+namespace tarnel::bench {
+
+struct Options {
+    QString scenario = QStringLiteral("startup"); // startup | run | soak
+    QString speed = QStringLiteral("15"); // typed into 编辑框2
+    int periodMs = 0; // written to the timer after each start; 0 keeps the real period
+    int runs = 1; // consecutive runs
+    int tickLimit = 0; // cancel a run after this many ticks; 0 lets it complete
+    QList<int> checkpoints; // after these runs: report and wait for "continue"
+    bool minimise = false; // minimise the window once the first run is under way
+    bool hold = false; // after the last run, wait for "quit"
+    bool clearHistory = false; // clear the pane's back/forward list after each run
+    bool collectGarbage = false; // at checkpoints, gc() in the page (needs --js-flags=--expose-gc)
+    int cycles = 0; // soak: start/cancel cycles
+    int kills = 0; // soak: runs whose renderer the driver kills
+    unsigned seed = 1;
+};
+
+// Reads the harness's own arguments; the toolkit gets none of them.
+Options parseOptions(const QStringList &arguments);
+
+class Harness final : public QObject {
+public:
+    explicit Harness(Options options);
+
+    // The program's handlers, each timed on the way through.
+    app::Handlers instrumented(app::Handlers handlers);
+    // Runs the scenario once the frame's event loop has started.
+    void attach(app::Frame &frame);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onTick(std::int64_t ns);
+    void runScenario();
+    void runRuns();
+    void runSoak();
+    void soakCycles();
+    void soakKills();
+    void finish();
+
+    void type();
+    void click();
+    ui::Text read(std::string_view control, ui::Property property);
+    QString label(); // 标签2, as text
+    std::int32_t readInteger(std::string_view control, ui::Property property);
+    QWebEngineView *pane() const;
+    bool waitForMakersPage(qint64 loadsBefore, int timeoutMs);
+    QString collectGarbage();
+    void drainCommands();
+    bool quitRequested();
+    bool driverGone();
+
+    Options m_options;
+    app::Frame *m_frame = nullptr;
+    CommandReader m_commands;
+    bool m_quit = false;
+    int m_continues = 0;
+    QList<int> m_killReports;
+
+    std::int64_t m_shownNs = 0;
+    bool m_painted = false;
+    int m_run = 0;
+    int m_ticks = 0; // in the current run
+    qint64 m_loads = 0;
+    qint64 m_makersPageLoads = 0;
+    QUrl m_lastLoadUrl;
+    bool m_lastLoadOk = false;
+    int m_terminations = 0;
+};
+
+} // namespace tarnel::bench

@@ -1,0 +1,105 @@
+// The soak scenario: start/cancel cycles, then runs whose renderer the
+// driver kills half-way; each must still complete and reach the maker's page.
+#include "harness.h"
+
+#include "names.h"
+#include "texts.h"
+
+#include <QJsonArray>
+
+#include <random>
+
+namespace tarnel::bench {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace ui::names;
+using ui::Property;
+
+double msBetween(std::int64_t from, std::int64_t to)
+{
+    return double(to - from) / 1e6;
+}
+
+} // namespace
+
+void Harness::runSoak()
+{
+    soakCycles();
+    soakKills();
+}
+
+void Harness::soakCycles()
+{
+    std::mt19937 random(m_options.seed);
+    std::uniform_int_distribution<int> pause(20, 200);
+    QJsonArray startMs, cancelMs, failures;
+    for (int cycle = 1; cycle <= m_options.cycles && !quitRequested(); ++cycle) {
+        m_ticks = 0;
+        type();
+        const std::int64_t t0 = monotonicNs();
+        click();
+        const std::int64_t t1 = monotonicNs();
+        QStringList wrong;
+        if (read(按钮1, Property::caption) != run::texts::cancel)
+            wrong << u"caption after start"_s;
+        if (read(标签2, Property::caption) != run::texts::firstPage)
+            wrong << u"label after start"_s;
+        if (readInteger(时钟2, Property::period) != m_options.speed.toInt() * 1000)
+            wrong << u"period after start"_s;
+        Waiter::sleep(pause(random));
+        const std::int64_t t2 = monotonicNs();
+        click();
+        const std::int64_t t3 = monotonicNs();
+        if (read(按钮1, Property::caption) != run::texts::start)
+            wrong << u"caption after cancel"_s;
+        if (read(标签2, Property::caption) != run::texts::noPage)
+            wrong << u"label after cancel"_s;
+        if (readInteger(时钟2, Property::period) != 0
+            || readInteger(进度条1, Property::position) != 0)
+            wrong << u"timer or bar after cancel"_s;
+        if (m_frame->readBoolean(编辑框1, Property::disabled))
+            wrong << u"domain box still disabled"_s;
+        if (m_ticks != 0)
+            wrong << u"ticked during a short cycle"_s;
+        startMs.append(msBetween(t0, t1));
+        cancelMs.append(msBetween(t2, t3));
+        if (!wrong.isEmpty())
+            failures.append(
+                QJsonObject{ { u"cycle"_s, cycle }, { u"wrong"_s, wrong.join(u", "_s) } });
+    }
+    emitEvent(
+        { { u"event"_s, u"cycles"_s }, { u"cycles"_s, startMs.size() }, { u"failures"_s, failures },
+            { u"start_click_ms"_s, startMs }, { u"cancel_click_ms"_s, cancelMs } });
+}
+
+void Harness::soakKills()
+{
+    for (int kill = 1; kill <= m_options.kills && !quitRequested(); ++kill) {
+        m_run = kill;
+        m_ticks = 0;
+        type();
+        click();
+        m_frame->write(时钟2, Property::period,
+            std::int32_t(m_options.periodMs > 0 ? m_options.periodMs : 100));
+        // Let the walk get going before the renderer goes.
+        const bool walking = Waiter::until([this] { return m_ticks >= 10; }, 10000);
+        const int terminationsBefore = m_terminations;
+        emitEvent({ { u"event"_s, u"kill-now"_s }, { u"run"_s, kill }, { u"ticks"_s, m_ticks } });
+        Waiter::until([&] { return m_killReports.size() >= kill || driverGone(); }, 10000);
+        const int killed = m_killReports.size() >= kill ? m_killReports.at(kill - 1) : -1;
+        Waiter::until([&] { return m_terminations > terminationsBefore; }, 5000);
+        const qint64 loadsBefore = m_makersPageLoads;
+        const bool completed = Waiter::until(
+            [this] { return read(按钮1, Property::caption) == run::texts::finished; }, 30000);
+        const bool makersPage = completed && waitForMakersPage(loadsBefore, 3000);
+        emitEvent({ { u"event"_s, u"kill-run"_s }, { u"run"_s, kill }, { u"walking"_s, walking },
+            { u"killed"_s, killed },
+            { u"terminations_seen"_s, m_terminations - terminationsBefore },
+            { u"completed"_s, completed }, { u"ticks"_s, m_ticks }, { u"label"_s, label() },
+            { u"makers_page"_s, makersPage } });
+    }
+}
+
+} // namespace tarnel::bench

@@ -90,12 +90,14 @@ def ticks(bench):
     errors = _tick_errors(harness).get(1, [])
     floor_errors = _tick_errors(floor).get(1, [])
     start = (harness.of("run-start") or [{}])[0]
+    tick_times = [start.get("base_ns", 0)] + [t["ns"] for t in harness.of("tick")]
     real = {"speed_s": 15, "minimised": not bench.quick, "errors_ms": [e for _, e in errors],
             **_run_figures(errors), "outcome": (harness.of("run-end") or [{}])[0].get("outcome"),
             "interval_errors_ms": [b - a for a, b in zip([0] + [e for _, e in errors], [e for _, e in errors])],
             "start_click_ms": start.get("click_ms"),
+            # When the last tick came, from the click: 765 s for a whole run at 15 s.
+            "last_tick_s": (tick_times[-1] - tick_times[0]) / 1e9 if len(tick_times) > 1 else None,
             "floor": {"errors_ms": [e for _, e in floor_errors], **_run_figures(floor_errors)}}
-    tick_times = [start.get("base_ns", 0)] + [t["ns"] for t in harness.of("tick")]
     real["idle_cpu_ms_per_s"] = summary(_idle_cpu(sampler.samples, tick_times))
     real["pss_mb_over_run"] = [((s["ns"] - tick_times[0]) / 1e9, s["pss_kb"] / 1024,
                                 s["anon_kb"] / 1024) for s in sampler.samples]

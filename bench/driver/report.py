@@ -43,8 +43,11 @@ def rows(results):
         r = t["real_speed"]
         out.append(("ticks", f"15 s period, error per tick, ms{' (minimised)' if r['minimised'] else ''}",
                     fmt(r["error_ms"], 2), "floor " + fmt(r["floor"]["error_ms"], 2), ""))
-        out.append(("ticks", "15 s period, drift of the error, ms per tick",
-                    num(r["drift_ms_per_tick"], 4), "floor " + num(r["floor"]["drift_ms_per_tick"], 4), ""))
+        if r["ticks"] >= 10:  # a slope through a few ticks is their jitter, not drift
+            out.append(("ticks", "15 s period, drift of the error, ms per tick",
+                        num(r["drift_ms_per_tick"], 4), "floor " + num(r["floor"]["drift_ms_per_tick"], 4), ""))
+        out.append(("ticks", f"15 s period, last tick ({r['ticks']}) after the click, s",
+                    num(r.get("last_tick_s"), 4), f"ideal {15 * r['ticks']}", ""))
         sp = t["short_period"]
         out.append(("ticks", f"{sp['period_ms']} ms period, max |error| per run, ms",
                     fmt(sp["max_abs_ms"], 2), "floor " + fmt(sp["floor_max_abs_ms"], 2),
@@ -175,8 +178,8 @@ def svg(results):
     r = t["real_speed"] if t else None
     if r and r["pss_mb_over_run"]:
         panels.append(("Memory of the tree during the 15 s-period run", "time since start, s", "MB",
-                       [("PSS", [(p[0], p[1]) for p in r["pss_mb_over_run"]]),
-                        ("anonymous", [(p[0], p[2]) for p in r["pss_mb_over_run"]])], ()))
+                       [("PSS", [(p[0], p[1]) for p in r["pss_mb_over_run"] if p[0] >= 0]),
+                        ("anonymous", [(p[0], p[2]) for p in r["pss_mb_over_run"] if p[0] >= 0])], ()))
     height = 250
     body = []
     for i, (title, xl, yl, series, markers) in enumerate(panels):

@@ -40,6 +40,22 @@ QMessageBox *plainMessageBox(QWidget *parent, QMessageBox::Icon icon, const QStr
     return box;
 }
 
+// A question with an accepting and a refusing button; Esc refuses. True only
+// when the accepting button was pressed.
+bool askQuestion(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                 const QString &text, const QString &acceptText, const QString &refuseText,
+                 bool acceptByDefault)
+{
+    QPointer<QMessageBox> box = plainMessageBox(parent, icon, title, text);
+    QPushButton *accept = box->addButton(acceptText, QMessageBox::AcceptRole);
+    QPushButton *refuse = box->addButton(refuseText, QMessageBox::RejectRole);
+    box->setDefaultButton(acceptByDefault ? accept : refuse);
+    box->setEscapeButton(refuse);
+    const bool accepted = runMessage(*box, accept);
+    delete box;
+    return accepted;
+}
+
 } // namespace
 
 void showAlert(QWidget *parent, const QUrl &origin, const QString &message)
@@ -55,29 +71,16 @@ void showAlert(QWidget *parent, const QUrl &origin, const QString &message)
 
 bool askConfirm(QWidget *parent, const QUrl &origin, const QString &message)
 {
-    QPointer<QMessageBox> box = plainMessageBox(parent, QMessageBox::Question,
-                                                titleFor(QStringLiteral("网页消息"), origin), message);
-    QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(ok);
-    box->setEscapeButton(cancel);
-    const bool accepted = runMessage(*box, ok);
-    delete box;
-    return accepted;
+    return askQuestion(parent, QMessageBox::Question, titleFor(QStringLiteral("网页消息"), origin),
+                       message, QStringLiteral("确定"), QStringLiteral("取消"), true);
 }
 
 bool askLeavePage(QWidget *parent, const QUrl &origin)
 {
-    QPointer<QMessageBox> box = plainMessageBox(
-            parent, QMessageBox::Question, titleFor(QStringLiteral("离开此页？"), origin),
-            QStringLiteral("您所做的更改可能不会保存。"));
-    QPushButton *leave = box->addButton(QStringLiteral("离开"), QMessageBox::AcceptRole);
-    QPushButton *stay = box->addButton(QStringLiteral("留下"), QMessageBox::RejectRole);
-    box->setDefaultButton(leave);
-    box->setEscapeButton(stay);
-    const bool accepted = runMessage(*box, leave);
-    delete box;
-    return accepted;
+    return askQuestion(parent, QMessageBox::Question,
+                       titleFor(QStringLiteral("离开此页？"), origin),
+                       QStringLiteral("您所做的更改可能不会保存。"), QStringLiteral("离开"),
+                       QStringLiteral("留下"), true);
 }
 
 std::optional<QString> askPrompt(QWidget *parent, const QUrl &origin, const QString &message,
@@ -145,17 +148,10 @@ std::optional<Credentials> askCredentials(QWidget *parent, const QUrl &url, cons
 
 bool askCertificateException(QWidget *parent, const QUrl &url, const QString &description)
 {
-    QPointer<QMessageBox> box = plainMessageBox(
-            parent, QMessageBox::Warning, QStringLiteral("证书错误"),
-            QStringLiteral("%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
-                    .arg(url.host(), description));
-    QPushButton *proceed = box->addButton(QStringLiteral("继续访问"), QMessageBox::AcceptRole);
-    QPushButton *refuse = box->addButton(QStringLiteral("不访问"), QMessageBox::RejectRole);
-    box->setDefaultButton(refuse);
-    box->setEscapeButton(refuse);
-    const bool accepted = runMessage(*box, proceed);
-    delete box;
-    return accepted;
+    return askQuestion(parent, QMessageBox::Warning, QStringLiteral("证书错误"),
+                       QStringLiteral("%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
+                               .arg(url.host(), description),
+                       QStringLiteral("继续访问"), QStringLiteral("不访问"), false);
 }
 
 QString askSavePath(QWidget *parent, const QString &suggestedPath)
@@ -185,16 +181,9 @@ bool askPermission(QWidget *parent, const QUrl &origin, QWebEnginePage::Feature 
     case QWebEnginePage::DesktopVideoCapture: what = QStringLiteral("共享您的屏幕"); break;
     case QWebEnginePage::DesktopAudioVideoCapture: what = QStringLiteral("共享您的屏幕和声音"); break;
     }
-    QPointer<QMessageBox> box = plainMessageBox(
-            parent, QMessageBox::Question, titleFor(QStringLiteral("权限请求"), origin),
-            QStringLiteral("%1 想要%2。").arg(origin.toDisplayString(), what));
-    QPushButton *allow = box->addButton(QStringLiteral("允许"), QMessageBox::AcceptRole);
-    QPushButton *deny = box->addButton(QStringLiteral("拒绝"), QMessageBox::RejectRole);
-    box->setDefaultButton(deny);
-    box->setEscapeButton(deny);
-    const bool accepted = runMessage(*box, allow);
-    delete box;
-    return accepted;
+    return askQuestion(parent, QMessageBox::Question, titleFor(QStringLiteral("权限请求"), origin),
+                       QStringLiteral("%1 想要%2。").arg(origin.toDisplayString(), what),
+                       QStringLiteral("允许"), QStringLiteral("拒绝"), false);
 }
 
 } // namespace tarnel::browser::dialogs

@@ -7,7 +7,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
-#include <QRegularExpression>
 
 #include <mutex>
 

@@ -102,7 +102,6 @@ std::unique_ptr<Window> Window::build(const WindowDefinition &definition, EventS
     auto *main = window->m_widget.get();
     main->place(QSize(windowEntry.rect.width, windowEntry.rect.height));
     auto *watcher = new LeftButtonWatcher(events, main);
-    window->m_watcher = watcher;
     watcher->watch(main, windowEntry.name);
     window->m_controls.emplace(std::string(windowEntry.name),
         makeWindowControl(windowEntry, *main, events));

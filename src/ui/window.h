@@ -39,7 +39,6 @@ private:
 
     std::unique_ptr<MainWindowWidget> m_widget;
     std::map<std::string, std::unique_ptr<Control>, std::less<>> m_controls;
-    QObject *m_watcher = nullptr;
 };
 
 // The outer frame's top-left corner for a window centred on a screen of the

@@ -114,7 +114,7 @@ bool Waiter::until(const std::function<bool()> &condition, int timeoutMs)
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
-    waitFrames().push_back({ &loop, &condition });
+    waitFrames().push_back({&loop, &condition});
     loop.exec();
     waitFrames().pop_back();
     return condition();

@@ -14,7 +14,7 @@ using namespace tarnel::bench;
 namespace {
 
 struct FloorOptions {
-    QSize size{ 442, 373 };
+    QSize size{442, 373};
     int ticks = 0; // a run is this many ticks; 0: quit at the first paint
     int runs = 1;
     int periodMs = 100;
@@ -35,10 +35,10 @@ protected:
     {
         if (!m_painted && event->type() == QEvent::Paint && watched == &m_window) {
             m_painted = true;
-            emitEvent({ { u"event"_s, u"painted"_s }, { u"paint_boot_ns"_s, double(bootTimeNs()) },
-                { u"paint_mono_ns"_s, double(monotonicNs()) },
-                { u"process_start_boot_ns"_s, double(processStartBootTimeNs()) },
-                { u"width"_s, m_window.width() }, { u"height"_s, m_window.height() } });
+            emitEvent({{u"event"_s, u"painted"_s}, {u"paint_boot_ns"_s, double(bootTimeNs())},
+                {u"paint_mono_ns"_s, double(monotonicNs())},
+                {u"process_start_boot_ns"_s, double(processStartBootTimeNs())},
+                {u"width"_s, m_window.width()}, {u"height"_s, m_window.height()}});
             QTimer::singleShot(0, this, &Floor::startRun);
         }
         return false;
@@ -48,7 +48,7 @@ private:
     void startRun()
     {
         if (m_run == m_options.runs || m_options.ticks <= 0) {
-            emitEvent({ { u"event"_s, u"exiting"_s }, { u"ns"_s, double(monotonicNs()) } });
+            emitEvent({{u"event"_s, u"exiting"_s}, {u"ns"_s, double(monotonicNs())}});
             QCoreApplication::exit(0);
             return;
         }
@@ -56,20 +56,20 @@ private:
         m_ticks = 0;
         const std::int64_t base = monotonicNs();
         m_timer.start(m_options.periodMs);
-        emitEvent({ { u"event"_s, u"run-start"_s }, { u"run"_s, m_run },
-            { u"base_ns"_s, double(base) }, { u"period_ms"_s, m_options.periodMs } });
+        emitEvent({{u"event"_s, u"run-start"_s}, {u"run"_s, m_run}, {u"base_ns"_s, double(base)},
+            {u"period_ms"_s, m_options.periodMs}});
     }
 
     void tick()
     {
         const std::int64_t at = monotonicNs();
         ++m_ticks;
-        emitEvent({ { u"event"_s, u"tick"_s }, { u"run"_s, m_run }, { u"k"_s, m_ticks },
-            { u"ns"_s, double(at) } });
+        emitEvent(
+            {{u"event"_s, u"tick"_s}, {u"run"_s, m_run}, {u"k"_s, m_ticks}, {u"ns"_s, double(at)}});
         if (m_ticks == m_options.ticks) {
             m_timer.stop();
-            emitEvent({ { u"event"_s, u"run-end"_s }, { u"run"_s, m_run },
-                { u"outcome"_s, u"completed"_s } });
+            emitEvent(
+                {{u"event"_s, u"run-end"_s}, {u"run"_s, m_run}, {u"outcome"_s, u"completed"_s}});
             startRun();
         }
     }
@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         }
     }
     int toolkitArgc = 1;
-    char *toolkitArgv[] = { argv[0], nullptr };
+    char *toolkitArgv[] = {argv[0], nullptr};
     QApplication application(toolkitArgc, toolkitArgv);
     QWidget window;
     window.resize(options.size);

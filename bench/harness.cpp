@@ -101,11 +101,11 @@ bool Harness::eventFilter(QObject *watched, QEvent *event)
         const std::int64_t bootNs = bootTimeNs();
         const std::int64_t monoNs = monotonicNs();
         const QWidget *window = m_frame->window()->widget();
-        emitEvent({ { u"event"_s, u"painted"_s }, { u"paint_boot_ns"_s, double(bootNs) },
-            { u"paint_mono_ns"_s, double(monoNs) },
-            { u"process_start_boot_ns"_s, double(processStartBootTimeNs()) },
-            { u"shown_mono_ns"_s, double(m_shownNs) }, { u"width"_s, window->width() },
-            { u"height"_s, window->height() } });
+        emitEvent({{u"event"_s, u"painted"_s}, {u"paint_boot_ns"_s, double(bootNs)},
+            {u"paint_mono_ns"_s, double(monoNs)},
+            {u"process_start_boot_ns"_s, double(processStartBootTimeNs())},
+            {u"shown_mono_ns"_s, double(m_shownNs)}, {u"width"_s, window->width()},
+            {u"height"_s, window->height()}});
         Waiter::poke();
     }
     return false;
@@ -114,15 +114,15 @@ bool Harness::eventFilter(QObject *watched, QEvent *event)
 void Harness::onTick(std::int64_t ns)
 {
     ++m_ticks;
-    emitEvent({ { u"event"_s, u"tick"_s }, { u"run"_s, m_run }, { u"k"_s, m_ticks },
-        { u"ns"_s, double(ns) } });
+    emitEvent(
+        {{u"event"_s, u"tick"_s}, {u"run"_s, m_run}, {u"k"_s, m_ticks}, {u"ns"_s, double(ns)}});
     Waiter::poke();
 }
 
 void Harness::runScenario()
 {
     if (!Waiter::until([this] { return m_painted; }, 30000)) {
-        emitEvent({ { u"event"_s, u"error"_s }, { u"what"_s, u"no first paint in 30 s"_s } });
+        emitEvent({{u"event"_s, u"error"_s}, {u"what"_s, u"no first paint in 30 s"_s}});
         finish();
         return;
     }
@@ -132,7 +132,7 @@ void Harness::runScenario()
     }
     QWebEngineView *view = pane();
     if (!view || !view->page()) {
-        emitEvent({ { u"event"_s, u"error"_s }, { u"what"_s, u"no browser pane"_s } });
+        emitEvent({{u"event"_s, u"error"_s}, {u"what"_s, u"no browser pane"_s}});
         finish();
         return;
     }
@@ -151,7 +151,7 @@ void Harness::runScenario()
             ++m_terminations;
             Waiter::poke();
         });
-    emitEvent({ { u"event"_s, u"ready"_s }, { u"ns"_s, double(monotonicNs()) } });
+    emitEvent({{u"event"_s, u"ready"_s}, {u"ns"_s, double(monotonicNs())}});
     if (m_options.scenario == u"soak")
         runSoak();
     else
@@ -168,7 +168,7 @@ void Harness::runRuns()
         click();
         const std::int64_t clickedNs = monotonicNs();
         if (read(按钮1, Property::caption) != run::texts::cancel) {
-            emitEvent({ { u"event"_s, u"error"_s }, { u"what"_s, u"the run did not start"_s } });
+            emitEvent({{u"event"_s, u"error"_s}, {u"what"_s, u"the run did not start"_s}});
             return;
         }
         std::int64_t baseNs = clickNs;
@@ -178,12 +178,12 @@ void Harness::runRuns()
             m_frame->write(时钟2, Property::period, std::int32_t(m_options.periodMs));
             periodMs = m_options.periodMs;
         }
-        emitEvent({ { u"event"_s, u"run-start"_s }, { u"run"_s, m_run },
-            { u"click_ns"_s, double(clickNs) }, { u"click_ms"_s, msBetween(clickNs, clickedNs) },
-            { u"base_ns"_s, double(baseNs) }, { u"period_ms"_s, periodMs } });
+        emitEvent({{u"event"_s, u"run-start"_s}, {u"run"_s, m_run},
+            {u"click_ns"_s, double(clickNs)}, {u"click_ms"_s, msBetween(clickNs, clickedNs)},
+            {u"base_ns"_s, double(baseNs)}, {u"period_ms"_s, periodMs}});
         if (m_options.minimise && m_run == 1) {
             m_frame->window()->widget()->showMinimized();
-            emitEvent({ { u"event"_s, u"minimised"_s }, { u"ns"_s, double(monotonicNs()) } });
+            emitEvent({{u"event"_s, u"minimised"_s}, {u"ns"_s, double(monotonicNs())}});
         }
 
         const int limit = m_options.tickLimit;
@@ -209,27 +209,27 @@ void Harness::runRuns()
         const int historyBefore = history->count();
         if (m_options.clearHistory)
             history->clear();
-        emitEvent({ { u"event"_s, u"run-end"_s }, { u"run"_s, m_run }, { u"outcome"_s, outcome },
-            { u"ticks"_s, m_ticks }, { u"label"_s, label() }, { u"makers_page"_s, makersPage },
-            { u"history"_s, historyBefore }, { u"url"_s, pane()->url().toString() },
-            { u"last_load"_s, m_lastLoadUrl.toString() }, { u"last_load_ok"_s, m_lastLoadOk },
-            { u"ns"_s, double(monotonicNs()) } });
+        emitEvent({{u"event"_s, u"run-end"_s}, {u"run"_s, m_run}, {u"outcome"_s, outcome},
+            {u"ticks"_s, m_ticks}, {u"label"_s, label()}, {u"makers_page"_s, makersPage},
+            {u"history"_s, historyBefore}, {u"url"_s, pane()->url().toString()},
+            {u"last_load"_s, m_lastLoadUrl.toString()}, {u"last_load_ok"_s, m_lastLoadOk},
+            {u"ns"_s, double(monotonicNs())}});
         if (m_options.checkpoints.contains(m_run)) {
             const int continues = m_continues;
-            emitEvent({ { u"event"_s, u"checkpoint"_s }, { u"runs"_s, m_run },
-                { u"history"_s, history->count() }, { u"gc"_s, collectGarbage() } });
+            emitEvent({{u"event"_s, u"checkpoint"_s}, {u"runs"_s, m_run},
+                {u"history"_s, history->count()}, {u"gc"_s, collectGarbage()}});
             Waiter::until([&] { return driverGone() || m_continues > continues; }, 120000);
         }
     }
     if (m_options.hold) {
-        emitEvent({ { u"event"_s, u"holding"_s } });
+        emitEvent({{u"event"_s, u"holding"_s}});
         Waiter::until([this] { return driverGone(); }, 3600 * 1000);
     }
 }
 
 void Harness::finish()
 {
-    emitEvent({ { u"event"_s, u"exiting"_s }, { u"ns"_s, double(monotonicNs()) } });
+    emitEvent({{u"event"_s, u"exiting"_s}, {u"ns"_s, double(monotonicNs())}});
     QCoreApplication::exit(app::exitCodeNormal);
 }
 

@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     int toolkitArgc = 1;
-    char *toolkitArgv[] = { argv[0], nullptr };
+    char *toolkitArgv[] = {argv[0], nullptr};
 
     browser::prepareProcess();
     QApplication application(toolkitArgc, toolkitArgv);

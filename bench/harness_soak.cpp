@@ -66,12 +66,10 @@ void Harness::soakCycles()
         startMs.append(msBetween(t0, t1));
         cancelMs.append(msBetween(t2, t3));
         if (!wrong.isEmpty())
-            failures.append(
-                QJsonObject{ { u"cycle"_s, cycle }, { u"wrong"_s, wrong.join(u", "_s) } });
+            failures.append(QJsonObject{{u"cycle"_s, cycle}, {u"wrong"_s, wrong.join(u", "_s)}});
     }
-    emitEvent(
-        { { u"event"_s, u"cycles"_s }, { u"cycles"_s, startMs.size() }, { u"failures"_s, failures },
-            { u"start_click_ms"_s, startMs }, { u"cancel_click_ms"_s, cancelMs } });
+    emitEvent({{u"event"_s, u"cycles"_s}, {u"cycles"_s, startMs.size()}, {u"failures"_s, failures},
+        {u"start_click_ms"_s, startMs}, {u"cancel_click_ms"_s, cancelMs}});
 }
 
 void Harness::soakKills()
@@ -86,7 +84,7 @@ void Harness::soakKills()
         // Let the walk get going before the renderer goes.
         const bool walking = Waiter::until([this] { return m_ticks >= 10; }, 10000);
         const int terminationsBefore = m_terminations;
-        emitEvent({ { u"event"_s, u"kill-now"_s }, { u"run"_s, kill }, { u"ticks"_s, m_ticks } });
+        emitEvent({{u"event"_s, u"kill-now"_s}, {u"run"_s, kill}, {u"ticks"_s, m_ticks}});
         Waiter::until([&] { return m_killReports.size() >= kill || driverGone(); }, 10000);
         const int killed = m_killReports.size() >= kill ? m_killReports.at(kill - 1) : -1;
         Waiter::until([&] { return m_terminations > terminationsBefore; }, 5000);
@@ -94,11 +92,10 @@ void Harness::soakKills()
         const bool completed = Waiter::until(
             [this] { return read(按钮1, Property::caption) == run::texts::finished; }, 30000);
         const bool makersPage = completed && waitForMakersPage(loadsBefore, 3000);
-        emitEvent({ { u"event"_s, u"kill-run"_s }, { u"run"_s, kill }, { u"walking"_s, walking },
-            { u"killed"_s, killed },
-            { u"terminations_seen"_s, m_terminations - terminationsBefore },
-            { u"completed"_s, completed }, { u"ticks"_s, m_ticks }, { u"label"_s, label() },
-            { u"makers_page"_s, makersPage } });
+        emitEvent({{u"event"_s, u"kill-run"_s}, {u"run"_s, kill}, {u"walking"_s, walking},
+            {u"killed"_s, killed}, {u"terminations_seen"_s, m_terminations - terminationsBefore},
+            {u"completed"_s, completed}, {u"ticks"_s, m_ticks}, {u"label"_s, label()},
+            {u"makers_page"_s, makersPage}});
     }
 }
 

@@ -16,7 +16,10 @@ using namespace Qt::StringLiterals;
 class BrowserBackgroundTest final : public QObject {
     Q_OBJECT
 public:
-    explicit BrowserBackgroundTest(LocalHttpServer &server) : m_server(server) {}
+    explicit BrowserBackgroundTest(LocalHttpServer &server)
+        : m_server(server)
+    {
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -45,7 +48,7 @@ private:
 
 void BrowserBackgroundTest::pageKeepsItsPaceUnseen_data()
 {
-    QTest::addColumn<bool>("minimise");  // or hide
+    QTest::addColumn<bool>("minimise"); // or hide
     QTest::newRow("window minimised") << true;
     QTest::newRow("window hidden") << false;
 }
@@ -65,8 +68,8 @@ void BrowserBackgroundTest::pageKeepsItsPaceUnseen()
         window.window->hide();
     }
     // The page must really be unseen, or this test proves nothing.
-    QTRY_COMPARE(evaluate(window.pane->page(), u"document.visibilityState"_s).toString(),
-                 u"hidden"_s);
+    QTRY_COMPARE(
+        evaluate(window.pane->page(), u"document.visibilityState"_s).toString(), u"hidden"_s);
 
     m_server.clearLog();
     QTest::qWait(5000);

@@ -87,9 +87,8 @@ void BrowserDialogsTest::clickIntoThePage()
     pane()->setGeometry(0, 0, 100, 100);
     QTRY_VERIFY(pane()->focusProxy() && pane()->focusProxy()->isVisible());
     // A click that comes before the page has its new size is lost; click again.
-    const auto clicked = [&] {
-        return evaluate(pane()->page(), u"window.clicked === true"_s).toBool();
-    };
+    const auto clicked
+        = [&] { return evaluate(pane()->page(), u"window.clicked === true"_s).toBool(); };
     for (int attempt = 0; attempt < 20 && !clicked(); ++attempt) {
         QTest::mouseClick(pane()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
         QTest::qWait(100);
@@ -102,7 +101,7 @@ void BrowserDialogsTest::scriptDialogs_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<DialogWatcher::Answer>("answer");
-    QTest::addColumn<QString>("outcome");   // what the page's script got back
+    QTest::addColumn<QString>("outcome"); // what the page's script got back
     QTest::addColumn<QString>("shownText"); // null: no dialog may appear
 
     const DialogWatcher::Answer typeName = [](QDialog *dialog) {
@@ -115,19 +114,20 @@ void BrowserDialogsTest::scriptDialogs_data()
 
     QTest::newRow("alert") << u"alert"_s << false << DialogWatcher::Answer(pressDefault)
                            << u"done"_s << u"注意：<b>价格</b> 1 元"_s;
-    QTest::newRow("confirm accepted") << u"confirm"_s << false << DialogWatcher::Answer(pressDefault)
-                                      << u"true"_s << u"继续查询吗？"_s;
+    QTest::newRow("confirm accepted")
+        << u"confirm"_s << false << DialogWatcher::Answer(pressDefault) << u"true"_s
+        << u"继续查询吗？"_s;
     QTest::newRow("confirm refused") << u"confirm"_s << false << DialogWatcher::Answer(pressEscape)
                                      << u"false"_s << u"继续查询吗？"_s;
-    QTest::newRow("prompt answered") << u"prompt"_s << false << typeName << u"张三"_s
-                                     << u"您的名字？"_s;
+    QTest::newRow("prompt answered")
+        << u"prompt"_s << false << typeName << u"张三"_s << u"您的名字？"_s;
     QTest::newRow("prompt cancelled") << u"prompt"_s << false << DialogWatcher::Answer(pressEscape)
                                       << u"null"_s << u"您的名字？"_s;
     // Silent: whatever the watcher would answer, nothing may show up.
     QTest::newRow("silent alert") << u"alert"_s << true << DialogWatcher::Answer(pressDefault)
                                   << u"done"_s << QString();
-    QTest::newRow("silent confirm") << u"confirm"_s << true << DialogWatcher::Answer(pressDefault)
-                                    << u"false"_s << QString();
+    QTest::newRow("silent confirm")
+        << u"confirm"_s << true << DialogWatcher::Answer(pressDefault) << u"false"_s << QString();
     QTest::newRow("silent prompt") << u"prompt"_s << true << typeName << u"null"_s << QString();
 }
 
@@ -224,8 +224,8 @@ void BrowserDialogsTest::fileChooser()
     QCOMPARE(watcher.seen().size(), shown);
     if (shown)
         QVERIFY(watcher.seen().constFirst().className.contains(u"FileDialog"_s));
-    QCOMPARE(evaluate(pane()->page(), u"document.getElementById('file').files.length"_s).toInt(),
-             0);
+    QCOMPARE(
+        evaluate(pane()->page(), u"document.getElementById('file').files.length"_s).toInt(), 0);
 }
 
 int main(int argc, char **argv)

@@ -89,7 +89,8 @@ int closeDuringLoad(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     LocalHttpServer server;
-    server.route("/opener", HttpResponse::titled("opener", "<script>window.open('/never-popup')</script>"));
+    server.route(
+        "/opener", HttpResponse::titled("opener", "<script>window.open('/never-popup')</script>"));
     server.route("/never", HttpResponse::hanging());
     server.route("/never-popup", HttpResponse::hanging());
     {
@@ -127,8 +128,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_server.route("/page", HttpResponse::titled("page"));
-        m_server.route("/broken", HttpResponse{500, {{"Content-Type", "text/html"}},
-                                               "<title>server error</title>"});
+        m_server.route("/broken",
+            HttpResponse{500, {{"Content-Type", "text/html"}}, "<title>server error</title>"});
         m_server.route("/dropped", HttpResponse::dropped());
     }
 
@@ -150,7 +151,7 @@ void BrowserFaultsTest::networkFaultsEndInTheErrorPage_data()
         closedPort = gone.port();
     }
     QTest::newRow("connection refused")
-            << u"http://127.0.0.1:%1/seo.asp?url=a.com/"_s.arg(closedPort);
+        << u"http://127.0.0.1:%1/seo.asp?url=a.com/"_s.arg(closedPort);
     QTest::newRow("unknown host") << u"http://nowhere.invalid/seo.asp"_s;
     QTest::newRow("error status") << u"/broken?page=3"_s;
     QTest::newRow("connection dropped") << u"/dropped"_s;
@@ -201,8 +202,8 @@ void BrowserFaultsTest::closingDuringALoadEndsPromptly()
     QVERIFY(home.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
-    for (const QString &name : {u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s,
-                                u"XDG_STATE_HOME"_s})
+    for (const QString &name :
+        {u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_STATE_HOME"_s})
         environment.remove(name);
 
     QProcess helper;
@@ -232,20 +233,22 @@ void BrowserFaultsTest::closingDuringALoadEndsPromptly()
     QCOMPARE(helper.exitCode(), 0);
     QVERIFY2(closingTook < 5000, qPrintable(u"closing took %1 ms"_s.arg(closingTook)));
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+        QStringList());
 
     // The helper had its engine processes; none may outlive it. As a
     // subreaper, this process would inherit any that did.
     QVERIFY(!engineProcesses.isEmpty());
     QList<pid_t> leftBehind;
-    const bool allGone = waitUntil([&] {
-        leftBehind.clear();
-        for (pid_t pid : std::as_const(engineProcesses)) {
-            if (isRunning(pid))
-                leftBehind.append(pid);
-        }
-        return leftBehind.isEmpty();
-    }, 3000);
+    const bool allGone = waitUntil(
+        [&] {
+            leftBehind.clear();
+            for (pid_t pid : std::as_const(engineProcesses)) {
+                if (isRunning(pid))
+                    leftBehind.append(pid);
+            }
+            return leftBehind.isEmpty();
+        },
+        3000);
     for (pid_t pid : std::as_const(leftBehind))
         ::kill(pid, SIGKILL);
     QVERIFY2(allGone, qPrintable(u"%1 engine processes left behind"_s.arg(leftBehind.size())));

@@ -20,10 +20,7 @@ public:
     using PaneTest::PaneTest;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_server.isListening());
-    }
+    void initTestCase() { QVERIFY(m_server.isListening()); }
 
     void addressReachesTheServerAsWritten_data();
     void addressReachesTheServerAsWritten();
@@ -43,24 +40,22 @@ private:
 
 void BrowserPaneTest::addressReachesTheServerAsWritten_data()
 {
-    QTest::addColumn<QString>("written");     // after the origin
-    QTest::addColumn<QByteArray>("target");   // the request target that must arrive
-    QTest::addColumn<bool>("readsBack");      // address() gives the text back
+    QTest::addColumn<QString>("written"); // after the origin
+    QTest::addColumn<QByteArray>("target"); // the request target that must arrive
+    QTest::addColumn<bool>("readsBack"); // address() gives the text back
 
-    QTest::newRow("space in the query")
-            << u"/seo/seo.asp?url=a b/&page=52"_s << QByteArray("/seo/seo.asp?url=a%20b/&page=52")
-            << true;
+    QTest::newRow("space in the query") << u"/seo/seo.asp?url=a b/&page=52"_s
+                                        << QByteArray("/seo/seo.asp?url=a%20b/&page=52") << true;
     QTest::newRow("Chinese domain")
-            << u"/seo/seo.asp?url=中文网.com/&page=1"_s
-            << QByteArray("/seo/seo.asp?url=%E4%B8%AD%E6%96%87%E7%BD%91.com/&page=1") << true;
+        << u"/seo/seo.asp?url=中文网.com/&page=1"_s
+        << QByteArray("/seo/seo.asp?url=%E4%B8%AD%E6%96%87%E7%BD%91.com/&page=1") << true;
     QTest::newRow("trailing spaces kept")
-            << u"/seo/seo.asp?url=a.com/  "_s << QByteArray("/seo/seo.asp?url=a.com/%20%20")
-            << true;
+        << u"/seo/seo.asp?url=a.com/  "_s << QByteArray("/seo/seo.asp?url=a.com/%20%20") << true;
     QTest::newRow("space in the path")
-            << u"/a b/seo.asp?x"_s << QByteArray("/a%20b/seo.asp?x") << true;
+        << u"/a b/seo.asp?x"_s << QByteArray("/a%20b/seo.asp?x") << true;
     QTest::newRow("escapes kept, stray percent escaped")
-            << u"/seo/seo.asp?url=a%20b&rate=100%"_s
-            << QByteArray("/seo/seo.asp?url=a%20b&rate=100%25") << false;
+        << u"/seo/seo.asp?url=a%20b&rate=100%"_s << QByteArray("/seo/seo.asp?url=a%20b&rate=100%25")
+        << false;
 }
 
 void BrowserPaneTest::addressReachesTheServerAsWritten()
@@ -173,9 +168,8 @@ void BrowserPaneTest::fontSizeIsClampedAndZoomsThePage()
     QCOMPARE(pane()->property("FontSize").toInt(), stored);
 
     // The step holds for the pages loaded after it, on any site.
-    const auto pageZoom = [&] {
-        return evaluate(pane()->page(), u"window.devicePixelRatio"_s).toDouble();
-    };
+    const auto pageZoom
+        = [&] { return evaluate(pane()->page(), u"window.devicePixelRatio"_s).toDouble(); };
     QVERIFY(loadAndWait(pane(), m_server.origin() + u"/page"_s));
     QVERIFY2(qAbs(pageZoom() - zoom) < 0.001, qPrintable(QString::number(pageZoom())));
     QVERIFY(loadAndWait(pane(), u"http://localhost:%1/page"_s.arg(m_server.port())));
@@ -213,10 +207,12 @@ void BrowserPaneTest::statusTextFollowsTheHoveredLink()
     QTRY_VERIFY(pane()->focusProxy() && pane()->focusProxy()->isVisible());
     // A move that comes before the page has its new size is lost; move again.
     const QString first = m_server.origin() + u"/target?x=1"_s;
-    QVERIFY(waitUntil([&] {
-        QTest::mouseMove(pane()->focusProxy(), QPoint(20, 25));
-        return pane()->statusText() == first;
-    }, 5000));
+    QVERIFY(waitUntil(
+        [&] {
+            QTest::mouseMove(pane()->focusProxy(), QPoint(20, 25));
+            return pane()->statusText() == first;
+        },
+        5000));
     QCOMPARE(pane()->property("StatusText").toString(), pane()->statusText());
     QTest::mouseMove(pane()->focusProxy(), QPoint(20, 75));
     QTRY_COMPARE(pane()->statusText(), m_server.origin() + u"/other"_s);

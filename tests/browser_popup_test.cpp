@@ -16,7 +16,8 @@ namespace {
 // Collects warnings while it lives, passing every message on.
 class WarningCollector final {
 public:
-    WarningCollector() : m_previous(qInstallMessageHandler(&WarningCollector::handle))
+    WarningCollector()
+        : m_previous(qInstallMessageHandler(&WarningCollector::handle))
     {
         s_current = this;
     }
@@ -46,13 +47,18 @@ private:
 class BrowserPopupTest final : public QObject {
     Q_OBJECT
 public:
-    explicit BrowserPopupTest(LocalHttpServer &server) : m_server(server) {}
+    explicit BrowserPopupTest(LocalHttpServer &server)
+        : m_server(server)
+    {
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server.route("/opener", HttpResponse::titled("opener", "<a id=\"blank\" href=\"/popup?link\" "
-                                                   "target=\"_blank\">open</a>"));
+        m_server.route("/opener",
+            HttpResponse::titled("opener",
+                "<a id=\"blank\" href=\"/popup?link\" "
+                "target=\"_blank\">open</a>"));
         m_server.route("/popup", HttpResponse::titled("弹出窗口"));
         m_server.route("/second", HttpResponse::titled("second"));
     }

@@ -34,10 +34,10 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server.route("/report.csv", HttpResponse{
-                200,
+        m_server.route("/report.csv",
+            HttpResponse{200,
                 {{"Content-Type", "text/csv"},
-                 {"Content-Disposition", "attachment; filename=\"report.csv\""}},
+                    {"Content-Disposition", "attachment; filename=\"report.csv\""}},
                 "domain,links\na.com,52\n"});
     }
 
@@ -88,8 +88,8 @@ void BrowserRequestsTest::login()
             return HttpResponse::titled("welcome");
         HttpResponse refused = HttpResponse::titled("refused");
         refused.status = 401;
-        refused.headers.append(std::pair<QByteArray, QByteArray>(
-                "WWW-Authenticate", "Basic realm=\"members\""));
+        refused.headers.append(
+            std::pair<QByteArray, QByteArray>("WWW-Authenticate", "Basic realm=\"members\""));
         return refused;
     });
 
@@ -99,9 +99,8 @@ void BrowserRequestsTest::login()
     QCOMPARE(pane()->caption(), caption);
     QCOMPARE(watcher.seen().size(), shown);
     const QList<RecordedRequest> requests = site.requestsFor("/members");
-    const bool sentCredentials = std::any_of(requests.begin(), requests.end(), [](const auto &r) {
-        return !r.header("Authorization").isEmpty();
-    });
+    const bool sentCredentials = std::any_of(requests.begin(), requests.end(),
+        [](const auto &r) { return !r.header("Authorization").isEmpty(); });
     QCOMPARE(sentCredentials, caption == u"welcome"_s);
 }
 
@@ -112,11 +111,10 @@ void BrowserRequestsTest::certificateError_data()
     QTest::addColumn<bool>("proceeds");
     QTest::addColumn<int>("shown");
 
-    const DialogWatcher::Answer proceed = [](QDialog *dialog) {
-        pressButton(dialog, u"继续访问"_s);
-    };
-    QTest::newRow("refused by default") << false << DialogWatcher::Answer(pressDefault) << false
-                                        << 1;
+    const DialogWatcher::Answer proceed
+        = [](QDialog *dialog) { pressButton(dialog, u"继续访问"_s); };
+    QTest::newRow("refused by default")
+        << false << DialogWatcher::Answer(pressDefault) << false << 1;
     QTest::newRow("silent") << true << proceed << false << 0;
     // Last: the engine remembers an accepted certificate for the host.
     QTest::newRow("accepted") << false << proceed << true << 1;
@@ -184,10 +182,10 @@ void BrowserRequestsTest::download()
     QPointer<QWebEngineDownloadRequest> download;
     QWebEngineDownloadRequest::DownloadState stateAfterAnswer{};
     connect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this,
-            [&](QWebEngineDownloadRequest *request) {
-                download = request;
-                stateAfterAnswer = request->state();
-            });
+        [&](QWebEngineDownloadRequest *request) {
+            download = request;
+            stateAfterAnswer = request->state();
+        });
 
     pane()->setSilent(silent);
     pane()->setAddress(m_server.origin() + u"/report.csv"_s);
@@ -218,8 +216,8 @@ void BrowserRequestsTest::permission_data()
 
     const DialogWatcher::Answer allow = [](QDialog *dialog) { pressButton(dialog, u"允许"_s); };
     QTest::newRow("allowed") << false << allow << u"granted"_s << 1;
-    QTest::newRow("denied by default") << false << DialogWatcher::Answer(pressDefault)
-                                       << u"denied"_s << 1;
+    QTest::newRow("denied by default")
+        << false << DialogWatcher::Answer(pressDefault) << u"denied"_s << 1;
     QTest::newRow("silent") << true << allow << u"denied"_s << 0;
 }
 

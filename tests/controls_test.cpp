@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("minimumRead");
         QTest::addColumn<int>("maximumRead");
         QTest::addColumn<int>("positionRead");
-        QTest::addColumn<int>("shown");  // the bar's own value
+        QTest::addColumn<int>("shown"); // the bar's own value
         QTest::newRow("within") << 0 << 52 << 26 << 0 << 52 << 26 << 26;
         QTest::newRow("past the maximum shows a full bar") << 0 << 52 << 53 << 0 << 52 << 53 << 52;
         QTest::newRow("negative") << 0 << 52 << -1 << 0 << 52 << 0 << 0;
@@ -123,15 +123,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const auto caption = int(Property::caption);
         const auto content = int(Property::content);
-        QTest::newRow("button 取消") << QStringLiteral("按钮1") << caption
-                                   << QByteArray("取消") << QStringLiteral("取消");
-        QTest::newRow("button with &") << QStringLiteral("按钮1") << caption << QByteArray("A&B")
-                                       << QStringLiteral("A&&B");
-        QTest::newRow("button empty") << QStringLiteral("按钮1") << caption << QByteArray()
-                                      << QString();
-        QTest::newRow("edit box blanks") << QStringLiteral("编辑框1") << content
-                                         << QByteArray("  maker.tarnel.test  ")
-                                         << QStringLiteral("  maker.tarnel.test  ");
+        QTest::newRow("button 取消")
+            << QStringLiteral("按钮1") << caption << QByteArray("取消") << QStringLiteral("取消");
+        QTest::newRow("button with &")
+            << QStringLiteral("按钮1") << caption << QByteArray("A&B") << QStringLiteral("A&&B");
+        QTest::newRow("button empty")
+            << QStringLiteral("按钮1") << caption << QByteArray() << QString();
+        QTest::newRow("edit box blanks")
+            << QStringLiteral("编辑框1") << content << QByteArray("  maker.tarnel.test  ")
+            << QStringLiteral("  maker.tarnel.test  ");
         QTest::newRow("edit box Chinese") << QStringLiteral("编辑框2") << content
                                           << QByteArray(" 十五 ") << QStringLiteral(" 十五 ");
     }
@@ -184,8 +184,10 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
-
+    QWidget *widgetOf(std::string_view name) const
+    {
+        return tarnel::test::widgetOf(*m_window, name);
+    }
 };
 
 QTEST_MAIN(ControlsTest)

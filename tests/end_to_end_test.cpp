@@ -4,9 +4,9 @@
 // service does; the test writes short periods to the window's timer so that
 // no run waits out real seconds.
 #include "browser_engine.h"
+#include "engine_test_main.h"
 #include "frame.h"
 #include "gbk.h"
-#include "engine_test_main.h"
 #include "local_http_server.h"
 #include "names.h"
 #include "standin_network.h"
@@ -46,7 +46,10 @@ ui::Text gbk(const char *utf8)
 class EndToEndTest final : public QObject {
     Q_OBJECT
 public:
-    explicit EndToEndTest(LocalHttpServer &server) : m_server(server) {}
+    explicit EndToEndTest(LocalHttpServer &server)
+        : m_server(server)
+    {
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -110,8 +113,7 @@ void EndToEndTest::serviceReceivesTheTypedTexts_data()
 
     auto row = [](const char *name, const QString &domain, const QString &speed,
                    const QByteArray &query) {
-        QTest::newRow(name) << domain << speed
-                            << "GET /seo/seo.asp?url=" + query + " HTTP/1.1";
+        QTest::newRow(name) << domain << speed << "GET /seo/seo.asp?url=" + query + " HTTP/1.1";
     };
     row("default", u"maker.tarnel.test"_s, u"15"_s, "maker.tarnel.test/&page=52&auto=yes&ttime=15");
     row("one blank domain", u" "_s, u"15"_s, "%20/&page=52&auto=yes&ttime=15");
@@ -125,8 +127,7 @@ void EndToEndTest::serviceReceivesTheTypedTexts_data()
     // platform's ANSI conversion.
     row("character outside GBK", u"a😀b.test"_s, u"15"_s, "a?b.test/&page=52&auto=yes&ttime=15");
     const QString longDomain(3000, u'x');
-    row("long domain", longDomain, u"15"_s,
-        longDomain.toLatin1() + "/&page=52&auto=yes&ttime=15");
+    row("long domain", longDomain, u"15"_s, longDomain.toLatin1() + "/&page=52&auto=yes&ttime=15");
 }
 
 void EndToEndTest::serviceReceivesTheTypedTexts()
@@ -171,7 +172,7 @@ void EndToEndTest::cancelLeavesThePageRunning()
     type(gbk("maker.tarnel.test"), "15");
     clickStart();
     QVERIFY(m_server.waitForRequest("/query", 2));
-    clickStart();  // the button reads 取消 now
+    clickStart(); // the button reads 取消 now
 
     QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
     QCOMPARE(text(标签2, Property::caption), gbk("0/52"));

@@ -28,16 +28,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("boxText");  // empty: no box at all
+        QTest::addColumn<QString>("boxText"); // empty: no box at all
         QTest::addColumn<bool>("mainWindowShows");
         const auto badDefinition = fatalText(QStringLiteral("载入窗口模板数据段出错!"));
         const auto noStartWindow = fatalText(QStringLiteral("载入启动窗口失败"));
         const auto noMemory = fatalText(QStringLiteral("分配 4097 字节内存失败!"));
-        QTest::newRow("no definition") << QStringLiteral("no-definition") << 255 << badDefinition << false;
-        QTest::newRow("broken definition") << QStringLiteral("broken-definition") << 255 << badDefinition << false;
+        QTest::newRow("no definition")
+            << QStringLiteral("no-definition") << 255 << badDefinition << false;
+        QTest::newRow("broken definition")
+            << QStringLiteral("broken-definition") << 255 << badDefinition << false;
         QTest::newRow("no pane") << QStringLiteral("no-pane") << 255 << noStartWindow << false;
-        QTest::newRow("allocation at start") << QStringLiteral("allocation-at-start") << 255 << noMemory << true;
-        QTest::newRow("allocation in a handler") << QStringLiteral("allocation-in-handler") << 255 << noMemory << true;
+        QTest::newRow("allocation at start")
+            << QStringLiteral("allocation-at-start") << 255 << noMemory << true;
+        QTest::newRow("allocation in a handler")
+            << QStringLiteral("allocation-in-handler") << 255 << noMemory << true;
         QTest::newRow("main window closed") << QStringLiteral("close") << 0 << QString() << true;
         QTest::newRow("closed with a second window open")
             << QStringLiteral("close-with-second-window") << 0 << QString() << true;

@@ -64,11 +64,16 @@ QString escaped(QString text)
 QString iconName(QMessageBox::Icon icon)
 {
     switch (icon) {
-    case QMessageBox::NoIcon: return QStringLiteral("none");
-    case QMessageBox::Information: return QStringLiteral("information");
-    case QMessageBox::Warning: return QStringLiteral("warning");
-    case QMessageBox::Critical: return QStringLiteral("critical");
-    case QMessageBox::Question: return QStringLiteral("question");
+    case QMessageBox::NoIcon:
+        return QStringLiteral("none");
+    case QMessageBox::Information:
+        return QStringLiteral("information");
+    case QMessageBox::Warning:
+        return QStringLiteral("warning");
+    case QMessageBox::Critical:
+        return QStringLiteral("critical");
+    case QMessageBox::Question:
+        return QStringLiteral("question");
     }
     return QStringLiteral("?");
 }
@@ -131,7 +136,7 @@ int runScenario(const QString &scenario)
     auto createPane = tarnel::test::StubBrowserPane::factory();
     const auto *definition = &tarnel::ui::mainWindowDefinition();
     auto broken = *definition;
-    broken.back().name = 标签3;  // a second control of that name
+    broken.back().name = 标签3; // a second control of that name
 
     if (is("no-definition")) {
         definition = nullptr;
@@ -146,9 +151,8 @@ int runScenario(const QString &scenario)
             readUnallocatableText(window);
         };
     } else if (is("allocation-in-handler")) {
-        handlers[HandlerId::runController] = [](tarnel::ui::WindowAccess &window, const auto &) {
-            readUnallocatableText(window);
-        };
+        handlers[HandlerId::runController]
+            = [](tarnel::ui::WindowAccess &window, const auto &) { readUnallocatableText(window); };
     } else if (!is("close") && !is("close-with-second-window")) {
         report(QStringLiteral("unknown scenario ") + scenario);
         return 2;

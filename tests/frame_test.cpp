@@ -23,12 +23,12 @@ using tarnel::app::Frame;
 using tarnel::app::Handlers;
 using tarnel::test::StubBrowserPane;
 using tarnel::ui::EventArgs;
+using tarnel::ui::gbkFromUtf8;
 using tarnel::ui::HandlerId;
 using tarnel::ui::Property;
 using tarnel::ui::Text;
 using tarnel::ui::Value;
 using tarnel::ui::WindowAccess;
-using tarnel::ui::gbkFromUtf8;
 
 constexpr HandlerId allHandlers[]{HandlerId::startUp, HandlerId::runController,
     HandlerId::progressTicker, HandlerId::bannerPress, HandlerId::speedBoxClick};
@@ -145,11 +145,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("definitionKey");
         QTest::addColumn<int>("handler");
         QTest::newRow("created") << QString() << 0 << int(HandlerId::startUp);
-        QTest::newRow("按钮1 click") << QStringLiteral("按钮1") << 0 << int(HandlerId::runController);
-        QTest::newRow("时钟2 tick") << QStringLiteral("时钟2") << 0 << int(HandlerId::progressTicker);
+        QTest::newRow("按钮1 click")
+            << QStringLiteral("按钮1") << 0 << int(HandlerId::runController);
+        QTest::newRow("时钟2 tick")
+            << QStringLiteral("时钟2") << 0 << int(HandlerId::progressTicker);
         QTest::newRow("图片框1 left button pressed")
             << QStringLiteral("图片框1") << -1 << int(HandlerId::bannerPress);
-        QTest::newRow("选择框1 click") << QStringLiteral("选择框1") << 0 << int(HandlerId::speedBoxClick);
+        QTest::newRow("选择框1 click")
+            << QStringLiteral("选择框1") << 0 << int(HandlerId::speedBoxClick);
     }
     void standardBindings()
     {
@@ -191,8 +194,8 @@ private Q_SLOTS:
         QCOMPARE(code, tarnel::app::exitCodeNormal);
         QVERIFY(shown);
         QCOMPARE(addresses,
-            QStringList{QStringLiteral(
-                "http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/&page=52&auto=yes&ttime=15")});
+            QStringList{QStringLiteral("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
+                                       "&page=52&auto=yes&ttime=15")});
         QCOMPARE(caption, Value(gbkFromUtf8("取消")));
         QCOMPARE(period, Value(std::int32_t(15000)));
         QCOMPARE(domainDisabled, Value(true));
@@ -203,7 +206,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("domain");
         QTest::addColumn<QByteArray>("speed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no domain") << QByteArray() << QByteArray("15") << QStringLiteral("请输入网址。");
+        QTest::newRow("no domain")
+            << QByteArray() << QByteArray("15") << QStringLiteral("请输入网址。");
         QTest::newRow("no speed") << QByteArray("maker.tarnel.test") << QByteArray()
                                   << QStringLiteral("请输入速度。");
         QTest::newRow("too fast") << QByteArray("maker.tarnel.test") << QByteArray("14")

@@ -64,8 +64,9 @@ private Q_SLOTS:
         const auto firstLine = QStringLiteral("工作原理：当用户查询某个网站的");
         const int expected = metrics.ascent() + metrics.tightBoundingRect(firstLine).top();
         const auto caption = fromGbk(std::get<Text>(*m_window->read(标签3, Property::caption)));
-        const int textHeight =
-            metrics.boundingRect(label->rect(), Qt::AlignTop | Qt::TextWordWrap, caption).height();
+        const int textHeight
+            = metrics.boundingRect(label->rect(), Qt::AlignTop | Qt::TextWordWrap, caption)
+                  .height();
         // Centred, the ink would start this much lower.
         const int centring = (label->height() - textHeight) / 2;
         QVERIFY(centring >= 4);
@@ -78,14 +79,17 @@ private Q_SLOTS:
         auto *box = widgetOf(图片框1);
         const auto shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), QSize(424, 128));
-        const auto banner = bannerPicture()
-                                .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
+        const auto banner
+            = bannerPicture()
+                  .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
         QVERIFY(!banner.isNull());
         const auto background = box->palette().color(QPalette::Button).rgb();
-        for (const QPoint corner : {QPoint(0, 0), QPoint(423, 0), QPoint(0, 127), QPoint(423, 127)}) {
+        for (const QPoint corner :
+            {QPoint(0, 0), QPoint(423, 0), QPoint(0, 127), QPoint(423, 127)}) {
             const auto pixel = shown.pixel(corner);
-            QVERIFY2(closeColours(pixel, banner.pixel(corner), 24), qPrintable(QColor(pixel).name()));
+            QVERIFY2(
+                closeColours(pixel, banner.pixel(corner), 24), qPrintable(QColor(pixel).name()));
             if (!closeColours(banner.pixel(corner), background, 8))
                 QVERIFY(!closeColours(pixel, background, 8));
         }
@@ -101,18 +105,19 @@ private Q_SLOTS:
         QStyleOptionButton option;
         option.initFrom(checkBox);
         option.text = checkBox->text();
-        const auto contents =
-            checkBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, checkBox);
+        const auto contents
+            = checkBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, checkBox);
         const auto *style = checkBox->style();
         // The label starts right of the indicator.
-        QVERIFY(contents.left() >= style->pixelMetric(QStyle::PM_IndicatorWidth, &option, checkBox));
+        QVERIFY(
+            contents.left() >= style->pixelMetric(QStyle::PM_IndicatorWidth, &option, checkBox));
         const QFontMetrics metrics(checkBox->font());
         const int textLeft = checkBox->x() + contents.left();
         const auto caption = checkBox->text();
         QVERIFY(caption.startsWith(QStringLiteral("速度：            秒")));
         const int speedEnd = textLeft + metrics.horizontalAdvance(QStringLiteral("速度："));
-        const int secondsStart =
-            textLeft + metrics.horizontalAdvance(QStringLiteral("速度：            "));
+        const int secondsStart
+            = textLeft + metrics.horizontalAdvance(QStringLiteral("速度：            "));
         QVERIFY2(speedEnd <= speedBox.left(), qPrintable(QString::number(speedEnd)));
         QVERIFY2(secondsStart >= speedBox.left() + speedBox.width(),
             qPrintable(QString::number(secondsStart)));
@@ -121,7 +126,10 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
+    QWidget *widgetOf(std::string_view name) const
+    {
+        return tarnel::test::widgetOf(*m_window, name);
+    }
 };
 
 QTEST_MAIN(MainWindowLookTest)

@@ -49,7 +49,8 @@ private Q_SLOTS:
         }
         // The hyperlink's whole caption is drawn.
         auto *link = widgetOf(超级链接框1);
-        QVERIFY(link->width() >= link->fontMetrics().horizontalAdvance(QStringLiteral("Tarnel软件")));
+        QVERIFY(
+            link->width() >= link->fontMetrics().horizontalAdvance(QStringLiteral("Tarnel软件")));
     }
 
     void outerFrameIsCentredAndFixed()
@@ -77,18 +78,18 @@ private Q_SLOTS:
         QFETCH(QString, parent);
         const auto parentName = parent.toStdString();
         auto *parentWidget = parent.isEmpty() ? m_window->widget() : widgetOf(parentName);
-        QList<QWidget *> byDefinition;  // from the top down
+        QList<QWidget *> byDefinition; // from the top down
         for (const auto index : stackingOrder(mainWindowDefinition(), parentName)) {
             if (auto *widget = widgetOf(mainWindowDefinition()[index].name))
                 byDefinition.append(widget);
         }
-        QList<QWidget *> shown;  // children() runs from the bottom up
+        QList<QWidget *> shown; // children() runs from the bottom up
         for (auto *child : parentWidget->children()) {
             if (byDefinition.contains(child))
                 shown.prepend(static_cast<QWidget *>(child));
         }
         QCOMPARE(shown, byDefinition);
-        if (parent.isEmpty())  // the speed box lies on its check box
+        if (parent.isEmpty()) // the speed box lies on its check box
             QVERIFY(shown.indexOf(widgetOf(编辑框2)) < shown.indexOf(widgetOf(选择框1)));
     }
 
@@ -174,8 +175,7 @@ private Q_SLOTS:
         row("超级链接框1", QAccessible::Link, QStringLiteral("Tarnel软件"), true);
         row("图片框1", QAccessible::Link, QStringLiteral("横幅广告"), true);
         row("按钮1", QAccessible::Button, QStringLiteral("开始"), true);
-        row("选择框1", QAccessible::CheckBox,
-            QStringLiteral("速度： 秒 (请填写15~30之间的数字)"));
+        row("选择框1", QAccessible::CheckBox, QStringLiteral("速度： 秒 (请填写15~30之间的数字)"));
         row("标签1", QAccessible::StaticText, QStringLiteral("网址：http://"));
         row("标签2", QAccessible::StaticText, QStringLiteral("0/52"));
         row("分组框1", QAccessible::Grouping, QStringLiteral("进度"));
@@ -207,7 +207,10 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
+    QWidget *widgetOf(std::string_view name) const
+    {
+        return tarnel::test::widgetOf(*m_window, name);
+    }
 
     // The control whose widget holds the keyboard focus, or "?" for none.
     std::string focusedControl() const
@@ -221,7 +224,6 @@ private:
         }
         return "?";
     }
-
 };
 
 QTEST_MAIN(MainWindowTest)

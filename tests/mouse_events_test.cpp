@@ -52,10 +52,10 @@ private Q_SLOTS:
     void leftButtonPressedCarriesPositionAndKeys()
     {
         auto *banner = widgetOf(图片框1);
-        QTest::mousePress(banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
-            QPoint(10, 20));
-        QTest::mouseRelease(banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
-            QPoint(10, 20));
+        QTest::mousePress(
+            banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(10, 20));
+        QTest::mouseRelease(
+            banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(10, 20));
         const auto presses = m_events->of(图片框1);
         QCOMPARE(int(presses.size()), 1);
         QCOMPARE(presses.front().definitionKey, leftButtonPressedKey);
@@ -127,7 +127,10 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const { return tarnel::test::widgetOf(*m_window, name); }
+    QWidget *widgetOf(std::string_view name) const
+    {
+        return tarnel::test::widgetOf(*m_window, name);
+    }
 
     // A double-click by the X server's own pointer, in the middle of the
     // widget; true once the widget has had both releases and one double-click.
@@ -150,12 +153,11 @@ private:
             {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
                 QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                 QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")});
-        const bool done = status == 0
-            && QTest::qWaitFor([&] { return counter.releases >= 2; }, 5000);
+        const bool done
+            = status == 0 && QTest::qWaitFor([&] { return counter.releases >= 2; }, 5000);
         widget->removeEventFilter(&counter);
         return done && counter.releases == 2 && counter.doubleClicks == 1;
     }
-
 };
 
 QTEST_MAIN(MouseEventsTest)

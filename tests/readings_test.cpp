@@ -43,22 +43,29 @@ TEST(Readings, FullWidthFoldingWalksCharacterByCharacter)
     const Case cases[] = {
         {"", ""},
         {"abc 123\t~", "abc 123\t~"},
-        {"\xA3\xB2\xA3\xB0", "20"},                       // ２０
-        {"\xA3\xA1", "!"},                                // first full-width sign
-        {"\xA3\xFE", "~"},                                // last one
+        {"\xA3\xB2\xA3\xB0", "20"}, // ２０
+        {"\xA3\xA1", "!"}, // first full-width sign
+        {"\xA3\xFE", "~"}, // last one
         {"\xA3\xE1\xA3\xAE\xA3\xC3", "a.C"},
-        {"\xA3\xA0", "\xA3\xA0"},                         // just below the range
-        {"\xA3\x41", "\xA3\x41"},                         // "A" is the second byte here
-        {"\xA1\xA1", " "},                                // ideographic space
-        {"\xA1\xAB", "~"},                                // full-width tilde
-        {"\xA1\xEE\xA1\xEF", "**"},                       // white and black star
-        {"\xA1\xA2\xA1\xA3", "\xA1\xA2\xA1\xA3"},         // 、。 stay
-        {"20\xCB\xD9", "20\xCB\xD9"},                     // 20速
-        {"20\xB6", "20"},                                 // lone lead byte at the end
-        {"\xB0\xA3\xB1", "\xB0\xA3"},                     // A3 is a second byte, B1 is lone
-        {"\x80\xA3\xB1\xFF\xA3\xB2", "\x80" "1\xFF" "2"}, // 80 and FF are single bytes
-        {"\x81\x30\xA3\xB3", "\x81\x30" "3"},
-        {"a\0\xA3\xB1"s, "a\0" "1"s},
+        {"\xA3\xA0", "\xA3\xA0"}, // just below the range
+        {"\xA3\x41", "\xA3\x41"}, // "A" is the second byte here
+        {"\xA1\xA1", " "}, // ideographic space
+        {"\xA1\xAB", "~"}, // full-width tilde
+        {"\xA1\xEE\xA1\xEF", "**"}, // white and black star
+        {"\xA1\xA2\xA1\xA3", "\xA1\xA2\xA1\xA3"}, // 、。 stay
+        {"20\xCB\xD9", "20\xCB\xD9"}, // 20速
+        {"20\xB6", "20"}, // lone lead byte at the end
+        {"\xB0\xA3\xB1", "\xB0\xA3"}, // A3 is a second byte, B1 is lone
+        {"\x80\xA3\xB1\xFF\xA3\xB2",
+            "\x80"
+            "1\xFF"
+            "2"}, // 80 and FF are single bytes
+        {"\x81\x30\xA3\xB3",
+            "\x81\x30"
+            "3"},
+        {"a\0\xA3\xB1"s,
+            "a\0"
+            "1"s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(hex(c.text));
@@ -88,15 +95,23 @@ TEST(Readings, SpeedTexts)
         {"15D-1", 15, 1.5, 1500},
         {" 20", 20, 20, 20000},
         {" \t\n\v\f\r20", 20, 20, 20000},
-        {"\xA3\xB2\xA3\xB0", 20, 20, 20000},                 // ２０
+        {"\xA3\xB2\xA3\xB0", 20, 20, 20000}, // ２０
         {"\xA3\xB2\xA3\xB0\xA3\xAE\xA3\xB5", 20, 20.5, 20500}, // ２０．５
-        {"\xA3\xB1\xA3\xE5\xA3\xB2", 1, 100, 100000},         // １ｅ２
-        {"20\xCB\xD9", 20, 20, 20000},                        // 20速
+        {"\xA3\xB1\xA3\xE5\xA3\xB2", 1, 100, 100000}, // １ｅ２
+        {"20\xCB\xD9", 20, 20, 20000}, // 20速
         {"20\xB6", 20, 20, 20000},
-        {"\xA1\xA1" "20", 20, 20, 20000},                     // ideographic space
-        {"\xA3\xAD" "20", -20, -20, -20000},                  // full-width minus
-        {"\xA3\xAB" "20", 20, 20, 20000},                     // full-width plus
-        {"\xA3" "5", 0, 0, 0},                                // "5" is a second byte
+        {"\xA1\xA1"
+         "20",
+            20, 20, 20000}, // ideographic space
+        {"\xA3\xAD"
+         "20",
+            -20, -20, -20000}, // full-width minus
+        {"\xA3\xAB"
+         "20",
+            20, 20, 20000}, // full-width plus
+        {"\xA3"
+         "5",
+            0, 0, 0}, // "5" is a second byte
         {"abc", 0, 0, 0},
         {"", 0, 0, 0},
         {"-20", -20, -20, -20000},
@@ -133,12 +148,13 @@ TEST(Readings, SpeedTexts)
         {"1e-310", 1, 1e-310, 0},
         {"0e99999999999", 0, 0, 0},
         {"0." + std::string(400, '0') + "1e402", 0, 10, 10000},
-        {"1" + std::string(400, '0') + "e-399", 0, 10, 10000},  // 10^400 wraps to 0
+        {"1" + std::string(400, '0') + "e-399", 0, 10, 10000}, // 10^400 wraps to 0
         {"1" + std::string(400, '0'), 0, infinity, 0},
         {"0." + std::string(400, '0') + "1", 0, 0, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text.size() > 40 ? hex(c.text.substr(0, 40)) + "..." : c.text + "  [" + hex(c.text) + "]");
+        SCOPED_TRACE(c.text.size() > 40 ? hex(c.text.substr(0, 40)) + "..."
+                                        : c.text + "  [" + hex(c.text) + "]");
         EXPECT_EQ(integerReading(c.text), c.integer);
         const double decimal = decimalReading(c.text);
         EXPECT_EQ(decimal, c.decimal);
@@ -163,8 +179,8 @@ TEST(Readings, PeriodKeepsTheLowWordOfTruncatedMilliseconds)
         {2147483.648, int32Min},
         {4294967.296, 0},
         {4294967.311, 15},
-        {9223372036854774.0, -2048},   // product just below 2^63
-        {9223372036854775.807, 0},     // product rounds to 2^63
+        {9223372036854774.0, -2048}, // product just below 2^63
+        {9223372036854775.807, 0}, // product rounds to 2^63
         {-9223372036854775.807, 0},
         {1e300, 0},
         {infinity, 0},
@@ -184,8 +200,13 @@ TEST(Readings, DecimalText)
         std::string text;
     };
     const Case cases[] = {
-        {0, "0"}, {7, "7"}, {-7, "-7"}, {52, "52"}, {1000, "1000"},
-        {int32Max, "2147483647"}, {int32Min, "-2147483648"},
+        {0, "0"},
+        {7, "7"},
+        {-7, "-7"},
+        {52, "52"},
+        {1000, "1000"},
+        {int32Max, "2147483647"},
+        {int32Min, "-2147483648"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decimalText(c.value), c.text);
@@ -203,7 +224,8 @@ TEST(Readings, QueryAddressKeepsTypedTextsAsTheyAre)
         {"maker.tarnel.test", "15", prefix + "maker.tarnel.test/&page=52&auto=yes&ttime=15"},
         {" ", "15", prefix + " /&page=52&auto=yes&ttime=15"},
         {"a.com/x?y=1&z", " 20.5 ", prefix + "a.com/x?y=1&z/&page=52&auto=yes&ttime= 20.5 "},
-        {"\xA3\xE1.com", "\xA3\xB2\xA3\xB0", prefix + "\xA3\xE1.com/&page=52&auto=yes&ttime=\xA3\xB2\xA3\xB0"},
+        {"\xA3\xE1.com", "\xA3\xB2\xA3\xB0",
+            prefix + "\xA3\xE1.com/&page=52&auto=yes&ttime=\xA3\xB2\xA3\xB0"},
         {"", "", prefix + "/&page=52&auto=yes&ttime="},
     };
     for (const Case &c : cases) {

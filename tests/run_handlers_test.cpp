@@ -23,12 +23,12 @@ using tarnel::ui::Value;
 namespace settings = tarnel::settings;
 
 // GBK bytes, written out here rather than shared with the code under test.
-const Text start = "\xBF\xAA\xCA\xBC";     // 开始
-const Text finished = "\xCD\xEA\xB3\xC9";  // 完成
-const Text cancelCaption = "\xC8\xA1\xCF\xFB";  // 取消
-const Text enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8\xD6\xB7\xA1\xA3";  // 请输入网址。
-const Text enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3";   // 请输入速度。
-const Text wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3";           // 速度错误。
+const Text start = "\xBF\xAA\xCA\xBC"; // 开始
+const Text finished = "\xCD\xEA\xB3\xC9"; // 完成
+const Text cancelCaption = "\xC8\xA1\xCF\xFB"; // 取消
+const Text enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8\xD6\xB7\xA1\xA3"; // 请输入网址。
+const Text enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3"; // 请输入速度。
+const Text wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3"; // 速度错误。
 
 struct Event {
     enum class Kind { write, message, open };
@@ -44,8 +44,14 @@ Event wrote(std::string_view control, Property property, Value value)
 {
     return {Event::Kind::write, std::string(control), property, std::move(value)};
 }
-Event message(const Text &text) { return {Event::Kind::message, {}, {}, text}; }
-Event opened(std::string_view address) { return {Event::Kind::open, {}, {}, Text(address)}; }
+Event message(const Text &text)
+{
+    return {Event::Kind::message, {}, {}, text};
+}
+Event opened(std::string_view address)
+{
+    return {Event::Kind::open, {}, {}, Text(address)};
+}
 
 void PrintTo(const Event &event, std::ostream *out)
 {
@@ -113,8 +119,7 @@ public:
     const State &state() const { return m_state; }
 
     // Runs one handler and hands back what it did.
-    template <typename Handler>
-    Log run(Handler handler)
+    template <typename Handler> Log run(Handler handler)
     {
         log.clear();
         handler(*this);
@@ -174,7 +179,7 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
         {"maker.tarnel.test", "31", wrongSpeed},
         {"maker.tarnel.test", "abc", wrongSpeed},
         {"maker.tarnel.test", "-20", wrongSpeed},
-        {"maker.tarnel.test", "1e400", wrongSpeed},  // reads as 1 whole second
+        {"maker.tarnel.test", "1e400", wrongSpeed}, // reads as 1 whole second
         {" ", "14.9", wrongSpeed},
     };
     for (const Case &c : cases) {
@@ -198,7 +203,8 @@ TEST(RunController, StartWritesInOrderFromStartOrFinished)
             wrote(编辑框1, Property::disabled, true),
             wrote(编辑框2, Property::disabled, true),
             wrote(超文本浏览框1, Property::address,
-                  Text("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/&page=52&auto=yes&ttime=15")),
+                Text("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
+                     "&page=52&auto=yes&ttime=15")),
             wrote(时钟2, Property::period, 15000),
             wrote(标签2, Property::caption, Text("1/52")),
             wrote(进度条1, Property::position, 1),
@@ -215,16 +221,10 @@ TEST(RunController, AcceptedSpeedGoesVerbatimIntoTheAddressAndAsPeriod)
         std::int32_t period;
     };
     const Case cases[] = {
-        {"15", 15000},
-        {"30", 30000},
-        {"30.9", 30900},
-        {"20.5", 20500},
-        {"15e1", 150000},
-        {"15d1", 150000},
-        {" 20", 20000},
-        {"\xA3\xB2\xA3\xB0", 20000},  // ２０
-        {"20\xCB\xD9", 20000},        // 20速
-        {"4294967311", 15000},        // wraps to 15 whole seconds
+        {"15", 15000}, {"30", 30000}, {"30.9", 30900}, {"20.5", 20500}, {"15e1", 150000},
+        {"15d1", 150000}, {" 20", 20000}, {"\xA3\xB2\xA3\xB0", 20000}, // ２０
+        {"20\xCB\xD9", 20000}, // 20速
+        {"4294967311", 15000}, // wraps to 15 whole seconds
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.speed));
@@ -233,7 +233,8 @@ TEST(RunController, AcceptedSpeedGoesVerbatimIntoTheAddressAndAsPeriod)
         window.set(编辑框1, Property::content, domain);
         window.set(编辑框2, Property::content, c.speed);
         window.run(click);
-        EXPECT_EQ(window.get(超文本浏览框1, Property::address), Value(queryAddressFor(domain, c.speed)));
+        EXPECT_EQ(
+            window.get(超文本浏览框1, Property::address), Value(queryAddressFor(domain, c.speed)));
         EXPECT_EQ(window.get(时钟2, Property::period), Value(c.period));
         EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
     }
@@ -244,7 +245,7 @@ TEST(RunController, AnyOtherCaptionCancelsWithoutTouchingThePane)
     const Text captions[] = {
         cancelCaption,
         "",
-        "开始",                   // the same characters in UTF-8 are not the caption
+        "开始", // the same characters in UTF-8 are not the caption
         start + " ",
         "\xBF\xAA",
     };
@@ -252,7 +253,7 @@ TEST(RunController, AnyOtherCaptionCancelsWithoutTouchingThePane)
         SCOPED_TRACE(testing::PrintToString(caption));
         RecordingWindow window;
         window.set(按钮1, Property::caption, caption);
-        window.set(编辑框1, Property::content, Text());  // no refusal on cancel
+        window.set(编辑框1, Property::content, Text()); // no refusal on cancel
         EXPECT_EQ(window.run(click), cancelWrites);
     }
 }

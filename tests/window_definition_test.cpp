@@ -18,8 +18,8 @@ namespace {
 using namespace tarnel::ui;
 using namespace tarnel::ui::names;
 
-std::vector<std::string_view> namesAt(const WindowDefinition &definition,
-    const std::vector<std::size_t> &indices)
+std::vector<std::string_view> namesAt(
+    const WindowDefinition &definition, const std::vector<std::size_t> &indices)
 {
     std::vector<std::string_view> result;
     for (const auto index : indices)
@@ -28,8 +28,7 @@ std::vector<std::string_view> namesAt(const WindowDefinition &definition,
 }
 
 // Const or not, as the definition is.
-template<typename Definition>
-auto &entryNamed(Definition &definition, std::string_view name)
+template <typename Definition> auto &entryNamed(Definition &definition, std::string_view name)
 {
     for (auto &entry : definition) {
         if (entry.name == name)
@@ -68,12 +67,12 @@ TEST(WindowDefinitionOrders, TabOrderOfTheMainWindow)
 TEST(WindowDefinitionOrders, TabOrderSortsByKeyThenReverseListOrder)
 {
     auto definition = mainWindowDefinition();
-    entryNamed(definition, 编辑框2).tabKey = -1;  // first, whatever its place in the list
-    entryNamed(definition, 按钮1).tabKey = 5;     // last
+    entryNamed(definition, 编辑框2).tabKey = -1; // first, whatever its place in the list
+    entryNamed(definition, 按钮1).tabKey = 5; // last
     entryNamed(definition, 选择框1).tabStop = false;
-    entryNamed(definition, 标签1).tabStop = true;  // a label never takes the focus
-    EXPECT_EQ(namesAt(definition, tabOrder(definition)),
-        (Names{编辑框2, 超文本浏览框1, 编辑框1, 按钮1}));
+    entryNamed(definition, 标签1).tabStop = true; // a label never takes the focus
+    EXPECT_EQ(
+        namesAt(definition, tabOrder(definition)), (Names{编辑框2, 超文本浏览框1, 编辑框1, 按钮1}));
 }
 
 TEST(WindowDefinitionReadability, TheMainWindowDefinitionIsReadable)

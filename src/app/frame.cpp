@@ -24,7 +24,8 @@ constexpr int gateClosedForGood = std::numeric_limits<int>::max() / 2;
 class Frame::FatalError final : public std::runtime_error {
 public:
     explicit FatalError(QString reason)
-        : std::runtime_error("fatal error"), m_reason(std::move(reason))
+        : std::runtime_error("fatal error")
+        , m_reason(std::move(reason))
     {
     }
     const QString &reason() const { return m_reason; }
@@ -33,7 +34,10 @@ private:
     QString m_reason;
 };
 
-Frame::Frame(Handlers handlers) : m_handlers(std::move(handlers)) {}
+Frame::Frame(Handlers handlers)
+    : m_handlers(std::move(handlers))
+{
+}
 
 Frame::~Frame()
 {
@@ -55,7 +59,7 @@ int Frame::run(const ui::WindowDefinition *definition, const ui::BrowserPaneFact
 
 bool Frame::start(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane)
 {
-    QApplication::setQuitOnLastWindowClosed(false);  // pop-ups never keep the program alive
+    QApplication::setQuitOnLastWindowClosed(false); // pop-ups never keep the program alive
     if (definition == nullptr || !ui::isReadable(*definition)) {
         showFatalError(QStringLiteral("载入窗口模板数据段出错!"));
         return false;
@@ -131,9 +135,9 @@ void Frame::write(std::string_view control, ui::Property property, const ui::Val
 
 void Frame::showMessage(const ui::Text &message)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), ui::fromGbk(message),
-        QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);  // every window of the program waits
+    QMessageBox box(
+        QMessageBox::NoIcon, QStringLiteral("信息："), ui::fromGbk(message), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal); // every window of the program waits
     box.exec();
 }
 
@@ -147,8 +151,7 @@ void Frame::showFatalError(const QString &reason)
 {
     m_gate = gateClosedForGood;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
-        QStringLiteral("运行时出错!\n\n错误信息：") + reason + QLatin1Char('\n'),
-        QMessageBox::Ok);
+        QStringLiteral("运行时出错!\n\n错误信息：") + reason + QLatin1Char('\n'), QMessageBox::Ok);
     box.exec();
     if (m_loopRunning)
         QCoreApplication::exit(exitCodeFatal);

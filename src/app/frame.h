@@ -42,8 +42,8 @@ public:
     // a fatal error, which has been shown already.
     bool start(const ui::WindowDefinition *definition, const ui::BrowserPaneFactory &createPane);
 
-    void raise(std::string_view control, std::int32_t definitionKey,
-        const ui::EventArgs &args) override;
+    void raise(
+        std::string_view control, std::int32_t definitionKey, const ui::EventArgs &args) override;
 
     ui::Value read(std::string_view control, ui::Property property) override;
     void write(std::string_view control, ui::Property property, const ui::Value &value) override;

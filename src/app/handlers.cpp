@@ -23,9 +23,13 @@ Handlers standardHandlers()
     return {
         {HandlerId::startUp, showMainWindow},
         {HandlerId::runController,
-            [](ui::WindowAccess &window, const ui::EventArgs &) { run::runControllerClick(window); }},
+            [](ui::WindowAccess &window, const ui::EventArgs &) {
+                run::runControllerClick(window);
+            }},
         {HandlerId::progressTicker,
-            [](ui::WindowAccess &window, const ui::EventArgs &) { run::progressTickerTick(window); }},
+            [](ui::WindowAccess &window, const ui::EventArgs &) {
+                run::progressTickerTick(window);
+            }},
         {HandlerId::bannerPress, run::bannerPress},
         {HandlerId::speedBoxClick,
             [](ui::WindowAccess &window, const ui::EventArgs &) { run::speedBoxClick(window); }},

@@ -18,8 +18,7 @@ int runProgram(int argc, char **argv)
 
     browser::Engine engine;
     Frame frame(standardHandlers());
-    return frame.run(&ui::mainWindowDefinition(),
-        engine.paneFactory());
+    return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
 }
 
 } // namespace tarnel::app

@@ -14,9 +14,10 @@
 namespace tarnel::browser {
 
 Engine::Engine(QObject *parent)
-    : QObject(parent),
-      // No storage name: off the record, so nothing is read from or written to disk.
-      m_profile(new QWebEngineProfile(this))
+    : QObject(parent)
+    ,
+    // No storage name: off the record, so nothing is read from or written to disk.
+    m_profile(new QWebEngineProfile(this))
 {
     QWebEngineSettings *settings = m_profile->settings();
     // A local document must not reach other local files or remote sites.
@@ -87,8 +88,8 @@ void Engine::handleDownload(QWebEngineDownloadRequest *download)
         download->cancel();
         return;
     }
-    const QString suggested =
-            QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    const QString suggested
+        = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
     const QString path = dialogs::askSavePath(page->dialogParent(), suggested);
     if (path.isEmpty()) {
         download->cancel();

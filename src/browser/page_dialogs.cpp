@@ -31,8 +31,8 @@ bool runMessage(QMessageBox &box, QAbstractButton *accept)
     return guard && box.clickedButton() == accept;
 }
 
-QMessageBox *plainMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                             const QString &text)
+QMessageBox *plainMessageBox(
+    QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
@@ -42,9 +42,8 @@ QMessageBox *plainMessageBox(QWidget *parent, QMessageBox::Icon icon, const QStr
 
 // A question with an accepting and a refusing button; Esc refuses. True only
 // when the accepting button was pressed.
-bool askQuestion(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                 const QString &text, const QString &acceptText, const QString &refuseText,
-                 bool acceptByDefault)
+bool askQuestion(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+    const QString &acceptText, const QString &refuseText, bool acceptByDefault)
 {
     QPointer<QMessageBox> box = plainMessageBox(parent, icon, title, text);
     QPushButton *accept = box->addButton(acceptText, QMessageBox::AcceptRole);
@@ -60,8 +59,8 @@ bool askQuestion(QWidget *parent, QMessageBox::Icon icon, const QString &title,
 
 void showAlert(QWidget *parent, const QUrl &origin, const QString &message)
 {
-    QPointer<QMessageBox> box = plainMessageBox(parent, QMessageBox::Information,
-                                                titleFor(QStringLiteral("网页消息"), origin), message);
+    QPointer<QMessageBox> box = plainMessageBox(
+        parent, QMessageBox::Information, titleFor(QStringLiteral("网页消息"), origin), message);
     QAbstractButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box->setDefaultButton(static_cast<QPushButton *>(ok));
     box->setEscapeButton(ok);
@@ -72,19 +71,19 @@ void showAlert(QWidget *parent, const QUrl &origin, const QString &message)
 bool askConfirm(QWidget *parent, const QUrl &origin, const QString &message)
 {
     return askQuestion(parent, QMessageBox::Question, titleFor(QStringLiteral("网页消息"), origin),
-                       message, QStringLiteral("确定"), QStringLiteral("取消"), true);
+        message, QStringLiteral("确定"), QStringLiteral("取消"), true);
 }
 
 bool askLeavePage(QWidget *parent, const QUrl &origin)
 {
     return askQuestion(parent, QMessageBox::Question,
-                       titleFor(QStringLiteral("离开此页？"), origin),
-                       QStringLiteral("您所做的更改可能不会保存。"), QStringLiteral("离开"),
-                       QStringLiteral("留下"), true);
+        titleFor(QStringLiteral("离开此页？"), origin),
+        QStringLiteral("您所做的更改可能不会保存。"), QStringLiteral("离开"),
+        QStringLiteral("留下"), true);
 }
 
-std::optional<QString> askPrompt(QWidget *parent, const QUrl &origin, const QString &message,
-                                 const QString &defaultValue)
+std::optional<QString> askPrompt(
+    QWidget *parent, const QUrl &origin, const QString &message, const QString &defaultValue)
 {
     QPointer<QInputDialog> dialog = new QInputDialog(parent);
     dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
@@ -104,13 +103,13 @@ std::optional<QString> askPrompt(QWidget *parent, const QUrl &origin, const QStr
     return answer;
 }
 
-std::optional<Credentials> askCredentials(QWidget *parent, const QUrl &url, const QString &realm,
-                                          const QString &proxyHost)
+std::optional<Credentials> askCredentials(
+    QWidget *parent, const QUrl &url, const QString &realm, const QString &proxyHost)
 {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
-    dialog->setWindowTitle(proxyHost.isEmpty() ? QStringLiteral("需要登录")
-                                               : QStringLiteral("代理服务器需要登录"));
+    dialog->setWindowTitle(
+        proxyHost.isEmpty() ? QStringLiteral("需要登录") : QStringLiteral("代理服务器需要登录"));
     auto *layout = new QVBoxLayout(dialog);
     const QString who = proxyHost.isEmpty() ? url.host() : proxyHost;
     QString text = QStringLiteral("%1 要求提供用户名和密码。").arg(who);
@@ -149,14 +148,15 @@ std::optional<Credentials> askCredentials(QWidget *parent, const QUrl &url, cons
 bool askCertificateException(QWidget *parent, const QUrl &url, const QString &description)
 {
     return askQuestion(parent, QMessageBox::Warning, QStringLiteral("证书错误"),
-                       QStringLiteral("%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
-                               .arg(url.host(), description),
-                       QStringLiteral("继续访问"), QStringLiteral("不访问"), false);
+        QStringLiteral("%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
+            .arg(url.host(), description),
+        QStringLiteral("继续访问"), QStringLiteral("不访问"), false);
 }
 
 QString askSavePath(QWidget *parent, const QString &suggestedPath)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("保存文件"), suggestedPath);
+    QPointer<QFileDialog> dialog
+        = new QFileDialog(parent, QStringLiteral("保存文件"), suggestedPath);
     dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -172,18 +172,34 @@ bool askPermission(QWidget *parent, const QUrl &origin, QWebEnginePage::Feature 
 {
     QString what;
     switch (feature) {
-    case QWebEnginePage::Notifications: what = QStringLiteral("显示通知"); break;
-    case QWebEnginePage::Geolocation: what = QStringLiteral("获取您的位置"); break;
-    case QWebEnginePage::MediaAudioCapture: what = QStringLiteral("使用麦克风"); break;
-    case QWebEnginePage::MediaVideoCapture: what = QStringLiteral("使用摄像头"); break;
-    case QWebEnginePage::MediaAudioVideoCapture: what = QStringLiteral("使用摄像头和麦克风"); break;
-    case QWebEnginePage::MouseLock: what = QStringLiteral("锁定鼠标指针"); break;
-    case QWebEnginePage::DesktopVideoCapture: what = QStringLiteral("共享您的屏幕"); break;
-    case QWebEnginePage::DesktopAudioVideoCapture: what = QStringLiteral("共享您的屏幕和声音"); break;
+    case QWebEnginePage::Notifications:
+        what = QStringLiteral("显示通知");
+        break;
+    case QWebEnginePage::Geolocation:
+        what = QStringLiteral("获取您的位置");
+        break;
+    case QWebEnginePage::MediaAudioCapture:
+        what = QStringLiteral("使用麦克风");
+        break;
+    case QWebEnginePage::MediaVideoCapture:
+        what = QStringLiteral("使用摄像头");
+        break;
+    case QWebEnginePage::MediaAudioVideoCapture:
+        what = QStringLiteral("使用摄像头和麦克风");
+        break;
+    case QWebEnginePage::MouseLock:
+        what = QStringLiteral("锁定鼠标指针");
+        break;
+    case QWebEnginePage::DesktopVideoCapture:
+        what = QStringLiteral("共享您的屏幕");
+        break;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        what = QStringLiteral("共享您的屏幕和声音");
+        break;
     }
     return askQuestion(parent, QMessageBox::Question, titleFor(QStringLiteral("权限请求"), origin),
-                       QStringLiteral("%1 想要%2。").arg(origin.toDisplayString(), what),
-                       QStringLiteral("允许"), QStringLiteral("拒绝"), false);
+        QStringLiteral("%1 想要%2。").arg(origin.toDisplayString(), what), QStringLiteral("允许"),
+        QStringLiteral("拒绝"), false);
 }
 
 } // namespace tarnel::browser::dialogs

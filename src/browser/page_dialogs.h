@@ -17,16 +17,16 @@ void showAlert(QWidget *parent, const QUrl &origin, const QString &message);
 bool askConfirm(QWidget *parent, const QUrl &origin, const QString &message);
 // True when the user chose to leave a page that asked to be kept.
 bool askLeavePage(QWidget *parent, const QUrl &origin);
-std::optional<QString> askPrompt(QWidget *parent, const QUrl &origin, const QString &message,
-                                 const QString &defaultValue);
+std::optional<QString> askPrompt(
+    QWidget *parent, const QUrl &origin, const QString &message, const QString &defaultValue);
 
 struct Credentials {
     QString user;
     QString password;
 };
 // `proxyHost` is empty for the site's own authentication.
-std::optional<Credentials> askCredentials(QWidget *parent, const QUrl &url, const QString &realm,
-                                          const QString &proxyHost);
+std::optional<Credentials> askCredentials(
+    QWidget *parent, const QUrl &url, const QString &realm, const QString &proxyHost);
 
 // True only when the user chose to go on despite the error; refusal is the default.
 bool askCertificateException(QWidget *parent, const QUrl &url, const QString &description);

@@ -8,8 +8,8 @@
 namespace tarnel::browser {
 
 PopupWindow::PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode)
-    : QWebEngineView(static_cast<QWidget *>(nullptr)),
-      m_page(new WebPage(engine, std::move(mode), this))
+    : QWebEngineView(static_cast<QWidget *>(nullptr))
+    , m_page(new WebPage(engine, std::move(mode), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // The program ends with its main window, whatever pop-ups are open.
@@ -20,7 +20,7 @@ PopupWindow::PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode)
     connect(m_page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     connect(m_page, &QWebEnginePage::geometryChangeRequested, this,
-            &PopupWindow::applyRequestedGeometry);
+        &PopupWindow::applyRequestedGeometry);
 }
 
 void PopupWindow::applyRequestedGeometry(const QRect &geometry)

@@ -5,7 +5,8 @@
 namespace tarnel::browser {
 
 RequestBlocker::RequestBlocker(std::shared_ptr<const PaneMode> mode, QObject *parent)
-    : QWebEngineUrlRequestInterceptor(parent), m_mode(std::move(mode))
+    : QWebEngineUrlRequestInterceptor(parent)
+    , m_mode(std::move(mode))
 {
 }
 
@@ -18,8 +19,11 @@ void RequestBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
 bool RequestBlocker::isNetworkScheme(const QString &scheme)
 {
     static const QStringList network = {
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
-        QStringLiteral("wss"), QStringLiteral("ftp"),
+        QStringLiteral("http"),
+        QStringLiteral("https"),
+        QStringLiteral("ws"),
+        QStringLiteral("wss"),
+        QStringLiteral("ftp"),
     };
     return network.contains(scheme, Qt::CaseInsensitive);
 }

@@ -20,28 +20,28 @@ namespace {
 bool isLeavePageQuestion(const QString &message)
 {
     return message
-            == QCoreApplication::translate("QWebEnginePage",
-                                           "Are you sure you want to leave this page? Changes "
-                                           "that you made may not be saved.");
+        == QCoreApplication::translate("QWebEnginePage",
+            "Are you sure you want to leave this page? Changes "
+            "that you made may not be saved.");
 }
 
 } // namespace
 
 WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, QObject *parent)
-    : QWebEnginePage(engine.profile(), parent), m_engine(engine), m_mode(std::move(mode))
+    : QWebEnginePage(engine.profile(), parent)
+    , m_engine(engine)
+    , m_mode(std::move(mode))
 {
     // A child, so that it outlives the page's own teardown.
     setUrlRequestInterceptor(new RequestBlocker(m_mode, this));
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl &url, QAuthenticator *authenticator) {
-                authenticate(url, authenticator, QString());
-            });
-    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-            &WebPage::authenticate);
+        [this](const QUrl &url, QAuthenticator *authenticator) {
+            authenticate(url, authenticator, QString());
+        });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &WebPage::authenticate);
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::answerCertificateError);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            &WebPage::answerPermission);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answerPermission);
 }
 
 WebPage::~WebPage()
@@ -61,8 +61,8 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
     return m_engine.openPopup(m_mode);
 }
 
-QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
-                                 const QStringList &acceptedMimeTypes)
+QStringList WebPage::chooseFiles(
+    FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes)
 {
     if (silent())
         return {};
@@ -85,24 +85,23 @@ bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &messa
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &message,
-                               const QString &defaultValue, QString *result)
+    const QString &defaultValue, QString *result)
 {
     if (silent())
         return false;
-    const std::optional<QString> answer =
-            dialogs::askPrompt(dialogParent(), securityOrigin, message, defaultValue);
+    const std::optional<QString> answer
+        = dialogs::askPrompt(dialogParent(), securityOrigin, message, defaultValue);
     if (answer && result)
         *result = *answer;
     return answer.has_value();
 }
 
-void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator,
-                           const QString &proxyHost)
+void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost)
 {
     std::optional<dialogs::Credentials> credentials;
     if (!silent())
-        credentials = dialogs::askCredentials(dialogParent(), url, authenticator->realm(),
-                                              proxyHost);
+        credentials
+            = dialogs::askCredentials(dialogParent(), url, authenticator->realm(), proxyHost);
     if (!credentials) {
         // A null authenticator tells the engine the request was cancelled.
         *authenticator = QAuthenticator();
@@ -124,8 +123,8 @@ void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
     QTimer::singleShot(0, this, [this, pending]() mutable {
         const QPointer<WebPage> self(this);
         const bool accepted = !silent()
-                && dialogs::askCertificateException(dialogParent(), pending.url(),
-                                                    pending.description());
+            && dialogs::askCertificateException(
+                dialogParent(), pending.url(), pending.description());
         if (!self)
             return;
         if (accepted)
@@ -146,8 +145,8 @@ void WebPage::answerPermission(const QUrl &origin, Feature feature)
         const bool allowed = !silent() && dialogs::askPermission(dialogParent(), origin, feature);
         if (!self)
             return;
-        setFeaturePermission(origin, feature,
-                             allowed ? PermissionGrantedByUser : PermissionDeniedByUser);
+        setFeaturePermission(
+            origin, feature, allowed ? PermissionGrantedByUser : PermissionDeniedByUser);
     });
 }
 

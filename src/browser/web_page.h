@@ -29,11 +29,11 @@ public:
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
-                            const QStringList &acceptedMimeTypes) override;
+        const QStringList &acceptedMimeTypes) override;
     void javaScriptAlert(const QUrl &securityOrigin, const QString &message) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &message,
-                          const QString &defaultValue, QString *result) override;
+        const QString &defaultValue, QString *result) override;
 
 private:
     void authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);

@@ -38,7 +38,8 @@ QString withStrayPercentsEscaped(const QString &text)
 } // namespace
 
 BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
-    : QWebEngineView(parent), m_mode(std::make_shared<PaneMode>())
+    : QWebEngineView(parent)
+    , m_mode(std::make_shared<PaneMode>())
 {
     m_page = new WebPage(engine, m_mode, this);
     setPage(m_page);

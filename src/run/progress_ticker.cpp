@@ -20,7 +20,8 @@ void progressTickerTick(ui::WindowAccess &window)
     // The bar is read back after each write: it clamps, and it is the count.
     window.write(进度条1, Property::position, window.readInteger(进度条1, Property::position) + 1);
     window.write(标签2, Property::caption,
-                 decimalText(window.readInteger(进度条1, Property::position)) + ui::Text(texts::pageCountSuffix));
+        decimalText(window.readInteger(进度条1, Property::position))
+            + ui::Text(texts::pageCountSuffix));
     if (window.readInteger(进度条1, Property::position) != pageCount)
         return;
 

@@ -8,9 +8,18 @@
 namespace tarnel::run {
 namespace {
 
-constexpr bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isLeadByte(unsigned char byte)
+{
+    return byte >= 0x81 && byte <= 0xFE;
+}
+constexpr bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The single byte a double-byte character folds to, or 0 when it stays.
 constexpr char foldedCharacter(unsigned char first, unsigned char second)
@@ -19,11 +28,15 @@ constexpr char foldedCharacter(unsigned char first, unsigned char second)
         return static_cast<char>(second - 0x80);
     if (first == 0xA1) {
         switch (second) {
-        case 0xA1: return ' ';
-        case 0xAB: return '~';
+        case 0xA1:
+            return ' ';
+        case 0xAB:
+            return '~';
         case 0xEE:
-        case 0xEF: return '*';
-        default: break;
+        case 0xEF:
+            return '*';
+        default:
+            break;
         }
     }
     return 0;
@@ -149,7 +162,7 @@ double decimalReading(std::string_view gbk)
 std::int32_t periodMilliseconds(double seconds)
 {
     const double product = std::trunc(seconds * 1000.0);
-    constexpr double limit = 9223372036854775808.0;  // 2^63
+    constexpr double limit = 9223372036854775808.0; // 2^63
     if (!std::isfinite(product) || std::fabs(product) >= limit)
         return 0;
     const auto milliseconds = static_cast<std::int64_t>(product);
@@ -162,8 +175,14 @@ ui::Text queryAddress(std::string_view host, std::string_view domain, std::strin
     constexpr std::string_view path = "/seo/seo.asp?url=";
     constexpr std::string_view parameters = "/&page=52&auto=yes&ttime=";
     ui::Text address;
-    address.reserve(scheme.size() + host.size() + path.size() + domain.size() + parameters.size() + speed.size());
-    address.append(scheme).append(host).append(path).append(domain).append(parameters).append(speed);
+    address.reserve(scheme.size() + host.size() + path.size() + domain.size() + parameters.size()
+        + speed.size());
+    address.append(scheme)
+        .append(host)
+        .append(path)
+        .append(domain)
+        .append(parameters)
+        .append(speed);
     return address;
 }
 

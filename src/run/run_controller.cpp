@@ -36,7 +36,8 @@ void start(ui::WindowAccess &window)
 
     window.write(编辑框1, Property::disabled, true);
     window.write(编辑框2, Property::disabled, true);
-    window.write(超文本浏览框1, Property::address, queryAddress(settings::batchQueryHost, domain, speed));
+    window.write(
+        超文本浏览框1, Property::address, queryAddress(settings::batchQueryHost, domain, speed));
     window.write(时钟2, Property::period, periodMilliseconds(decimalReading(speed)));
     window.write(标签2, Property::caption, ui::Text(texts::firstPage));
     window.write(进度条1, Property::position, std::int32_t{1});

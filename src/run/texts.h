@@ -5,9 +5,9 @@
 
 namespace tarnel::run::texts {
 
-inline constexpr std::string_view start = "\xBF\xAA\xCA\xBC";     // 开始
-inline constexpr std::string_view finished = "\xCD\xEA\xB3\xC9";  // 完成
-inline constexpr std::string_view cancel = "\xC8\xA1\xCF\xFB";    // 取消
+inline constexpr std::string_view start = "\xBF\xAA\xCA\xBC"; // 开始
+inline constexpr std::string_view finished = "\xCD\xEA\xB3\xC9"; // 完成
+inline constexpr std::string_view cancel = "\xC8\xA1\xCF\xFB"; // 取消
 
 // 请输入网址。
 inline constexpr std::string_view enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8\xD6\xB7\xA1\xA3";

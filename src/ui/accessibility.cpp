@@ -22,7 +22,8 @@ constexpr auto pressableProperty = "tarnelAccessiblePressable";
 class DrawnControlAccessible final : public QAccessibleWidget {
 public:
     DrawnControlAccessible(QWidget *widget, QAccessible::Role role, bool pressable)
-        : QAccessibleWidget(widget, role), m_pressable(pressable)
+        : QAccessibleWidget(widget, role)
+        , m_pressable(pressable)
     {
     }
 
@@ -42,8 +43,8 @@ public:
         }
         const QPointF centre = QRectF(widget()->rect()).center();
         const QPointF global = widget()->mapToGlobal(centre);
-        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget(), &press);
@@ -60,8 +61,8 @@ QAccessibleInterface *drawnControlFactory(const QString &, QObject *object)
     const auto role = object != nullptr ? object->property(roleProperty) : QVariant();
     if (widget == nullptr || !role.isValid())
         return nullptr;
-    return new DrawnControlAccessible(widget, QAccessible::Role(role.toInt()),
-        object->property(pressableProperty).toBool());
+    return new DrawnControlAccessible(
+        widget, QAccessible::Role(role.toInt()), object->property(pressableProperty).toBool());
 }
 
 // "速度：            秒 (…)" reads as "速度： 秒 (…)".

@@ -16,8 +16,7 @@ QByteArray resource(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-template<typename T>
-bool readLittleEndian(const QByteArray &data, qsizetype offset, T &value)
+template <typename T> bool readLittleEndian(const QByteArray &data, qsizetype offset, T &value)
 {
     if (offset < 0 || offset + qsizetype(sizeof(T)) > data.size())
         return false;
@@ -59,8 +58,9 @@ QCursor cursorFromCurFile(const QByteArray &data)
         return (byte >> (7 - x % 8)) & 1;
     };
     auto isBlack = [&](int index) {
-        const auto *entry = reinterpret_cast<const quint8 *>(data.constData() + palette + index * 4);
-        return int(entry[0]) + entry[1] + entry[2] < 3 * 128;  // stored blue, green, red
+        const auto *entry
+            = reinterpret_cast<const quint8 *>(data.constData() + palette + index * 4);
+        return int(entry[0]) + entry[1] + entry[2] < 3 * 128; // stored blue, green, red
     };
 
     QImage shape(width, height, QImage::Format_MonoLSB);

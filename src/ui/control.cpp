@@ -5,7 +5,8 @@
 namespace tarnel::ui {
 
 Control::Control(std::string_view name, EventSink &events)
-    : m_name(name), m_events(events)
+    : m_name(name)
+    , m_events(events)
 {
 }
 
@@ -29,7 +30,7 @@ bool Control::write(Property property, const Value &value)
     if (flag == nullptr || (property != Property::visible && property != Property::disabled))
         return false;
     if (own == nullptr)
-        return true;  // a control without a window has nothing to show or enable
+        return true; // a control without a window has nothing to show or enable
     if (property == Property::visible)
         own->setVisible(*flag);
     else

@@ -19,8 +19,8 @@ class BrowserPane;
 // Where controls raise their events; the frame decides whether they reach a handler.
 class EventSink {
 public:
-    virtual void raise(std::string_view control, std::int32_t definitionKey,
-        const EventArgs &args) = 0;
+    virtual void raise(std::string_view control, std::int32_t definitionKey, const EventArgs &args)
+        = 0;
 
 protected:
     ~EventSink() = default;
@@ -43,7 +43,7 @@ public:
     virtual bool write(Property property, const Value &value);
 
     // Called once the control has its final parent and rectangle.
-    virtual void placed() {}
+    virtual void placed() { }
 
 protected:
     void raise(std::int32_t definitionKey, const EventArgs &args = {});

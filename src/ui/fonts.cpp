@@ -55,8 +55,8 @@ QFont fontFromRecord(const FontRecord &record)
 {
     registerSubstitutions();
     const auto faceEnd = std::find(record.faceName.begin(), record.faceName.end(), '\0');
-    const auto face = fromGbk(std::string_view(record.faceName.data(),
-        std::size_t(faceEnd - record.faceName.begin())));
+    const auto face = fromGbk(
+        std::string_view(record.faceName.data(), std::size_t(faceEnd - record.faceName.begin())));
 
     QFont font;
     QStringList families{face};
@@ -67,8 +67,8 @@ QFont fontFromRecord(const FontRecord &record)
     // internal leading, which is about an eighth of it for these faces.
     const int height = record.height == 0 ? 12 : std::abs(record.height);
     font.setPixelSize(record.height > 0 ? std::max(1, height * 7 / 8) : height);
-    font.setWeight(record.weight == 0 ? QFont::Normal
-                                      : QFont::Weight(std::clamp(record.weight, 1, 1000)));
+    font.setWeight(
+        record.weight == 0 ? QFont::Normal : QFont::Weight(std::clamp(record.weight, 1, 1000)));
     font.setItalic(record.italic != 0);
     font.setUnderline(record.underline != 0);
     font.setStrikeOut(record.strikeOut != 0);

@@ -20,7 +20,7 @@ bool endsInLoneLeadByte(std::string_view gbk)
             continue;
         if (i + 1 == gbk.size())
             return true;
-        ++i;  // its trail byte
+        ++i; // its trail byte
     }
     return false;
 }
@@ -45,7 +45,8 @@ Text toGbk(const QString &text)
         return Text(bytes.constData(), std::size_t(bytes.size()));
     } catch (const std::bad_alloc &) {
         // The platform asks for the text plus its terminating zero.
-        const auto asked = bytes.isEmpty() ? std::size_t(text.size()) * 2 : std::size_t(bytes.size());
+        const auto asked
+            = bytes.isEmpty() ? std::size_t(text.size()) * 2 : std::size_t(bytes.size());
         throw TextAllocationError(asked + 1);
     }
 }

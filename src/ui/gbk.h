@@ -15,7 +15,10 @@ namespace tarnel::ui {
 class TextAllocationError final : public std::runtime_error {
 public:
     explicit TextAllocationError(std::size_t bytes)
-        : std::runtime_error("text allocation failed"), m_bytes(bytes) {}
+        : std::runtime_error("text allocation failed")
+        , m_bytes(bytes)
+    {
+    }
     std::size_t bytes() const { return m_bytes; }
 
 private:

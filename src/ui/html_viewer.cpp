@@ -10,7 +10,9 @@ namespace {
 class HtmlViewerControl final : public Control {
 public:
     HtmlViewerControl(const ControlDefinition &definition, BrowserPane &pane, EventSink &events)
-        : Control(definition.name, events), m_pane(&pane), m_widget(pane.widget())
+        : Control(definition.name, events)
+        , m_pane(&pane)
+        , m_widget(pane.widget())
     {
         const auto &properties = std::get<HtmlViewerProperties>(definition.properties);
         pane.setOffline(properties.offline);
@@ -41,13 +43,13 @@ public:
 
 private:
     BrowserPane *m_pane;
-    QPointer<QWidget> m_widget;  // the pane goes with its window
+    QPointer<QWidget> m_widget; // the pane goes with its window
 };
 
 } // namespace
 
-std::unique_ptr<Control> makeHtmlViewer(const ControlDefinition &definition, BrowserPane *pane,
-    EventSink &events)
+std::unique_ptr<Control> makeHtmlViewer(
+    const ControlDefinition &definition, BrowserPane *pane, EventSink &events)
 {
     if (pane == nullptr || pane->widget() == nullptr)
         return nullptr;

@@ -1,7 +1,7 @@
 // Hyperlink: draws its caption in the normal, hover or visited colour and
 // opens its own address on a left-button press.
-#include "assets.h"
 #include "accessibility.h"
+#include "assets.h"
 #include "control.h"
 #include "fonts.h"
 #include "gbk.h"
@@ -19,7 +19,9 @@ namespace {
 class HyperlinkWidget final : public QWidget {
 public:
     HyperlinkWidget(const HyperLinkerProperties &properties, QString webAddress, QWidget *parent)
-        : QWidget(parent), m_properties(properties), m_webAddress(std::move(webAddress))
+        : QWidget(parent)
+        , m_properties(properties)
+        , m_webAddress(std::move(webAddress))
     {
         setAccessibleRole(*this, QAccessible::Link, true);
         setFont(resolveFont(properties.font));
@@ -53,8 +55,8 @@ public:
     void open()
     {
         const auto address = target();
-        m_visited = !address.isEmpty()
-            && QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+        m_visited
+            = !address.isEmpty() && QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
         update();
     }
 
@@ -86,7 +88,7 @@ protected:
     }
 
     // The second press of a double-click opens nothing more.
-    void mouseDoubleClickEvent(QMouseEvent *) override {}
+    void mouseDoubleClickEvent(QMouseEvent *) override { }
 
 private:
     void setHovered(bool hovered)
@@ -123,8 +125,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeHyperlink(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeHyperlink(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<HyperlinkControl>(definition, parent, events);
 }

@@ -21,7 +21,7 @@ struct ErrorManager {
     std::longjmp(manager->jump, 1);
 }
 
-void onMessage(j_common_ptr) {}  // warnings are not the user's business
+void onMessage(j_common_ptr) { } // warnings are not the user's business
 
 } // namespace
 

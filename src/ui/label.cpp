@@ -13,7 +13,8 @@ namespace {
 class LabelWidget final : public QWidget {
 public:
     LabelWidget(const LabelProperties &properties, QWidget *parent)
-        : QWidget(parent), m_properties(properties)
+        : QWidget(parent)
+        , m_properties(properties)
     {
         setAccessibleRole(*this, QAccessible::StaticText);
         setFont(resolveFont(properties.font));
@@ -41,16 +42,28 @@ private:
     {
         int flags = 0;
         switch (m_properties.horizontalAlignment) {
-        case HorizontalAlignment::left: flags |= Qt::AlignLeft; break;
-        case HorizontalAlignment::centre: flags |= Qt::AlignHCenter; break;
-        case HorizontalAlignment::right: flags |= Qt::AlignRight; break;
+        case HorizontalAlignment::left:
+            flags |= Qt::AlignLeft;
+            break;
+        case HorizontalAlignment::centre:
+            flags |= Qt::AlignHCenter;
+            break;
+        case HorizontalAlignment::right:
+            flags |= Qt::AlignRight;
+            break;
         }
         if (m_properties.wordWrap)
             return flags | Qt::AlignTop | Qt::TextWordWrap;
         switch (m_properties.verticalAlignment) {
-        case VerticalAlignment::top: flags |= Qt::AlignTop; break;
-        case VerticalAlignment::centre: flags |= Qt::AlignVCenter; break;
-        case VerticalAlignment::bottom: flags |= Qt::AlignBottom; break;
+        case VerticalAlignment::top:
+            flags |= Qt::AlignTop;
+            break;
+        case VerticalAlignment::centre:
+            flags |= Qt::AlignVCenter;
+            break;
+        case VerticalAlignment::bottom:
+            flags |= Qt::AlignBottom;
+            break;
         }
         return flags | Qt::TextSingleLine;
     }
@@ -102,8 +115,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeLabel(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeLabel(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<LabelControl>(definition, parent, events);
 }

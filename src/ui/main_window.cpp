@@ -38,7 +38,7 @@ MainWindowWidget::MainWindowWidget(const WindowProperties &properties)
     flags.setFlag(Qt::WindowMaximizeButtonHint, properties.maximiseButton);
     flags.setFlag(Qt::WindowStaysOnTopHint, properties.alwaysOnTop);
     setWindowFlags(flags);
-    setAttribute(Qt::WA_QuitOnClose, false);  // the frame decides when the program ends
+    setAttribute(Qt::WA_QuitOnClose, false); // the frame decides when the program ends
     setFont(resolveFont(properties.font));
     setWindowIcon(programIcon());
     setAutoFillBackground(true);
@@ -106,9 +106,9 @@ namespace {
 
 class WindowControl final : public Control {
 public:
-    WindowControl(const ControlDefinition &definition, MainWindowWidget &widget,
-        EventSink &events)
-        : Control(definition.name, events), m_widget(&widget)
+    WindowControl(const ControlDefinition &definition, MainWindowWidget &widget, EventSink &events)
+        : Control(definition.name, events)
+        , m_widget(&widget)
     {
         setCaption(gbkFromUtf8(std::get<WindowProperties>(definition.properties).caption));
     }
@@ -150,8 +150,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeWindowControl(const ControlDefinition &definition,
-    MainWindowWidget &widget, EventSink &events)
+std::unique_ptr<Control> makeWindowControl(
+    const ControlDefinition &definition, MainWindowWidget &widget, EventSink &events)
 {
     return std::make_unique<WindowControl>(definition, widget, events);
 }

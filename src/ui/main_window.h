@@ -28,11 +28,11 @@ private:
 
     QSize m_outer;
     QPoint m_origin;
-    QMargins m_frameMargins;  // those the window was last placed with
+    QMargins m_frameMargins; // those the window was last placed with
     std::function<void()> m_closed;
 };
 
-std::unique_ptr<Control> makeWindowControl(const ControlDefinition &definition,
-    MainWindowWidget &widget, EventSink &events);
+std::unique_ptr<Control> makeWindowControl(
+    const ControlDefinition &definition, MainWindowWidget &widget, EventSink &events);
 
 } // namespace tarnel::ui

@@ -1,6 +1,6 @@
 // Picture box: the banner, stretched over the whole box.
-#include "assets.h"
 #include "accessibility.h"
+#include "assets.h"
 #include "control.h"
 
 #include <QPainter>
@@ -12,7 +12,9 @@ namespace {
 class PictureWidget final : public QWidget {
 public:
     PictureWidget(const PicBoxProperties &properties, QWidget *parent)
-        : QWidget(parent), m_properties(properties), m_picture(bannerPicture())
+        : QWidget(parent)
+        , m_properties(properties)
+        , m_picture(bannerPicture())
     {
         setAccessibleRole(*this, QAccessible::Link, true);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,8 +42,8 @@ private:
 class PictureBoxControl final : public Control {
 public:
     PictureBoxControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events),
-          m_widget(new PictureWidget(std::get<PicBoxProperties>(definition.properties), parent))
+        : Control(definition.name, events)
+        , m_widget(new PictureWidget(std::get<PicBoxProperties>(definition.properties), parent))
     {
     }
 
@@ -53,8 +55,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makePictureBox(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makePictureBox(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<PictureBoxControl>(definition, parent, events);
 }

@@ -17,7 +17,8 @@ constexpr std::int32_t clampToBar(std::int32_t value)
 class ProgressBarControl final : public Control {
 public:
     ProgressBarControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events), m_widget(new QProgressBar(parent))
+        : Control(definition.name, events)
+        , m_widget(new QProgressBar(parent))
     {
         const auto &properties = std::get<ProcessBarProperties>(definition.properties);
         m_widget->setOrientation(properties.vertical ? Qt::Vertical : Qt::Horizontal);
@@ -33,10 +34,14 @@ public:
     std::optional<Value> read(Property property) override
     {
         switch (property) {
-        case Property::position: return m_position;
-        case Property::minimum: return m_minimum;
-        case Property::maximum: return m_maximum;
-        default: return Control::read(property);
+        case Property::position:
+            return m_position;
+        case Property::minimum:
+            return m_minimum;
+        case Property::maximum:
+            return m_maximum;
+        default:
+            return Control::read(property);
         }
     }
 
@@ -45,10 +50,17 @@ public:
         const auto *number = std::get_if<std::int32_t>(&value);
         std::int32_t *stored = nullptr;
         switch (property) {
-        case Property::position: stored = &m_position; break;
-        case Property::minimum: stored = &m_minimum; break;
-        case Property::maximum: stored = &m_maximum; break;
-        default: return Control::write(property, value);
+        case Property::position:
+            stored = &m_position;
+            break;
+        case Property::minimum:
+            stored = &m_minimum;
+            break;
+        case Property::maximum:
+            stored = &m_maximum;
+            break;
+        default:
+            return Control::write(property, value);
         }
         if (number == nullptr)
             return false;
@@ -77,8 +89,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeProgressBar(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeProgressBar(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<ProgressBarControl>(definition, parent, events);
 }

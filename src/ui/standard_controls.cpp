@@ -19,7 +19,8 @@ class EditBoxControl final : public Control {
 public:
     EditBoxControl(const ControlDefinition &definition, QWidget *parent, EventSink &events,
         const Text &content)
-        : Control(definition.name, events), m_widget(new QLineEdit(parent))
+        : Control(definition.name, events)
+        , m_widget(new QLineEdit(parent))
     {
         const auto &properties = std::get<EditBoxProperties>(definition.properties);
         m_widget->setFont(resolveFont(properties.font));
@@ -59,7 +60,8 @@ private:
 class ButtonControl final : public Control {
 public:
     ButtonControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events), m_widget(new QPushButton(parent))
+        : Control(definition.name, events)
+        , m_widget(new QPushButton(parent))
     {
         const auto &properties = std::get<ButtonProperties>(definition.properties);
         m_widget->setFont(resolveFont(properties.font));
@@ -102,7 +104,8 @@ private:
 class CheckBoxControl final : public Control {
 public:
     CheckBoxControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events), m_widget(new QCheckBox(parent))
+        : Control(definition.name, events)
+        , m_widget(new QCheckBox(parent))
     {
         const auto &properties = std::get<CheckBoxProperties>(definition.properties);
         m_widget->setFont(resolveFont(properties.font));
@@ -146,7 +149,8 @@ private:
 class GroupFrame final : public QGroupBox {
 public:
     GroupFrame(const GroupBoxProperties &properties, QWidget *parent)
-        : QGroupBox(parent), m_properties(properties)
+        : QGroupBox(parent)
+        , m_properties(properties)
     {
         setFont(resolveFont(properties.font));
         setTitle(fromGbk(gbkFromUtf8(properties.caption)));
@@ -177,8 +181,8 @@ private:
 class GroupBoxControl final : public Control {
 public:
     GroupBoxControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events),
-          m_widget(new GroupFrame(std::get<GroupBoxProperties>(definition.properties), parent))
+        : Control(definition.name, events)
+        , m_widget(new GroupFrame(std::get<GroupBoxProperties>(definition.properties), parent))
     {
     }
 
@@ -190,8 +194,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeEditBox(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeEditBox(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     const auto &properties = std::get<EditBoxProperties>(definition.properties);
     const auto content = properties.contentSource == ContentSource::makersDomain
@@ -200,20 +204,20 @@ std::unique_ptr<Control> makeEditBox(const ControlDefinition &definition, QWidge
     return std::make_unique<EditBoxControl>(definition, parent, events, gbkFromUtf8(content));
 }
 
-std::unique_ptr<Control> makeButton(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeButton(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<ButtonControl>(definition, parent, events);
 }
 
-std::unique_ptr<Control> makeCheckBox(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeCheckBox(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<CheckBoxControl>(definition, parent, events);
 }
 
-std::unique_ptr<Control> makeGroupBox(const ControlDefinition &definition, QWidget *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeGroupBox(
+    const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<GroupBoxControl>(definition, parent, events);
 }

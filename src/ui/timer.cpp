@@ -10,7 +10,8 @@ namespace {
 class TimerControl final : public Control {
 public:
     TimerControl(const ControlDefinition &definition, QObject *parent, EventSink &events)
-        : Control(definition.name, events), m_timer(new QTimer(parent))
+        : Control(definition.name, events)
+        , m_timer(new QTimer(parent))
     {
         // Coarse timers may fire 5% early or late; a run must not drift.
         m_timer->setTimerType(Qt::PreciseTimer);
@@ -41,7 +42,7 @@ private:
     {
         period = std::max(period, 0);
         if (period == m_period)
-            return;  // a running timer keeps its phase
+            return; // a running timer keeps its phase
         m_period = period;
         m_timer->stop();
         if (period > 0)
@@ -54,8 +55,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeTimer(const ControlDefinition &definition, QObject *parent,
-    EventSink &events)
+std::unique_ptr<Control> makeTimer(
+    const ControlDefinition &definition, QObject *parent, EventSink &events)
 {
     return std::make_unique<TimerControl>(definition, parent, events);
 }

@@ -14,7 +14,11 @@ namespace {
 // lands on, before that control handles the press itself.
 class LeftButtonWatcher final : public QObject {
 public:
-    LeftButtonWatcher(EventSink &events, QObject *parent) : QObject(parent), m_events(events) {}
+    LeftButtonWatcher(EventSink &events, QObject *parent)
+        : QObject(parent)
+        , m_events(events)
+    {
+    }
 
     void watch(QWidget *widget, std::string_view control)
     {
@@ -60,26 +64,36 @@ std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidge
     EventSink &events, const BrowserPaneFactory &createPane)
 {
     switch (definition.kind) {
-    case Kind::Label: return makeLabel(definition, parent, events);
-    case Kind::EditBox: return makeEditBox(definition, parent, events);
-    case Kind::PicBox: return makePictureBox(definition, parent, events);
-    case Kind::GroupBox: return makeGroupBox(definition, parent, events);
-    case Kind::Button: return makeButton(definition, parent, events);
-    case Kind::CheckBox: return makeCheckBox(definition, parent, events);
-    case Kind::ProcessBar: return makeProgressBar(definition, parent, events);
-    case Kind::HyperLinker: return makeHyperlink(definition, parent, events);
-    case Kind::Timer: return makeTimer(definition, parent, events);
+    case Kind::Label:
+        return makeLabel(definition, parent, events);
+    case Kind::EditBox:
+        return makeEditBox(definition, parent, events);
+    case Kind::PicBox:
+        return makePictureBox(definition, parent, events);
+    case Kind::GroupBox:
+        return makeGroupBox(definition, parent, events);
+    case Kind::Button:
+        return makeButton(definition, parent, events);
+    case Kind::CheckBox:
+        return makeCheckBox(definition, parent, events);
+    case Kind::ProcessBar:
+        return makeProgressBar(definition, parent, events);
+    case Kind::HyperLinker:
+        return makeHyperlink(definition, parent, events);
+    case Kind::Timer:
+        return makeTimer(definition, parent, events);
     case Kind::HtmlViewer:
         return makeHtmlViewer(definition, createPane ? createPane(parent) : nullptr, events);
-    case Kind::window: break;
+    case Kind::window:
+        break;
     }
     return nullptr;
 }
 
 void applyFlags(QWidget &widget, const ControlDefinition &definition)
 {
-    widget.setGeometry(definition.rect.left, definition.rect.top, definition.rect.width,
-        definition.rect.height);
+    widget.setGeometry(
+        definition.rect.left, definition.rect.top, definition.rect.width, definition.rect.height);
     widget.setEnabled(!definition.disabled);
     if (!canTakeFocus(definition.kind))
         widget.setFocusPolicy(Qt::NoFocus);
@@ -90,21 +104,21 @@ void applyFlags(QWidget &widget, const ControlDefinition &definition)
 
 } // namespace
 
-std::unique_ptr<Window> Window::build(const WindowDefinition &definition, EventSink &events,
-    const BrowserPaneFactory &createPane)
+std::unique_ptr<Window> Window::build(
+    const WindowDefinition &definition, EventSink &events, const BrowserPaneFactory &createPane)
 {
     if (!isReadable(definition))
         return nullptr;
     std::unique_ptr<Window> window(new Window);
     const auto &windowEntry = definition.front();
-    window->m_widget = std::make_unique<MainWindowWidget>(
-        std::get<WindowProperties>(windowEntry.properties));
+    window->m_widget
+        = std::make_unique<MainWindowWidget>(std::get<WindowProperties>(windowEntry.properties));
     auto *main = window->m_widget.get();
     main->place(QSize(windowEntry.rect.width, windowEntry.rect.height));
     auto *watcher = new LeftButtonWatcher(events, main);
     watcher->watch(main, windowEntry.name);
-    window->m_controls.emplace(std::string(windowEntry.name),
-        makeWindowControl(windowEntry, *main, events));
+    window->m_controls.emplace(
+        std::string(windowEntry.name), makeWindowControl(windowEntry, *main, events));
 
     for (const auto index : creationOrder(definition)) {
         const auto &entry = definition[index];

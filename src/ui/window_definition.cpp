@@ -19,21 +19,21 @@ constexpr Colour buttonFace = std::nullopt;
 constexpr Font defaultGuiFont = std::nullopt;
 
 // "宋体", 12-pixel character height, regular weight, underlined.
-constexpr FontRecord hyperlinkFont{-12, 0, 0, 0, 400, 0, 1, 0, 134, 0, 0, 0, 0,
-    {'\xCB', '\xCE', '\xCC', '\xE5'}};
+constexpr FontRecord hyperlinkFont{
+    -12, 0, 0, 0, 400, 0, 1, 0, 134, 0, 0, 0, 0, {'\xCB', '\xCE', '\xCC', '\xE5'}};
 
 WindowDefinition buildDefinition()
 {
     const LabelProperties plainLabel{{}, HorizontalAlignment::left, false,
         VerticalAlignment::centre, black, buttonFace, 0, defaultGuiFont};
-    const EditBoxProperties plainEditBox{ContentSource::stored, {}, 1, black, white, true,
-        defaultGuiFont};
+    const EditBoxProperties plainEditBox{
+        ContentSource::stored, {}, 1, black, white, true, defaultGuiFont};
 
     auto explanation = plainLabel;
-    explanation.caption =
-        "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
-        "这些工具网站都会把查询情况记录到数据库，并留下所查网站的链接，"
-        "这样也就等于给自己的网站建立了外链。 ";
+    explanation.caption
+        = "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
+          "这些工具网站都会把查询情况记录到数据库，并留下所查网站的链接，"
+          "这样也就等于给自己的网站建立了外链。 ";
     explanation.wordWrap = true;
 
     auto addressCaption = plainLabel;
@@ -52,8 +52,8 @@ WindowDefinition buildDefinition()
     return {
         {mainWindow, Kind::window, {}, {50, 50, 442, 373}, true, false, false, 0,
             {{createdKey, HandlerId::startUp}},
-            WindowProperties{"Tarnel外链添加助手", 2, true, true, false, 1, true, buttonFace,
-                false, false, false, true, false, 0, false, false, defaultGuiFont}},
+            WindowProperties{"Tarnel外链添加助手", 2, true, true, false, 1, true, buttonFace, false,
+                false, false, true, false, 0, false, false, defaultGuiFont}},
         {标签3, Kind::Label, {}, {8, 144, 424, 48}, true, false, false, 0, {}, explanation},
         {编辑框2, Kind::EditBox, {}, {64, 224, 64, 24}, true, false, true, 0, {}, speedBox,
             选择框1},
@@ -67,8 +67,7 @@ WindowDefinition buildDefinition()
         {超级链接框1, Kind::HyperLinker, 分组框1, {17, 16, 46, 24}, true, false, false, 0, {},
             HyperLinkerProperties{"Tarnel软件", 1, {}, {0, 0, 255}, {128, 0, 0}, {49, 106, 197},
                 buttonFace, 0, hyperlinkFont}},
-        {标签2, Kind::Label, 分组框1, {320, 16, 80, 24}, true, true, false, 0, {},
-            progressText},
+        {标签2, Kind::Label, 分组框1, {320, 16, 80, 24}, true, true, false, 0, {}, progressText},
         {进度条1, Kind::ProcessBar, 分组框1, {17, 40, 382, 24}, true, false, false, 0, {},
             ProcessBarProperties{3, false, true, 0, 52, 0}},
         {分组框1, Kind::GroupBox, {}, {10, 256, 416, 80}, true, false, false, 0, {},
@@ -121,9 +120,9 @@ bool isReadable(const WindowDefinition &definition)
         if (parent == definition.end() || parent->kind != Kind::GroupBox)
             return false;
     }
-    return std::count_if(definition.begin(), definition.end(),
-               [](const ControlDefinition &entry) { return entry.kind == Kind::window; })
-        == 1;
+    return std::count_if(definition.begin(), definition.end(), [](const ControlDefinition &entry) {
+        return entry.kind == Kind::window;
+    }) == 1;
 }
 
 std::vector<std::size_t> creationOrder(const WindowDefinition &definition)
@@ -158,9 +157,8 @@ std::vector<std::size_t> tabOrder(const WindowDefinition &definition)
         if (entry.tabStop && canTakeFocus(entry.kind))
             order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return definition[a].tabKey < definition[b].tabKey;
-    });
+    std::stable_sort(order.begin(), order.end(),
+        [&](std::size_t a, std::size_t b) { return definition[a].tabKey < definition[b].tabKey; });
     return order;
 }
 

@@ -13,8 +13,17 @@
 namespace tarnel::ui {
 
 enum class Kind {
-    window, EditBox, PicBox, GroupBox, Label, Button, CheckBox,
-    ProcessBar, HyperLinker, Timer, HtmlViewer,
+    window,
+    EditBox,
+    PicBox,
+    GroupBox,
+    Label,
+    Button,
+    CheckBox,
+    ProcessBar,
+    HyperLinker,
+    Timer,
+    HtmlViewer,
 };
 
 // The handlers that the definition can bind; the frame supplies them.
@@ -42,7 +51,7 @@ struct FontRecord {
     std::int32_t height, width, escapement, orientation, weight;
     std::uint8_t italic, underline, strikeOut, charSet;
     std::uint8_t outPrecision, clipPrecision, quality, pitchAndFamily;
-    std::array<char, 32> faceName;  // GBK, zero-padded
+    std::array<char, 32> faceName; // GBK, zero-padded
 };
 static_assert(sizeof(FontRecord) == 60);
 
@@ -54,9 +63,9 @@ enum class VerticalAlignment { top = 0, centre = 1, bottom = 2 };
 
 struct WindowProperties {
     std::string_view caption;
-    int border;  // 2: fixed frame
+    int border; // 2: fixed frame
     bool controlBox, minimiseButton, maximiseButton;
-    int startPosition;  // 1: centred on the screen
+    int startPosition; // 1: centred on the screen
     bool movable;
     Colour backColour;
     bool enterMovesFocus, escCloses, f1OpensHelp, shownInTaskBar, dragByClientArea;
@@ -81,8 +90,8 @@ enum class ContentSource { stored, makersDomain };
 
 struct EditBoxProperties {
     ContentSource contentSource;
-    std::string_view content;  // used when contentSource is stored
-    int border;                // 1: sunken client edge
+    std::string_view content; // used when contentSource is stored
+    int border; // 1: sunken client edge
     Rgb textColour;
     Colour backColour;
     bool hideSelection;
@@ -92,7 +101,7 @@ struct EditBoxProperties {
 struct PicBoxProperties {
     int border;
     Colour backColour;
-    int displayMode;  // 1: stretched to the box
+    int displayMode; // 1: stretched to the box
     Font font;
 };
 
@@ -118,14 +127,14 @@ struct CheckBoxProperties {
 };
 
 struct ProcessBarProperties {
-    int border;  // 3: thin sunken edge
+    int border; // 3: thin sunken edge
     bool vertical, smooth;
     std::int32_t minimum, maximum, position;
 };
 
 struct HyperLinkerProperties {
     std::string_view caption;
-    int linkKind;  // 0 e-mail, 1 web address
+    int linkKind; // 0 e-mail, 1 web address
     std::string_view emailAddress;
     Rgb normalColour, visitedColour, hoverColour;
     Colour backColour;
@@ -145,13 +154,13 @@ struct HtmlViewerProperties {
 };
 
 using Properties = std::variant<WindowProperties, EditBoxProperties, PicBoxProperties,
-    GroupBoxProperties, LabelProperties, ButtonProperties, CheckBoxProperties,
-    ProcessBarProperties, HyperLinkerProperties, TimerProperties, HtmlViewerProperties>;
+    GroupBoxProperties, LabelProperties, ButtonProperties, CheckBoxProperties, ProcessBarProperties,
+    HyperLinkerProperties, TimerProperties, HtmlViewerProperties>;
 
 struct ControlDefinition {
     std::string_view name;
     Kind kind;
-    std::string_view parent;  // empty: the main window
+    std::string_view parent; // empty: the main window
     Rect rect;
     bool visible, disabled, tabStop;
     std::int32_t tabKey;

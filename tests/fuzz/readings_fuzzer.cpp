@@ -24,9 +24,18 @@ void check(bool holds, const char *what)
     }
 }
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE; }
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLeadByte(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE;
+}
 
 std::string_view afterSpace(std::string_view text)
 {
@@ -86,11 +95,15 @@ double referenceDecimal(std::string_view folded)
     return std::strtod(number.c_str(), nullptr);
 }
 
-bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameDouble(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool isPair(std::string_view folded, std::size_t at, unsigned char first, unsigned char second)
 {
-    return static_cast<unsigned char>(folded[at]) == first && static_cast<unsigned char>(folded[at + 1]) == second;
+    return static_cast<unsigned char>(folded[at]) == first
+        && static_cast<unsigned char>(folded[at + 1]) == second;
 }
 
 void checkFolding(std::string_view text)
@@ -111,9 +124,9 @@ void checkFolding(std::string_view text)
         check(i + 1 < folded.size(), "no lone lead byte at the end");
         const auto second = static_cast<unsigned char>(folded[i + 1]);
         check(!(byte == 0xA3 && second >= 0xA1 && second <= 0xFE), "full-width signs folded");
-        check(!isPair(folded, i, 0xA1, 0xA1) && !isPair(folded, i, 0xA1, 0xAB) && !isPair(folded, i, 0xA1, 0xEE)
-                  && !isPair(folded, i, 0xA1, 0xEF),
-              "space, tilde and stars folded");
+        check(!isPair(folded, i, 0xA1, 0xA1) && !isPair(folded, i, 0xA1, 0xAB)
+                && !isPair(folded, i, 0xA1, 0xEE) && !isPair(folded, i, 0xA1, 0xEF),
+            "space, tilde and stars folded");
         ++i;
     }
 }
@@ -139,7 +152,8 @@ void checkNumbers(std::string_view text)
     std::size_t length = 0;
     while (length < digits.size() && isDigit(digits[length]))
         ++length;
-    const bool plain = length == digits.size() || std::string_view(".eEdD").find(digits[length]) == std::string_view::npos;
+    const bool plain = length == digits.size()
+        || std::string_view(".eEdD").find(digits[length]) == std::string_view::npos;
     if (plain && std::fabs(decimal) < 2147483648.0)
         check(static_cast<double>(integer) == decimal, "plain integers read the same both ways");
 
@@ -147,10 +161,12 @@ void checkNumbers(std::string_view text)
     if (!std::isfinite(decimal))
         check(period == 0, "no period from infinity");
     if (std::fabs(decimal) < 2147483.0)
-        check(period == static_cast<std::int32_t>(std::trunc(decimal * 1000.0)), "small periods are exact");
+        check(period == static_cast<std::int32_t>(std::trunc(decimal * 1000.0)),
+            "small periods are exact");
     // Truncation toward zero is symmetric.
-    check(static_cast<std::uint32_t>(periodMilliseconds(-decimal)) == 0U - static_cast<std::uint32_t>(period),
-          "period of the negation");
+    check(static_cast<std::uint32_t>(periodMilliseconds(-decimal))
+            == 0U - static_cast<std::uint32_t>(period),
+        "period of the negation");
 }
 
 void checkAddress(std::string_view domain, std::string_view speed)
@@ -159,11 +175,15 @@ void checkAddress(std::string_view domain, std::string_view speed)
     const std::string head = "http://" + host + "/seo/seo.asp?url=";
     const std::string_view middle = "/&page=52&auto=yes&ttime=";
     const std::string address = queryAddress(host, domain, speed);
-    check(address.size() == head.size() + domain.size() + middle.size() + speed.size(), "address length");
+    check(address.size() == head.size() + domain.size() + middle.size() + speed.size(),
+        "address length");
     check(address.compare(0, head.size(), head) == 0, "address head");
-    check(std::string_view(address).substr(head.size(), domain.size()) == domain, "domain verbatim");
-    check(std::string_view(address).substr(head.size() + domain.size(), middle.size()) == middle, "parameters");
-    check(std::string_view(address).substr(address.size() - speed.size()) == speed, "speed verbatim");
+    check(
+        std::string_view(address).substr(head.size(), domain.size()) == domain, "domain verbatim");
+    check(std::string_view(address).substr(head.size() + domain.size(), middle.size()) == middle,
+        "parameters");
+    check(
+        std::string_view(address).substr(address.size() - speed.size()) == speed, "speed verbatim");
 }
 
 void checkDecimalText(std::int32_t value)

@@ -9,8 +9,8 @@
 #include "local_http_server.h"
 #include "web_pane.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QHash>
 #include <QInputDialog>
@@ -48,23 +48,25 @@ inline QVariant evaluate(QWebEnginePage *page, const QString &script, int timeou
 // when it does not settle in time.
 inline QString settle(QWebEnginePage *page, const QString &promise, int timeoutMs = 5000)
 {
-    page->runJavaScript(QStringLiteral(
-            "delete window.tarnelSettled; Promise.resolve(%1).then("
-            "v => { window.tarnelSettled = String(v); },"
-            "e => { window.tarnelSettled = 'rejected: ' + e; }); 0").arg(promise));
+    page->runJavaScript(QStringLiteral("delete window.tarnelSettled; Promise.resolve(%1).then("
+                                       "v => { window.tarnelSettled = String(v); },"
+                                       "e => { window.tarnelSettled = 'rejected: ' + e; }); 0")
+                            .arg(promise));
     QString settled;
-    waitUntil([&] {
-        const QVariant value = evaluate(page, QStringLiteral("window.tarnelSettled"));
-        settled = value.isValid() && !value.isNull() ? value.toString() : QString();
-        return !settled.isNull();
-    }, timeoutMs);
+    waitUntil(
+        [&] {
+            const QVariant value = evaluate(page, QStringLiteral("window.tarnelSettled"));
+            settled = value.isValid() && !value.isNull() ? value.toString() : QString();
+            return !settled.isNull();
+        },
+        timeoutMs);
     return settled;
 }
 
 // Writes the address and waits for the load it starts to finish; returns
 // whether it finished at all and stores its success in `ok`.
-inline bool loadAndWait(browser::BrowserPane *pane, const QString &address, bool *ok = nullptr,
-                        int timeoutMs = 10000)
+inline bool loadAndWait(
+    browser::BrowserPane *pane, const QString &address, bool *ok = nullptr, int timeoutMs = 10000)
 {
     QSignalSpy finished(pane, &QWebEngineView::loadFinished);
     pane->setAddress(address);
@@ -102,7 +104,7 @@ struct SeenDialog {
     QString className;
     QString title;
     QString text;
-    bool exposed = false;  // really on the screen (mapped), not merely "visible"
+    bool exposed = false; // really on the screen (mapped), not merely "visible"
 };
 
 // The text a page dialog shows: a message box's text, an input dialog's
@@ -127,7 +129,8 @@ class DialogWatcher final : public QObject {
 public:
     using Answer = std::function<void(QDialog *)>;
 
-    explicit DialogWatcher(Answer answer = {}) : m_answer(std::move(answer))
+    explicit DialogWatcher(Answer answer = {})
+        : m_answer(std::move(answer))
     {
         connect(&m_timer, &QTimer::timeout, this, &DialogWatcher::look);
         m_timer.start(20);
@@ -148,7 +151,7 @@ private:
                 continue;
             m_handled.append(dialog);
             m_seen.append({QString::fromLatin1(dialog->metaObject()->className()),
-                           dialog->windowTitle(), dialogText(dialog), exposed});
+                dialog->windowTitle(), dialogText(dialog), exposed});
             if (m_answer) {
                 // Answer from the dialog's own loop, not from inside this scan.
                 QTimer::singleShot(0, dialog, [this, dialog] { m_answer(dialog); });

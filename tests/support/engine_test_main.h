@@ -12,8 +12,7 @@
 
 namespace tarnel::testing {
 
-template<typename Test>
-int runEngineTest(int argc, char **argv)
+template <typename Test> int runEngineTest(int argc, char **argv)
 {
     browser::prepareProcess();
     QApplication application(argc, argv);

@@ -15,18 +15,30 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -118,13 +130,15 @@ QByteArray RecordedRequest::header(QByteArrayView name) const
 }
 
 LocalHttpServer::LocalHttpServer(QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this))
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
     start();
 }
 
 LocalHttpServer::LocalHttpServer(const QSslConfiguration &tls, QObject *parent)
-    : QObject(parent), m_tls(true)
+    : QObject(parent)
+    , m_tls(true)
 {
     auto *server = new QSslServer(this);
     server->setSslConfiguration(tls);
@@ -137,7 +151,7 @@ void LocalHttpServer::start()
     m_clock.start();
     // For TLS, a connection is pending once its handshake is done.
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this,
-            &LocalHttpServer::acceptConnections);
+        &LocalHttpServer::acceptConnections);
     m_server->listen(QHostAddress::LocalHost, 0);
 }
 
@@ -161,7 +175,7 @@ quint16 LocalHttpServer::port() const
 QString LocalHttpServer::origin() const
 {
     return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
-            .arg(port());
+        .arg(port());
 }
 
 QUrl LocalHttpServer::url(const QString &pathAndQuery) const
@@ -171,9 +185,8 @@ QUrl LocalHttpServer::url(const QString &pathAndQuery) const
 
 void LocalHttpServer::route(const QByteArray &path, HttpResponse response)
 {
-    m_routes.insert(path, [response = std::move(response)](const RecordedRequest &) {
-        return response;
-    });
+    m_routes.insert(
+        path, [response = std::move(response)](const RecordedRequest &) { return response; });
 }
 
 void LocalHttpServer::route(const QByteArray &path, HttpHandler handler)
@@ -202,8 +215,8 @@ void LocalHttpServer::clearLog()
     m_connectionCount = 0;
 }
 
-std::optional<RecordedRequest> LocalHttpServer::waitForRequest(QByteArrayView path, int count,
-                                                               int timeoutMs)
+std::optional<RecordedRequest> LocalHttpServer::waitForRequest(
+    QByteArrayView path, int count, int timeoutMs)
 {
     if (!waitUntil([&] { return countFor(path) >= count; }, timeoutMs))
         return std::nullopt;
@@ -270,8 +283,8 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
     const auto route = m_routes.constFind(request.path);
     const HttpResponse response = route != m_routes.cend()
-            ? (*route)(request)
-            : HttpResponse{404, {{"Content-Type", "text/plain"}}, "not found"};
+        ? (*route)(request)
+        : HttpResponse{404, {{"Content-Type", "text/plain"}}, "not found"};
     if (response.hang) {
         m_hanging.append(socket);
         return;
@@ -282,9 +295,8 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     }
     const bool headOnly = request.method == "HEAD";
     if (response.delayMs > 0) {
-        QTimer::singleShot(response.delayMs, socket, [socket, response, headOnly] {
-            send(socket, response, headOnly);
-        });
+        QTimer::singleShot(response.delayMs, socket,
+            [socket, response, headOnly] { send(socket, response, headOnly); });
         return;
     }
     send(socket, response, headOnly);
@@ -293,7 +305,7 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 void LocalHttpServer::send(QTcpSocket *socket, const HttpResponse &response, bool headOnly)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-            + reasonPhrase(response.status) + "\r\n";
+        + reasonPhrase(response.status) + "\r\n";
     for (const auto &[key, value] : response.headers)
         out += key + ": " + value + "\r\n";
     if (!hasHeader(response.headers, "Content-Length"))

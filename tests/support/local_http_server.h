@@ -29,11 +29,11 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HttpResponse {
     int status = 200;
-    HttpHeaders headers;       // Content-Length is added by the server
+    HttpHeaders headers; // Content-Length is added by the server
     QByteArray body;
-    int delayMs = 0;           // wait this long before answering
-    bool hang = false;         // never answer; the connection stays open
-    bool drop = false;         // close the connection instead of answering
+    int delayMs = 0; // wait this long before answering
+    bool hang = false; // never answer; the connection stays open
+    bool drop = false; // close the connection instead of answering
 
     static HttpResponse html(QByteArray body);
     // An HTML page with that title and body.
@@ -45,14 +45,14 @@ struct HttpResponse {
 };
 
 struct RecordedRequest {
-    QByteArray requestLine;    // exactly as received, without the line break
+    QByteArray requestLine; // exactly as received, without the line break
     QByteArray method;
-    QByteArray target;         // the request target, e.g. /a?b=c
-    QByteArray path;           // the target up to '?'
-    QByteArray query;          // after '?', without it; empty when absent
+    QByteArray target; // the request target, e.g. /a?b=c
+    QByteArray path; // the target up to '?'
+    QByteArray query; // after '?', without it; empty when absent
     HttpHeaders headers;
     QByteArray body;
-    qint64 receivedMs = 0;     // since the server started
+    qint64 receivedMs = 0; // since the server started
 
     // The first header of that name (case-insensitive), or empty.
     QByteArray header(QByteArrayView name) const;
@@ -94,8 +94,8 @@ public:
 
     // Spins the event loop until the `count`-th request for `path` has
     // arrived or the timeout passes; returns that request.
-    std::optional<RecordedRequest> waitForRequest(QByteArrayView path, int count = 1,
-                                                  int timeoutMs = 10000);
+    std::optional<RecordedRequest> waitForRequest(
+        QByteArrayView path, int count = 1, int timeoutMs = 10000);
 
     // Drops every connection held open by a hanging route.
     void releaseHanging();

@@ -16,7 +16,10 @@ namespace tarnel::testing {
 class PaneTest : public QObject {
     Q_OBJECT
 public:
-    explicit PaneTest(LocalHttpServer &server) : m_server(server) {}
+    explicit PaneTest(LocalHttpServer &server)
+        : m_server(server)
+    {
+    }
 
 protected:
     browser::BrowserPane *pane() const { return m_window->pane; }

@@ -13,7 +13,10 @@ namespace tarnel::test {
 
 class StubBrowserPane final : public QWidget, public ui::BrowserPane {
 public:
-    explicit StubBrowserPane(QWidget *parent) : QWidget(parent) {}
+    explicit StubBrowserPane(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
 
     // Owned by its parent widget, like the real pane.
     static ui::BrowserPaneFactory factory()
@@ -24,10 +27,7 @@ public:
     QWidget *widget() override { return this; }
 
     // A navigation finishes at once, at the address asked for.
-    void setAddress(const QString &address) override
-    {
-        m_addresses.append(address);
-    }
+    void setAddress(const QString &address) override { m_addresses.append(address); }
     QString address() const override
     {
         return m_addresses.isEmpty() ? QString() : m_addresses.constLast();

@@ -38,15 +38,15 @@ struct Raised {
     std::string control;
     std::int32_t definitionKey;
     ui::EventArgs args;
-    qint64 at;  // milliseconds since the sink was made
+    qint64 at; // milliseconds since the sink was made
 };
 
 class RecordingEvents final : public ui::EventSink {
 public:
     RecordingEvents() { m_clock.start(); }
 
-    void raise(std::string_view control, std::int32_t definitionKey,
-        const ui::EventArgs &args) override
+    void raise(
+        std::string_view control, std::int32_t definitionKey, const ui::EventArgs &args) override
     {
         m_raised.push_back({std::string(control), definitionKey, args, m_clock.elapsed()});
         if (m_inside)
@@ -86,7 +86,8 @@ inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
     // Framing moves the client area; screen positions hold only after it.
     // Whether the frame ends up where it should is main_window_test's business.
     auto *widget = window->widget();
-    const QRect framed(ui::centredOrigin(widget->screen()->geometry().size(), ui::mainWindowOuterSize),
+    const QRect framed(
+        ui::centredOrigin(widget->screen()->geometry().size(), ui::mainWindowOuterSize),
         ui::mainWindowOuterSize);
     (void)QTest::qWaitFor([&] { return widget->frameGeometry() == framed; }, 5000);
     return window;

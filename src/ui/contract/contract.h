@@ -12,7 +12,7 @@
 
 namespace tarnel::ui {
 
-using Text = std::string;  // GBK bytes, compared byte for byte
+using Text = std::string; // GBK bytes, compared byte for byte
 
 enum class Property {
     visible,
@@ -33,7 +33,7 @@ using Value = std::variant<bool, std::int32_t, Text>;
 struct EventArgs {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t keyState = 0;  // 1 Ctrl, 2 Shift, 4 Alt
+    std::int32_t keyState = 0; // 1 Ctrl, 2 Shift, 4 Alt
 };
 
 inline constexpr std::int32_t keyStateCtrl = 1;

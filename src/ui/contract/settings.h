@@ -7,9 +7,9 @@
 
 namespace tarnel::settings {
 
-extern const std::string_view makersPage;        // "http://" + host + "/"
-extern const std::string_view batchQueryHost;    // host name of the batch-query service
-extern const std::string_view sponsorPage;       // absolute address opened by the banner
+extern const std::string_view makersPage; // "http://" + host + "/"
+extern const std::string_view batchQueryHost; // host name of the batch-query service
+extern const std::string_view sponsorPage; // absolute address opened by the banner
 
 // The host of a maker's page: without the scheme and without the closing slash.
 constexpr std::string_view domainOfPage(std::string_view page)
@@ -22,6 +22,9 @@ constexpr std::string_view domainOfPage(std::string_view page)
     return page;
 }
 
-inline std::string_view makersDomain() { return domainOfPage(makersPage); }
+inline std::string_view makersDomain()
+{
+    return domainOfPage(makersPage);
+}
 
 } // namespace tarnel::settings

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void serviceReceivesTheTypedTexts_data();
     void serviceReceivesTheTypedTexts();
     void pageWalksOnWhileTheWindowCounts();
-    void cancelLeavesThePageRunning();
+    void cancelStopsTheHiddenWork();
     void completionSendsThePaneToTheMakersPage();
 
 private:
@@ -124,8 +124,14 @@ void EndToEndTest::serviceReceivesTheTypedTexts_data()
     row("chinese domain", u"中文.test"_s, u"30"_s,
         "%E4%B8%AD%E6%96%87.test/&page=52&auto=yes&ttime=30");
     // What GBK cannot hold reaches the handler as "?", as through the
-    // platform's ANSI conversion.
-    row("character outside GBK", u"a😀b.test"_s, u"15"_s, "a?b.test/&page=52&auto=yes&ttime=15");
+    // platform's ANSI conversion, and goes as one.
+    row("character outside GBK", u"a😀b.test"_s, u"15"_s, "a%3Fb.test/&page=52&auto=yes&ttime=15");
+    // Nothing typed can end its parameter or add one.
+    row("fragment in the domain", u"a.com#x"_s, u"15"_s, "a.com%23x/&page=52&auto=yes&ttime=15");
+    row("parameter in the domain", u"a&page=1"_s, u"15"_s, "a%26page=1/&page=52&auto=yes&ttime=15");
+    row("parameter in the speed", u"a.test"_s, u"15&page=1"_s,
+        "a.test/&page=52&auto=yes&ttime=15%26page=1");
+    row("plus sign", u"a+b.test"_s, u"+20"_s, "a%2Bb.test/&page=52&auto=yes&ttime=%2B20");
     const QString longDomain(3000, u'x');
     row("long domain", longDomain, u"15"_s, longDomain.toLatin1() + "/&page=52&auto=yes&ttime=15");
 }
@@ -167,7 +173,7 @@ void EndToEndTest::pageWalksOnWhileTheWindowCounts()
     QCOMPARE(m_server.countFor("/seo/seo.asp"), 1);
 }
 
-void EndToEndTest::cancelLeavesThePageRunning()
+void EndToEndTest::cancelStopsTheHiddenWork()
 {
     type(gbk("maker.tarnel.test"), "15");
     clickStart();
@@ -179,8 +185,12 @@ void EndToEndTest::cancelLeavesThePageRunning()
     QCOMPARE(m_frame->readInteger(进度条1, Property::position), 0);
     QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
     QVERIFY(!m_frame->readBoolean(编辑框1, Property::disabled));
+    // The pane has left the service page: not one more query page, in the
+    // time the walk would have asked for ten.
+    QTRY_COMPARE(text(超文本浏览框1, Property::address), ui::Text("about:blank"));
     const auto walkedAtCancel = m_server.countFor("/query");
-    QVERIFY(m_server.waitForRequest("/query", int(walkedAtCancel) + 3));
+    QTest::qWait(1000);
+    QCOMPARE(m_server.countFor("/query"), walkedAtCancel);
     QCOMPARE(m_server.countFor("/"), 0);
 }
 

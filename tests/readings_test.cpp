@@ -212,7 +212,7 @@ TEST(Readings, DecimalText)
         EXPECT_EQ(decimalText(c.value), c.text);
 }
 
-TEST(Readings, QueryAddressKeepsTypedTextsAsTheyAre)
+TEST(Readings, QueryAddressKeepsEachTypedTextInsideItsParameter)
 {
     struct Case {
         std::string domain;
@@ -222,8 +222,13 @@ TEST(Readings, QueryAddressKeepsTypedTextsAsTheyAre)
     const std::string prefix = "http://batch.tarnel.test/seo/seo.asp?url=";
     const Case cases[] = {
         {"maker.tarnel.test", "15", prefix + "maker.tarnel.test/&page=52&auto=yes&ttime=15"},
-        {" ", "15", prefix + " /&page=52&auto=yes&ttime=15"},
-        {"a.com/x?y=1&z", " 20.5 ", prefix + "a.com/x?y=1&z/&page=52&auto=yes&ttime= 20.5 "},
+        {" ", "15", prefix + "%20/&page=52&auto=yes&ttime=15"},
+        {"a.com/x?y=1&z", " 20.5 ",
+            prefix + "a.com/x%3Fy=1%26z/&page=52&auto=yes&ttime=%2020.5%20"},
+        {"a#b%+", "15+1&x", prefix + "a%23b%25%2B/&page=52&auto=yes&ttime=15%2B1%26x"},
+        {std::string("a\0\x1F\x7F", 4), "\t", prefix + "a%00%1F%7F/&page=52&auto=yes&ttime=%09"},
+        // GBK trail bytes are never separators: 0x40 "@" and 0x7E "~" trail here.
+        {"\x81\x40\x81\x7E", "15", prefix + "\x81\x40\x81\x7E/&page=52&auto=yes&ttime=15"},
         {"\xA3\xE1.com", "\xA3\xB2\xA3\xB0",
             prefix + "\xA3\xE1.com/&page=52&auto=yes&ttime=\xA3\xB2\xA3\xB0"},
         {"", "", prefix + "/&page=52&auto=yes&ttime="},

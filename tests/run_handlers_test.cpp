@@ -31,7 +31,7 @@ const Text enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3"; // �
 const Text wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3"; // 速度错误。
 
 struct Event {
-    enum class Kind { write, message, open };
+    enum class Kind { write, message, open, record };
     Kind kind = Kind::write;
     std::string control;
     Property property = Property::visible;
@@ -52,10 +52,19 @@ Event opened(std::string_view address)
 {
     return {Event::Kind::open, {}, {}, Text(address)};
 }
+Event recordedStart(const Text &domain, const Text &address)
+{
+    return {Event::Kind::record, "start " + domain, {}, address};
+}
+Event recordedEnd(tarnel::ui::RunOutcome outcome, const Text &reason = {})
+{
+    return {
+        Event::Kind::record, "end", {}, std::to_string(static_cast<int>(outcome)) + " " + reason};
+}
 
 void PrintTo(const Event &event, std::ostream *out)
 {
-    static constexpr const char *kinds[] = {"write", "message", "open"};
+    static constexpr const char *kinds[] = {"write", "message", "open", "record"};
     *out << kinds[static_cast<int>(event.kind)] << ' ' << event.control << " #"
          << static_cast<int>(event.property) << " := ";
     std::visit([out](const auto &value) { *out << testing::PrintToString(value); }, event.value);
@@ -107,6 +116,15 @@ public:
 
     void showMessage(const Text &text) override { log.push_back(message(text)); }
     void openAddress(const Text &address) override { log.push_back(opened(address)); }
+    tarnel::ui::BatchService batchQueryService() override { return service; }
+    void recordRunStart(const Text &domain, const Text &address) override
+    {
+        log.push_back(recordedStart(domain, address));
+    }
+    void recordRunEnd(tarnel::ui::RunOutcome outcome, const Text &reason) override
+    {
+        log.push_back(recordedEnd(outcome, reason));
+    }
 
     void set(std::string_view control, Property property, Value value)
     {
@@ -127,6 +145,7 @@ public:
     }
 
     Log log;
+    tarnel::ui::BatchService service{.host = Text(settings::batchQueryHost)};
 
 private:
     static State::key_type key(std::string_view control, Property property)
@@ -149,20 +168,23 @@ private:
 const auto click = tarnel::run::runControllerClick;
 const auto tick = tarnel::run::progressTickerTick;
 
-Text queryAddressFor(const Text &domain, const Text &speed)
-{
-    return "http://" + Text(settings::batchQueryHost) + "/seo/seo.asp?url=" + domain
-        + "/&page=52&auto=yes&ttime=" + speed;
-}
-
-const Log cancelWrites = {
+// Back to idle, and the pane leaves the service page.
+const Log stopWrites = {
     wrote(进度条1, Property::position, 0),
     wrote(标签2, Property::caption, Text("0/52")),
     wrote(按钮1, Property::caption, start),
     wrote(时钟2, Property::period, 0),
     wrote(编辑框1, Property::disabled, false),
     wrote(编辑框2, Property::disabled, false),
+    wrote(超文本浏览框1, Property::address, Text("about:blank")),
 };
+
+Log cancelWrites()
+{
+    Log log = stopWrites;
+    log.push_back(recordedEnd(tarnel::ui::RunOutcome::cancelled));
+    return log;
+}
 
 TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
 {
@@ -172,15 +194,20 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
         Text message;
     };
     const Case cases[] = {
-        {"", "", enterDomain},
-        {"", "15", enterDomain},
-        {"maker.tarnel.test", "", enterSpeed},
-        {"maker.tarnel.test", "14", wrongSpeed},
-        {"maker.tarnel.test", "31", wrongSpeed},
-        {"maker.tarnel.test", "abc", wrongSpeed},
-        {"maker.tarnel.test", "-20", wrongSpeed},
+        {"", "", enterDomain}, {"", "15", enterDomain}, {"maker.tarnel.test", "", enterSpeed},
+        {"maker.tarnel.test", "14", wrongSpeed}, {"maker.tarnel.test", "31", wrongSpeed},
+        {"maker.tarnel.test", "abc", wrongSpeed}, {"maker.tarnel.test", "-20", wrongSpeed},
         {"maker.tarnel.test", "1e400", wrongSpeed}, // reads as 1 whole second
         {" ", "14.9", wrongSpeed},
+        // The whole seconds pass, but the timer would not run at that speed.
+        {"maker.tarnel.test", "15e-2", wrongSpeed}, // 150 ms
+        {"maker.tarnel.test", "15e3", wrongSpeed}, // four hours
+        {"maker.tarnel.test", "15e-9", wrongSpeed}, // 0 ms: never ticks
+        {"maker.tarnel.test", "20e6", wrongSpeed}, // wraps to a negative period
+        {"maker.tarnel.test", "29e6", wrongSpeed},
+        {"maker.tarnel.test", "4294967311", wrongSpeed}, // wraps to 15 whole seconds
+        {"maker.tarnel.test", "15e1", wrongSpeed},
+        {"maker.tarnel.test", "3.1e1", wrongSpeed}, // 3 whole seconds
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.domain) + " / " + testing::PrintToString(c.speed));
@@ -209,35 +236,106 @@ TEST(RunController, StartWritesInOrderFromStartOrFinished)
             wrote(标签2, Property::caption, Text("1/52")),
             wrote(进度条1, Property::position, 1),
             wrote(按钮1, Property::caption, cancelCaption),
+            recordedStart(Text(settings::makersDomain()),
+                "http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
+                "&page=52&auto=yes&ttime=15"),
         };
         EXPECT_EQ(window.run(click), expected);
     }
 }
 
-TEST(RunController, AcceptedSpeedGoesVerbatimIntoTheAddressAndAsPeriod)
+TEST(RunController, AcceptedSpeedGivesItsPeriodAndOneParameter)
 {
     struct Case {
         Text speed;
         std::int32_t period;
+        Text parameter;
     };
     const Case cases[] = {
-        {"15", 15000}, {"30", 30000}, {"30.9", 30900}, {"20.5", 20500}, {"15e1", 150000},
-        {"15d1", 150000}, {" 20", 20000}, {"\xA3\xB2\xA3\xB0", 20000}, // ２０
-        {"20\xCB\xD9", 20000}, // 20速
-        {"4294967311", 15000}, // wraps to 15 whole seconds
+        {"15", 15000, "15"},
+        {"30", 30000, "30"},
+        {"30.9", 30900, "30.9"},
+        {"30.999", 30999, "30.999"},
+        {"20.5", 20500, "20.5"},
+        {" 20", 20000, "%2020"},
+        {"+20", 20000, "%2B20"},
+        {"\xA3\xB2\xA3\xB0", 20000, "\xA3\xB2\xA3\xB0"}, // ２０
+        {"20\xCB\xD9", 20000, "20\xCB\xD9"}, // 20速
+        {"15&page=1", 15000, "15%26page=1"},
+        {"15#x", 15000, "15%23x"},
+        {"20\t", 20000, "20%09"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.speed));
         RecordingWindow window;
-        const Text domain = "\xA3\xE1 x.test";
-        window.set(编辑框1, Property::content, domain);
         window.set(编辑框2, Property::content, c.speed);
         window.run(click);
-        EXPECT_EQ(
-            window.get(超文本浏览框1, Property::address), Value(queryAddressFor(domain, c.speed)));
+        EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+            Value("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
+                  "&page=52&auto=yes&ttime="
+                + c.parameter));
         EXPECT_EQ(window.get(时钟2, Property::period), Value(c.period));
         EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
     }
+}
+
+TEST(RunController, DomainStaysInsideItsParameter)
+{
+    struct Case {
+        Text domain;
+        Text parameter;
+    };
+    const Case cases[] = {
+        {"www.example.com", "www.example.com"},
+        {" ", "%20"},
+        {"a.com#x", "a.com%23x"},
+        {"a&page=1", "a%26page=1"},
+        {"a?b=c", "a%3Fb=c"},
+        {"100%", "100%25"},
+        {"a+b", "a%2Bb"},
+        {"a\r\nb\x7F", "a%0D%0Ab%7F"},
+        {"\xA3\xE1\xC4\xE3.com/x", "\xA3\xE1\xC4\xE3.com/x"}, // ａ你: bytes as typed
+        {"http://a.com/p=1;q", "http://a.com/p=1;q"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.domain));
+        RecordingWindow window;
+        window.set(编辑框1, Property::content, c.domain);
+        window.run(click);
+        EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+            Value("http://batch.tarnel.test/seo/seo.asp?url=" + c.parameter
+                + "/&page=52&auto=yes&ttime=15"));
+    }
+}
+
+TEST(RunController, ServiceProblemIsReportedBeforeAnyWrite)
+{
+    using tarnel::ui::ServiceProblem;
+    const Text noPages = "\xB2\xE9\xD1\xAF\xD2\xB3\xC3\xE6\xC1\xD0\xB1\xED\xCE\xAA\xBF\xD5"
+                         "\xBB\xF2\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA/x/pages.txt\xA1\xA3";
+    const Text cannotListen = "\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xC4\xDA\xD6\xC3\xB5\xC4\xC5\xFA"
+                              "\xC1\xBF\xB2\xE9\xD1\xAF\xB7\xFE\xCE\xF1\xA1\xA3";
+    for (const auto &[service, text] :
+        {std::pair{tarnel::ui::BatchService{.problem = ServiceProblem::cannotListen}, cannotListen},
+            std::pair{tarnel::ui::BatchService{
+                          .problem = ServiceProblem::noQueryPages, .detail = "/x/pages.txt"},
+                noPages}}) {
+        RecordingWindow window;
+        window.service = service;
+        const RecordingWindow::State before = window.state();
+        EXPECT_EQ(window.run(click), Log{message(text)});
+        EXPECT_EQ(window.state(), before);
+    }
+}
+
+TEST(RunController, BuiltInServiceIsTheHostOfTheAddress)
+{
+    RecordingWindow window;
+    window.service = {.host = "127.0.0.1:40123"};
+    window.run(click);
+    EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+        Value(Text("http://127.0.0.1:40123/seo/seo.asp?url=maker.tarnel.test/"
+                   "&page=52&auto=yes&ttime=15")));
 }
 
 TEST(RunController, AnyOtherCaptionCancelsWithoutTouchingThePane)
@@ -254,7 +352,68 @@ TEST(RunController, AnyOtherCaptionCancelsWithoutTouchingThePane)
         RecordingWindow window;
         window.set(按钮1, Property::caption, caption);
         window.set(编辑框1, Property::content, Text()); // no refusal on cancel
-        EXPECT_EQ(window.run(click), cancelWrites);
+        EXPECT_EQ(window.run(click), cancelWrites());
+    }
+}
+
+TEST(RunController, LoadFailureEndsTheRunAndSaysWhy)
+{
+    using tarnel::ui::LoadFailure;
+    const Text address = "http://batch.tarnel.test/seo/seo.asp?url=a/&page=52&auto=yes&ttime=15";
+    const Text opening = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA " + address + "\xA3\xBA"; // 无法打开 …：
+    const Text end = "\xA1\xA3"; // 。
+    struct Case {
+        LoadFailure failure;
+        std::int32_t status;
+        Text reason;
+    };
+    const Case cases[] = {
+        {LoadFailure::unknownHost, 0,
+            "\xD5\xD2\xB2\xBB\xB5\xBD\xB8\xC3\xCD\xF8\xD5\xBE\xB5\xC4\xB7\xFE"
+            "\xCE\xF1\xC6\xF7"}, // 找不到该网站的服务器
+        {LoadFailure::refused, 0,
+            "\xB7\xFE\xCE\xF1\xC6\xF7\xBE\xDC\xBE\xF8\xC1\xCB\xC1\xAC\xBD\xD3"},
+        {LoadFailure::unreachable, 0, "\xCD\xF8\xC2\xE7\xB2\xBB\xBF\xC9\xB4\xEF"}, // 网络不可达
+        {LoadFailure::timedOut, 0,
+            "\xB7\xFE\xCE\xF1\xC6\xF7\xD4\xDA 30 \xC3\xEB\xC4\xDA\xC3\xBB\xD3\xD0"
+            "\xCB\xCD\xC0\xB4\xD2\xB3\xC3\xE6"},
+        {LoadFailure::httpStatus, 503,
+            "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xC1\xCB\xB4\xED\xCE\xF3 503"},
+        {LoadFailure::certificate, 0,
+            "\xCD\xF8\xD5\xBE\xB5\xC4\xB0\xB2\xC8\xAB\xD6\xA4\xCA\xE9\xCE\xDE"
+            "\xD0\xA7"},
+        {LoadFailure::crashed, 0, "\xD2\xB3\xC3\xE6\xB1\xC0\xC0\xA3\xC1\xCB"}, // 页面崩溃了
+        {LoadFailure::outOfMemory, 0,
+            "\xD2\xB3\xC3\xE6\xD5\xBC\xD3\xC3\xB5\xC4\xC4\xDA\xB4\xE6\xB9\xFD"
+            "\xB6\xE0\xA3\xAC\xD2\xD1\xB1\xBB\xCD\xA3\xD6\xB9"},
+        {LoadFailure::network, -118, "\xCD\xF8\xC2\xE7\xB4\xED\xCE\xF3 -118"}, // 网络错误 -118
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        RecordingWindow window;
+        window.run(click);
+        window.run(tick);
+        const Text text = opening + c.reason + end;
+        Log expected = stopWrites;
+        expected.push_back(recordedEnd(tarnel::ui::RunOutcome::failed, text));
+        expected.push_back(message(text));
+        EXPECT_EQ(window.run([&](auto &w) {
+            tarnel::run::paneLoadFailed(
+                w, {.failure = c.failure, .status = c.status, .address = address});
+        }),
+            expected);
+    }
+}
+
+TEST(RunController, LoadFailureOutsideARunDoesNothing)
+{
+    for (const Text &caption : {start, finished}) {
+        RecordingWindow window;
+        window.set(按钮1, Property::caption, caption);
+        EXPECT_EQ(window.run([](auto &w) {
+            tarnel::run::paneLoadFailed(w, {.failure = tarnel::ui::LoadFailure::refused});
+        }),
+            Log{});
     }
 }
 
@@ -280,6 +439,7 @@ TEST(ProgressTicker, FiftyOneTicksCountToTheEndAndFinish)
         wrote(编辑框1, Property::disabled, false),
         wrote(编辑框2, Property::disabled, false),
         wrote(超文本浏览框1, Property::address, Text(settings::makersPage)),
+        recordedEnd(tarnel::ui::RunOutcome::completed),
     };
     EXPECT_EQ(window.run(tick), last);
 
@@ -308,7 +468,7 @@ TEST(ProgressTicker, CancelAfterTenTicksThenStartCountsFromOne)
         window.run(tick);
     ASSERT_EQ(window.get(进度条1, Property::position), Value(11));
 
-    EXPECT_EQ(window.run(click), cancelWrites);
+    EXPECT_EQ(window.run(click), cancelWrites());
     window.run(click);
     EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
     EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("1/52")));

@@ -2,6 +2,7 @@
 
 #include "gbk.h"
 #include "names.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -34,8 +35,9 @@ private:
     QString m_reason;
 };
 
-Frame::Frame(Handlers handlers)
+Frame::Frame(Handlers handlers, RunServices *services)
     : m_handlers(std::move(handlers))
+    , m_services(services)
 {
 }
 
@@ -145,6 +147,27 @@ void Frame::openAddress(const ui::Text &address)
 {
     // The result is not examined; a failed open is silent.
     QDesktopServices::openUrl(QUrl(ui::fromGbk(address), QUrl::TolerantMode));
+}
+
+ui::BatchService Frame::batchQueryService()
+{
+    if (m_services)
+        return m_services->batchQueryService();
+    if (settings::batchQueryHost.empty())
+        return {.problem = ui::ServiceProblem::cannotListen};
+    return {.host = ui::Text(settings::batchQueryHost)};
+}
+
+void Frame::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+{
+    if (m_services)
+        m_services->recordRunStart(domain, queryAddress);
+}
+
+void Frame::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
+{
+    if (m_services)
+        m_services->recordRunEnd(outcome, reason);
 }
 
 void Frame::showFatalError(const QString &reason)

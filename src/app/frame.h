@@ -25,12 +25,26 @@ using Handlers = std::map<ui::HandlerId, Handler>;
 // The program's own handlers for the ids the definition binds.
 Handlers standardHandlers();
 
+// What the frame hands on to the handlers besides the window: the service a
+// run goes to and the record of runs. The program supplies them.
+class RunServices {
+public:
+    virtual ui::BatchService batchQueryService() = 0;
+    virtual void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) = 0;
+    virtual void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) = 0;
+
+protected:
+    ~RunServices() = default;
+};
+
 inline constexpr int exitCodeNormal = 0;
 inline constexpr int exitCodeFatal = -1;
 
 class Frame final : public ui::EventSink, public ui::WindowAccess {
 public:
-    explicit Frame(Handlers handlers);
+    // Without services, runs go to the remote host of the build and nothing
+    // is recorded.
+    explicit Frame(Handlers handlers, RunServices *services = nullptr);
     ~Frame();
 
     // Builds and shows the window, runs the event loop, shuts down; returns
@@ -49,6 +63,9 @@ public:
     void write(std::string_view control, ui::Property property, const ui::Value &value) override;
     void showMessage(const ui::Text &message) override;
     void openAddress(const ui::Text &address) override;
+    ui::BatchService batchQueryService() override;
+    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
     ui::Window *window() const { return m_window.get(); }
 
@@ -60,6 +77,7 @@ private:
     void shutDown();
 
     Handlers m_handlers;
+    RunServices *m_services;
     std::map<std::pair<std::string, std::int32_t>, ui::HandlerId, std::less<>> m_bindings;
     int m_gate = 0;
     bool m_loopRunning = false;

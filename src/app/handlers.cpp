@@ -31,6 +31,7 @@ Handlers standardHandlers()
                 run::progressTickerTick(window);
             }},
         {HandlerId::bannerPress, run::bannerPress},
+        {HandlerId::loadFailure, run::paneLoadFailed},
         {HandlerId::speedBoxClick,
             [](ui::WindowAccess &window, const ui::EventArgs &) { run::speedBoxClick(window); }},
     };

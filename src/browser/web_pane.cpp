@@ -104,6 +104,11 @@ bool BrowserPane::silent() const
     return m_mode->silent;
 }
 
+void BrowserPane::onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler)
+{
+    m_loadFailed = std::move(handler);
+}
+
 QString BrowserPane::caption() const
 {
     return m_page ? m_page->title() : QString();

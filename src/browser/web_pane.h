@@ -47,6 +47,8 @@ public:
     void setSilent(bool silent) override;
     bool silent() const override;
 
+    void onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler) override;
+
     QString statusText() const override { return m_statusText; }
     QString caption() const override;
 
@@ -68,6 +70,7 @@ private:
     QPointer<WebPage> m_page;
     int m_fontSize = normalFontSize;
     QString m_statusText;
+    std::function<void(const ui::PaneLoadFailure &)> m_loadFailed;
 };
 
 } // namespace tarnel::browser

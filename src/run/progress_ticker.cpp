@@ -32,6 +32,7 @@ void progressTickerTick(ui::WindowAccess &window)
     window.write(编辑框1, Property::disabled, false);
     window.write(编辑框2, Property::disabled, false);
     window.write(超文本浏览框1, Property::address, ui::Text(settings::makersPage));
+    window.recordRunEnd(ui::RunOutcome::completed, {});
 }
 
 } // namespace tarnel::run

@@ -169,20 +169,34 @@ std::int32_t periodMilliseconds(double seconds)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(milliseconds));
 }
 
+ui::Text queryParameter(std::string_view gbk)
+{
+    // No GBK trail byte is below 0x40, so a byte-wise walk never splits a character.
+    constexpr std::string_view separators = "#&%+? ";
+    constexpr char hexDigits[] = "0123456789ABCDEF";
+    ui::Text parameter;
+    parameter.reserve(gbk.size());
+    for (const char c : gbk) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || separators.find(c) != std::string_view::npos) {
+            parameter.push_back('%');
+            parameter.push_back(hexDigits[byte >> 4]);
+            parameter.push_back(hexDigits[byte & 0x0F]);
+        } else {
+            parameter.push_back(c);
+        }
+    }
+    return parameter;
+}
+
 ui::Text queryAddress(std::string_view host, std::string_view domain, std::string_view speed)
 {
     constexpr std::string_view scheme = "http://";
     constexpr std::string_view path = "/seo/seo.asp?url=";
     constexpr std::string_view parameters = "/&page=52&auto=yes&ttime=";
     ui::Text address;
-    address.reserve(scheme.size() + host.size() + path.size() + domain.size() + parameters.size()
-        + speed.size());
-    address.append(scheme)
-        .append(host)
-        .append(path)
-        .append(domain)
-        .append(parameters)
-        .append(speed);
+    address.append(scheme).append(host).append(path).append(queryParameter(domain));
+    address.append(parameters).append(queryParameter(speed));
     return address;
 }
 

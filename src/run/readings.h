@@ -24,7 +24,11 @@ double decimalReading(std::string_view gbk);
 // 64-bit value; 0 when the product does not fit 64 bits.
 std::int32_t periodMilliseconds(double seconds);
 
-// The batch-query address for a domain, with the typed texts as they are.
+// A typed text as one query parameter's value: "#", "&", "%", "+", "?",
+// blanks and control characters percent-encoded, every other byte as typed.
+ui::Text queryParameter(std::string_view gbk);
+
+// The batch-query address for a domain, each typed text as one parameter.
 ui::Text queryAddress(std::string_view host, std::string_view domain, std::string_view speed);
 
 ui::Text decimalText(std::int32_t value);

@@ -1,4 +1,5 @@
-// Click of 按钮1: starts a run of the batch query, or cancels the current one.
+// Click of 按钮1: starts a run of the batch query, or cancels the current one;
+// and the pane's `load failed`, which ends a run that cannot go on.
 #pragma once
 
 #include "contract.h"
@@ -6,5 +7,8 @@
 namespace tarnel::run {
 
 void runControllerClick(ui::WindowAccess &window);
+
+// Ends the run in progress as a cancel does and says why; idle, it does nothing.
+void paneLoadFailed(ui::WindowAccess &window, const ui::EventArgs &failure);
 
 } // namespace tarnel::run

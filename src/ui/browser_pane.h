@@ -5,6 +5,8 @@
 // Unicode: the HtmlViewer control converts from and to GBK at the contract.
 #pragma once
 
+#include "contract.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,6 +14,14 @@
 class QWidget;
 
 namespace tarnel::ui {
+
+// What ended the page last written to a pane's address: it did not load, or
+// its renderer ended while it ran.
+struct PaneLoadFailure {
+    LoadFailure failure = LoadFailure::none;
+    int status = 0; // HTTP status, or the engine's error code
+    QString address; // as written
+};
 
 class BrowserPane {
 public:
@@ -38,6 +48,9 @@ public:
     // While silent, no dialog is shown; each gets its safe default answer.
     virtual void setSilent(bool silent) = 0;
     virtual bool silent() const = 0;
+
+    // Called on the GUI thread for each failure of the page written last.
+    virtual void onLoadFailed(std::function<void(const PaneLoadFailure &)> handler) = 0;
 
     virtual QString statusText() const = 0;
     virtual QString caption() const = 0;

@@ -20,6 +20,13 @@ public:
         pane.setFontSize(properties.fontSize);
         if (!properties.address.empty())
             pane.setAddress(fromGbk(gbkFromUtf8(properties.address)));
+        pane.onLoadFailed([this](const PaneLoadFailure &failure) {
+            EventArgs args;
+            args.failure = failure.failure;
+            args.status = failure.status;
+            args.address = toGbk(failure.address);
+            raise(loadFailedKey, args);
+        });
     }
 
     QWidget *widget() const override { return m_widget; }

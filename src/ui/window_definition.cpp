@@ -78,8 +78,8 @@ WindowDefinition buildDefinition()
         {标签1, Kind::Label, {}, {8, 192, 80, 24}, true, true, false, 0, {}, addressCaption},
         {编辑框1, Kind::EditBox, {}, {88, 192, 280, 24}, true, false, true, 0, {}, domainBox,
             标签1},
-        {超文本浏览框1, Kind::HtmlViewer, {}, {0, 0, 0, 0}, true, false, true, 0, {},
-            HtmlViewerProperties{}},
+        {超文本浏览框1, Kind::HtmlViewer, {}, {0, 0, 0, 0}, true, false, true, 0,
+            {{loadFailedKey, HandlerId::loadFailure}}, HtmlViewerProperties{}},
         {时钟2, Kind::Timer, {}, {0, 0, 32, 32}, false, false, false, 0,
             {{tickKey, HandlerId::progressTicker}}, TimerProperties{0}},
     };

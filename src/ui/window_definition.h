@@ -27,7 +27,14 @@ enum class Kind {
 };
 
 // The handlers that the definition can bind; the frame supplies them.
-enum class HandlerId { startUp, runController, progressTicker, bannerPress, speedBoxClick };
+enum class HandlerId {
+    startUp,
+    runController,
+    progressTicker,
+    bannerPress,
+    speedBoxClick,
+    loadFailure,
+};
 
 struct Binding {
     std::int32_t definitionKey;

@@ -169,21 +169,40 @@ void checkNumbers(std::string_view text)
         "period of the negation");
 }
 
+// Undoes queryParameter(): every "%XX" back to its byte.
+std::string decoded(std::string_view parameter)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < parameter.size(); ++i) {
+        if (parameter[i] == '%' && i + 2 < parameter.size()) {
+            bytes.push_back(
+                static_cast<char>(std::stoi(std::string(parameter.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            bytes.push_back(parameter[i]);
+        }
+    }
+    return bytes;
+}
+
 void checkAddress(std::string_view domain, std::string_view speed)
 {
     const std::string host(tarnel::settings::batchQueryHost);
     const std::string head = "http://" + host + "/seo/seo.asp?url=";
     const std::string_view middle = "/&page=52&auto=yes&ttime=";
     const std::string address = queryAddress(host, domain, speed);
-    check(address.size() == head.size() + domain.size() + middle.size() + speed.size(),
-        "address length");
     check(address.compare(0, head.size(), head) == 0, "address head");
-    check(
-        std::string_view(address).substr(head.size(), domain.size()) == domain, "domain verbatim");
-    check(std::string_view(address).substr(head.size() + domain.size(), middle.size()) == middle,
-        "parameters");
-    check(
-        std::string_view(address).substr(address.size() - speed.size()) == speed, "speed verbatim");
+    // Each typed text stays one parameter: no separator or blank of its own
+    // survives, and decoding gives back the bytes as typed.
+    const std::string_view rest = std::string_view(address).substr(head.size());
+    const std::size_t middleAt = rest.find(middle);
+    check(middleAt != std::string_view::npos, "parameters");
+    const std::string_view domainPart = rest.substr(0, middleAt);
+    const std::string_view speedPart = rest.substr(middleAt + middle.size());
+    for (const std::string_view part : {domainPart, speedPart})
+        check(part.find_first_of("#&+? \t\r\n") == std::string_view::npos, "separator escaped");
+    check(decoded(domainPart) == domain, "domain decodes back");
+    check(decoded(speedPart) == speed, "speed decodes back");
 }
 
 void checkDecimalText(std::int32_t value)

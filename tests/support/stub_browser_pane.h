@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace tarnel::test {
 
@@ -44,10 +46,22 @@ public:
     void setSilent(bool silent) override { m_silent = silent; }
     bool silent() const override { return m_silent; }
 
+    void onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler) override
+    {
+        m_loadFailed = std::move(handler);
+    }
+    // Reports a failure as the engine would.
+    void failLoad(const ui::PaneLoadFailure &failure)
+    {
+        if (m_loadFailed)
+            m_loadFailed(failure);
+    }
+
     QString statusText() const override { return {}; }
     QString caption() const override { return {}; }
 
 private:
+    std::function<void(const ui::PaneLoadFailure &)> m_loadFailed;
     QStringList m_addresses;
     int m_fontSize = 2;
     bool m_offline = false;

@@ -29,11 +29,30 @@ enum class Property {
 
 using Value = std::variant<bool, std::int32_t, Text>;
 
-// Arguments of `left button pressed`; the other events carry none.
+// Why the page last written to the pane's address did not load, or what
+// ended it while it ran.
+enum class LoadFailure : std::int32_t {
+    none,
+    unknownHost,
+    refused,
+    unreachable,
+    timedOut, // the server accepted and sent nothing in time
+    httpStatus, // an error status, in EventArgs::status
+    certificate,
+    crashed, // the page's renderer died
+    outOfMemory, // the page passed the memory limit and was stopped
+    network, // any other network error, its engine code in EventArgs::status
+};
+
+// Arguments of `left button pressed` (x, y, keyState) and of the pane's
+// `load failed` (failure, status, address); the other events carry none.
 struct EventArgs {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t keyState = 0; // 1 Ctrl, 2 Shift, 4 Alt
+    LoadFailure failure = LoadFailure::none;
+    std::int32_t status = 0;
+    Text address = {}; // as it was written to the pane
 };
 
 inline constexpr std::int32_t keyStateCtrl = 1;
@@ -45,6 +64,23 @@ inline constexpr std::int32_t createdKey = 0;
 inline constexpr std::int32_t clickKey = 0;
 inline constexpr std::int32_t tickKey = 0;
 inline constexpr std::int32_t leftButtonPressedKey = -1;
+inline constexpr std::int32_t loadFailedKey = 10; // the pane's `load failed`
+
+// Why no batch-query service can take a run now.
+enum class ServiceProblem {
+    none,
+    cannotListen, // the built-in service has no port
+    noQueryPages, // its list of query pages is empty or unreadable; detail is the list's path
+};
+
+// Where the query address of a run that starts now goes.
+struct BatchService {
+    Text host = {}; // host, or host:port, for the query address
+    ServiceProblem problem = ServiceProblem::none;
+    Text detail = {};
+};
+
+enum class RunOutcome { completed, cancelled, failed };
 
 // What a handler may do: read and write control properties (synchronously,
 // clamping included), show the "信息：" message box, and open an address in
@@ -59,6 +95,14 @@ public:
 
     // The platform's own open operation, with no owner window.
     virtual void openAddress(const Text &address) = 0;
+
+    // The service that a run starting now sends its query address to.
+    virtual BatchService batchQueryService() = 0;
+
+    // The run record: where the domain was sent, and how each run ended.
+    // Writing it never fails a run.
+    virtual void recordRunStart(const Text &domain, const Text &queryAddress) = 0;
+    virtual void recordRunEnd(RunOutcome outcome, const Text &reason) = 0;
 
     Text readText(std::string_view control, Property property)
     {

@@ -1,6 +1,7 @@
 // Questions the engine asks on a page's behalf: logins, certificate errors,
-// downloads and permissions. Asked in a dialog unless the pane is silent;
-// silent, or refused, each ends in its safe answer.
+// downloads and permissions. A pop-up asks them in a dialog unless silent;
+// the pane, which the user cannot see, asks only for logins and refuses the
+// rest without a word. Silent, or refused, each ends in its safe answer.
 #include "browser_test_window.h"
 #include "engine_test_main.h"
 #include "local_http_server.h"
@@ -8,7 +9,8 @@
 #include "standin_network.h"
 #include "test_certificate.h"
 
-#include <QFileDialog>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineDownloadRequest>
@@ -22,9 +24,13 @@ Q_DECLARE_METATYPE(tarnel::testing::DialogWatcher::Answer)
 
 namespace {
 
+enum class Where { pane, popup };
+
 const QByteArray credentials = "Basic " + QByteArray("tarnel:pa ss").toBase64();
 
 } // namespace
+
+Q_DECLARE_METATYPE(Where)
 
 class BrowserRequestsTest final : public PaneTest {
     Q_OBJECT
@@ -39,6 +45,7 @@ private Q_SLOTS:
                 {{"Content-Type", "text/csv"},
                     {"Content-Disposition", "attachment; filename=\"report.csv\""}},
                 "domain,links\na.com,52\n"});
+        m_server.route("/opener", HttpResponse::titled("opener"));
     }
 
     void login_data();
@@ -51,7 +58,41 @@ private Q_SLOTS:
     void permission();
 
 private:
+    // The page of a new pop-up of the pane, or nullptr.
+    QWebEnginePage *openPopup();
+    // The page that a row of `where` works in.
+    QWebEnginePage *pageFor(Where where);
 };
+
+QWebEnginePage *BrowserRequestsTest::openPopup()
+{
+    if (!loadAndWait(pane(), m_server.origin() + u"/opener"_s))
+        return nullptr;
+    QSignalSpy opened(m_engine.get(), &browser::Engine::popupOpened);
+    evaluate(pane()->page(), u"window.open(''); true"_s);
+    if (!waitUntil([&] { return !opened.isEmpty(); }, 5000))
+        return nullptr;
+    auto *view = qobject_cast<QWebEngineView *>(opened.at(0).at(0).value<QWidget *>());
+    return view ? view->page() : nullptr;
+}
+
+QWebEnginePage *BrowserRequestsTest::pageFor(Where where)
+{
+    return where == Where::pane ? pane()->page() : openPopup();
+}
+
+// Loads `url` into `page` and waits; returns whether it finished and stores
+// its success in `ok`.
+static bool loadPage(QWebEnginePage *page, const QString &url, bool *ok = nullptr)
+{
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    page->load(QUrl(url));
+    if (!finished.wait(10000))
+        return false;
+    if (ok)
+        *ok = finished.last().at(0).toBool();
+    return true;
+}
 
 void BrowserRequestsTest::login_data()
 {
@@ -106,6 +147,7 @@ void BrowserRequestsTest::login()
 
 void BrowserRequestsTest::certificateError_data()
 {
+    QTest::addColumn<Where>("where");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<DialogWatcher::Answer>("answer");
     QTest::addColumn<bool>("proceeds");
@@ -113,15 +155,17 @@ void BrowserRequestsTest::certificateError_data()
 
     const DialogWatcher::Answer proceed
         = [](QDialog *dialog) { pressButton(dialog, u"继续访问"_s); };
+    QTest::newRow("pane refuses unasked") << Where::pane << false << proceed << false << 0;
     QTest::newRow("refused by default")
-        << false << DialogWatcher::Answer(pressDefault) << false << 1;
-    QTest::newRow("silent") << true << proceed << false << 0;
+        << Where::popup << false << DialogWatcher::Answer(pressDefault) << false << 1;
+    QTest::newRow("silent") << Where::popup << true << proceed << false << 0;
     // Last: the engine remembers an accepted certificate for the host.
-    QTest::newRow("accepted") << false << proceed << true << 1;
+    QTest::newRow("accepted") << Where::popup << false << proceed << true << 1;
 }
 
 void BrowserRequestsTest::certificateError()
 {
+    QFETCH(Where, where);
     QFETCH(bool, silent);
     QFETCH(DialogWatcher::Answer, answer);
     QFETCH(bool, proceeds);
@@ -132,29 +176,34 @@ void BrowserRequestsTest::certificateError()
     secure.route("/secure", HttpResponse::titled("secure"));
 
     pane()->setSilent(silent);
+    QWebEnginePage *page = pageFor(where);
+    QVERIFY(page);
     DialogWatcher watcher(answer);
     bool ok = false;
-    QVERIFY(loadAndWait(pane(), secure.origin() + u"/secure"_s, &ok));
+    QVERIFY(loadPage(page, secure.origin() + u"/secure"_s, &ok));
     QCOMPARE(watcher.seen().size(), shown);
     QCOMPARE(ok, proceeds);
     QCOMPARE(secure.countFor("/secure"), proceeds ? 1 : 0);
     if (proceeds)
-        QCOMPARE(pane()->caption(), u"secure"_s);
+        QCOMPARE(page->title(), u"secure"_s);
 }
 
 void BrowserRequestsTest::download_data()
 {
+    QTest::addColumn<Where>("where");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<bool>("save");
     QTest::addColumn<int>("shown");
 
-    QTest::newRow("saved where asked") << false << true << 1;
-    QTest::newRow("cancelled in the dialog") << false << false << 1;
-    QTest::newRow("silent") << true << true << 0;
+    QTest::newRow("pane refuses unasked") << Where::pane << false << true << 0;
+    QTest::newRow("saved where asked") << Where::popup << false << true << 1;
+    QTest::newRow("cancelled in the dialog") << Where::popup << false << false << 1;
+    QTest::newRow("silent") << Where::popup << true << true << 0;
 }
 
 void BrowserRequestsTest::download()
 {
+    QFETCH(Where, where);
     QFETCH(bool, silent);
     QFETCH(bool, save);
     QFETCH(int, shown);
@@ -162,20 +211,18 @@ void BrowserRequestsTest::download()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString target = folder.filePath(u"saved.csv"_s);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QString suggested;
     DialogWatcher watcher([&](QDialog *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        QVERIFY(files);
-        suggested = files->selectedFiles().value(0);
+        auto *path = dialog->findChild<QLineEdit *>(u"savePath"_s);
+        QVERIFY(path);
+        suggested = path->text();
         if (!save) {
-            files->reject();
+            dialog->reject();
             return;
         }
-        // Typed, as a user would; the widget dialog reads its name box.
-        auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
-        QVERIFY(name);
-        name->setText(target);
-        static_cast<QDialog *>(files)->accept();
+        path->setText(target);
+        dialog->accept();
     });
 
     // The engine answers first; this sees the request as it left the engine.
@@ -188,16 +235,20 @@ void BrowserRequestsTest::download()
         });
 
     pane()->setSilent(silent);
-    pane()->setAddress(m_server.origin() + u"/report.csv"_s);
+    QWebEnginePage *page = pageFor(where);
+    QVERIFY(page);
+    page->load(m_server.url(u"/report.csv"_s));
     QVERIFY(m_server.waitForRequest("/report.csv"));
     QTRY_VERIFY(stateAfterAnswer != QWebEngineDownloadRequest::DownloadState{});
     disconnect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this, nullptr);
 
     QCOMPARE(watcher.seen().size(), shown);
     if (shown)
-        QVERIFY2(suggested.endsWith(u"/report.csv"_s), qPrintable(suggested));
-    if (silent || !save) {
+        QCOMPARE(suggested, QDir(downloads).filePath(u"report.csv"_s));
+    if (silent || !save || where == Where::pane) {
         QCOMPARE(stateAfterAnswer, QWebEngineDownloadRequest::DownloadCancelled);
+        QVERIFY(!QFile::exists(QDir(downloads).filePath(u"report.csv"_s)));
+        QVERIFY(!QFile::exists(u"report.csv"_s));
         return;
     }
     QTRY_VERIFY(download && download->isFinished());
@@ -209,21 +260,34 @@ void BrowserRequestsTest::download()
 
 void BrowserRequestsTest::permission_data()
 {
+    QTest::addColumn<Where>("where");
     QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("request");
     QTest::addColumn<DialogWatcher::Answer>("answer");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("shown");
 
+    const QString notify = u"Notification.requestPermission()"_s;
+    const QString locate
+        = u"new Promise(done => navigator.geolocation.getCurrentPosition("
+          "() => done('granted'), e => done(e.code === 1 ? 'denied' : e.message)))"_s;
     const DialogWatcher::Answer allow = [](QDialog *dialog) { pressButton(dialog, u"允许"_s); };
-    QTest::newRow("allowed") << false << allow << u"granted"_s << 1;
-    QTest::newRow("denied by default")
-        << false << DialogWatcher::Answer(pressDefault) << u"denied"_s << 1;
-    QTest::newRow("silent") << true << allow << u"denied"_s << 0;
+    QTest::newRow("pane: notifications")
+        << Where::pane << false << notify << allow << u"denied"_s << 0;
+    QTest::newRow("pane: location") << Where::pane << false << locate << allow << u"denied"_s << 0;
+    QTest::newRow("pop-up allowed")
+        << Where::popup << false << notify << allow << u"granted"_s << 1;
+    QTest::newRow("pop-up denied by default")
+        << Where::popup << false << notify << DialogWatcher::Answer(pressDefault) << u"denied"_s
+        << 1;
+    QTest::newRow("silent pop-up") << Where::popup << true << notify << allow << u"denied"_s << 0;
 }
 
 void BrowserRequestsTest::permission()
 {
+    QFETCH(Where, where);
     QFETCH(bool, silent);
+    QFETCH(QString, request);
     QFETCH(DialogWatcher::Answer, answer);
     QFETCH(QString, result);
     QFETCH(int, shown);
@@ -232,10 +296,12 @@ void BrowserRequestsTest::permission()
     LocalHttpServer site;
     site.route("/asks", HttpResponse::titled("asks"));
     pane()->setSilent(silent);
-    QVERIFY(loadAndWait(pane(), site.origin() + u"/asks"_s));
+    QWebEnginePage *page = pageFor(where);
+    QVERIFY(page);
+    QVERIFY(loadPage(page, site.origin() + u"/asks"_s));
 
     DialogWatcher watcher(answer);
-    QCOMPARE(settle(pane()->page(), u"Notification.requestPermission()"_s), result);
+    QCOMPARE(settle(page, request), result);
     QCOMPARE(watcher.seen().size(), shown);
 }
 

@@ -1,12 +1,9 @@
 #include "browser_engine.h"
 
-#include "page_dialogs.h"
 #include "popup_window.h"
 #include "web_page.h"
 #include "web_pane.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -27,6 +24,9 @@ Engine::Engine(QObject *parent)
     // keyboard from the control the user is typing in.
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    // The service sees only the requests its page makes: no page icons.
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
 
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &Engine::handleDownload);
 }
@@ -70,10 +70,13 @@ QList<QWidget *> Engine::popups() const
     return open;
 }
 
-QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode)
+QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor)
 {
-    auto *popup = new PopupWindow(*this, mode);
     m_popups.removeAll(nullptr);
+    if (m_popups.size() >= maxPopups)
+        return nullptr;
+    auto *popup = new PopupWindow(*this, mode, anchor);
+    popup->placeBesideAnchor(int(m_popups.size()));
     m_popups.append(popup);
     popup->show();
     Q_EMIT popupOpened(popup);
@@ -82,23 +85,12 @@ QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode)
 
 void Engine::handleDownload(QWebEngineDownloadRequest *download)
 {
-    // An unanswered request is cancelled when this returns, so ask right here.
     auto *page = qobject_cast<WebPage *>(download->page());
-    if (!page || page->silent()) {
+    if (!page) {
         download->cancel();
         return;
     }
-    const QString suggested
-        = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-    const QString path = dialogs::askSavePath(page->dialogParent(), suggested);
-    if (path.isEmpty()) {
-        download->cancel();
-        return;
-    }
-    const QFileInfo target(path);
-    download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(target.fileName());
-    download->accept();
+    page->answerDownload(download);
 }
 
 } // namespace tarnel::browser

@@ -39,14 +39,17 @@ public:
     QWebEngineProfile *profile() const { return m_profile; }
     // The pop-up windows open now, oldest first.
     QList<QWidget *> popups() const;
+    // Pop-ups open at most at a time; pages asking for more get none.
+    static constexpr int maxPopups = 3;
 
 Q_SIGNALS:
     void popupOpened(QWidget *popup);
 
 private:
     friend class WebPage;
-    // A shown pop-up window sharing `mode`; returns its page.
-    QWebEnginePage *openPopup(const std::shared_ptr<PaneMode> &mode);
+    // A shown pop-up window sharing `mode`, placed beside `anchor`; returns
+    // its page, or nullptr while as many pop-ups as allowed are open.
+    QWebEnginePage *openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor);
     void handleDownload(QWebEngineDownloadRequest *download);
 
     QWebEngineProfile *m_profile;

@@ -1,8 +1,12 @@
 #include "page_dialogs.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -16,77 +20,139 @@ namespace tarnel::browser::dialogs {
 
 namespace {
 
+// Owns a dialog that its parent may delete first.
+template <typename T> class Owned final {
+public:
+    explicit Owned(T *dialog)
+        : m_dialog(dialog)
+    {
+    }
+    ~Owned() { delete m_dialog.data(); }
+    Q_DISABLE_COPY_MOVE(Owned)
+    T *get() const { return m_dialog.data(); }
+    T *operator->() const { return m_dialog.data(); }
+
+private:
+    QPointer<T> m_dialog;
+};
+
+const QString blockText = QStringLiteral("阻止此网页显示更多对话框");
+
 QString titleFor(const QString &what, const QUrl &origin)
 {
     const QString host = origin.host();
     return host.isEmpty() ? what : what + QStringLiteral(" - ") + host;
 }
 
-// Runs `dialog` and reports whether `accept` was pressed; a dialog whose
-// parent went away while it was open counts as refused.
-bool runMessage(QMessageBox &box, QAbstractButton *accept)
+// Shows `dialog` without blocking any window and waits, in a loop of its
+// own, until it is answered or must end. Returns whether it was answered
+// at all; an answer the dialog did not get counts as a refusal.
+bool runDialog(QDialog *dialog, Asking &asking, QCheckBox *block)
 {
-    const QPointer<QMessageBox> guard(&box);
-    box.exec();
-    return guard && box.clickedButton() == accept;
+    const QPointer<QDialog> guard(dialog);
+    dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
+    dialog->setWindowModality(Qt::NonModal);
+    // A dialog never keeps the program alive.
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
+
+    QEventLoop loop;
+    bool answered = false;
+    QObject::connect(dialog, &QDialog::finished, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (asking.scope) {
+        QObject::connect(asking.scope, &DialogScope::ended, &loop, &QEventLoop::quit);
+        QObject::connect(asking.scope, &QObject::destroyed, &loop, &QEventLoop::quit);
+    }
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    dialog->show();
+    // Returns at once once the program is quitting.
+    loop.exec();
+    if (!guard)
+        return false;
+    if (block && block->isChecked())
+        asking.blockChosen = true;
+    dialog->hide();
+    return answered;
+}
+
+// A check box under a dialog's contents, when the page may be stopped.
+QCheckBox *addBlockBox(QDialog *dialog, QBoxLayout *layout, int index, const Asking &asking)
+{
+    if (!asking.offerBlock || !layout)
+        return nullptr;
+    auto *box = new QCheckBox(blockText, dialog);
+    box->setObjectName(QStringLiteral("blockDialogs"));
+    layout->insertWidget(index, box);
+    return box;
 }
 
 QMessageBox *plainMessageBox(
-    QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+    const Asking &asking, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, asking.parent);
     box->setTextFormat(Qt::PlainText);
-    box->setObjectName(QStringLiteral("tarnelPageDialog"));
+    if (asking.offerBlock) {
+        auto *block = new QCheckBox(blockText, box);
+        block->setObjectName(QStringLiteral("blockDialogs"));
+        box->setCheckBox(block);
+    }
     return box;
+}
+
+// Runs a message box; true only when `accept` was pressed.
+bool runMessage(Owned<QMessageBox> &box, QAbstractButton *accept, Asking &asking)
+{
+    QCheckBox *block = box->checkBox();
+    const bool answered = runDialog(box.get(), asking, block);
+    return answered && box->clickedButton() == accept;
 }
 
 // A question with an accepting and a refusing button; Esc refuses. True only
 // when the accepting button was pressed.
-bool askQuestion(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+bool askQuestion(Asking &asking, QMessageBox::Icon icon, const QString &title, const QString &text,
     const QString &acceptText, const QString &refuseText, bool acceptByDefault)
 {
-    QPointer<QMessageBox> box = plainMessageBox(parent, icon, title, text);
+    Owned<QMessageBox> box(plainMessageBox(asking, icon, title, text));
     QPushButton *accept = box->addButton(acceptText, QMessageBox::AcceptRole);
     QPushButton *refuse = box->addButton(refuseText, QMessageBox::RejectRole);
     box->setDefaultButton(acceptByDefault ? accept : refuse);
     box->setEscapeButton(refuse);
-    const bool accepted = runMessage(*box, accept);
-    delete box;
-    return accepted;
+    return runMessage(box, accept, asking);
 }
 
 } // namespace
 
-void showAlert(QWidget *parent, const QUrl &origin, const QString &message)
+void showAlert(Asking &asking, const QUrl &origin, const QString &message)
 {
-    QPointer<QMessageBox> box = plainMessageBox(
-        parent, QMessageBox::Information, titleFor(QStringLiteral("网页消息"), origin), message);
+    Owned<QMessageBox> box(plainMessageBox(
+        asking, QMessageBox::Information, titleFor(QStringLiteral("网页消息"), origin), message));
     QAbstractButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box->setDefaultButton(static_cast<QPushButton *>(ok));
     box->setEscapeButton(ok);
-    runMessage(*box, ok);
-    delete box;
+    runMessage(box, ok, asking);
 }
 
-bool askConfirm(QWidget *parent, const QUrl &origin, const QString &message)
+bool askConfirm(Asking &asking, const QUrl &origin, const QString &message)
 {
-    return askQuestion(parent, QMessageBox::Question, titleFor(QStringLiteral("网页消息"), origin),
+    return askQuestion(asking, QMessageBox::Question, titleFor(QStringLiteral("网页消息"), origin),
         message, QStringLiteral("确定"), QStringLiteral("取消"), true);
 }
 
-bool askLeavePage(QWidget *parent, const QUrl &origin)
+bool askLeavePage(Asking &asking, const QUrl &origin)
 {
-    return askQuestion(parent, QMessageBox::Question,
+    return askQuestion(asking, QMessageBox::Question,
         titleFor(QStringLiteral("离开此页？"), origin),
         QStringLiteral("您所做的更改可能不会保存。"), QStringLiteral("离开"),
         QStringLiteral("留下"), true);
 }
 
 std::optional<QString> askPrompt(
-    QWidget *parent, const QUrl &origin, const QString &message, const QString &defaultValue)
+    Asking &asking, const QUrl &origin, const QString &message, const QString &defaultValue)
 {
-    QPointer<QInputDialog> dialog = new QInputDialog(parent);
-    dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
+    Owned<QInputDialog> dialog(new QInputDialog(asking.parent));
     dialog->setWindowTitle(titleFor(QStringLiteral("网页消息"), origin));
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setLabelText(message);
@@ -95,80 +161,96 @@ std::optional<QString> askPrompt(
     dialog->setCancelButtonText(QStringLiteral("取消"));
     if (auto *label = dialog->findChild<QLabel *>())
         label->setTextFormat(Qt::PlainText);
-    const int result = dialog->exec();
-    std::optional<QString> answer;
-    if (dialog && result == QDialog::Accepted)
-        answer = dialog->textValue();
-    delete dialog;
-    return answer;
+    // The input dialog lays out its label, edit box and buttons in a column.
+    auto *layout = qobject_cast<QBoxLayout *>(dialog->layout());
+    QCheckBox *block = addBlockBox(dialog.get(), layout, layout ? layout->count() - 1 : 0, asking);
+    if (runDialog(dialog.get(), asking, block) && dialog->result() == QDialog::Accepted)
+        return dialog->textValue();
+    return std::nullopt;
 }
 
 std::optional<Credentials> askCredentials(
-    QWidget *parent, const QUrl &url, const QString &realm, const QString &proxyHost)
+    Asking &asking, const QUrl &url, const QString &realm, const QString &proxyHost)
 {
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
+    Owned<QDialog> dialog(new QDialog(asking.parent));
     dialog->setWindowTitle(
         proxyHost.isEmpty() ? QStringLiteral("需要登录") : QStringLiteral("代理服务器需要登录"));
-    auto *layout = new QVBoxLayout(dialog);
+    auto *layout = new QVBoxLayout(dialog.get());
     const QString who = proxyHost.isEmpty() ? url.host() : proxyHost;
     QString text = QStringLiteral("%1 要求提供用户名和密码。").arg(who);
     if (!realm.isEmpty())
         text += QStringLiteral("\n") + QStringLiteral("该站点提示：%1").arg(realm);
-    auto *label = new QLabel(text, dialog);
+    auto *label = new QLabel(text, dialog.get());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
 
     auto *form = new QFormLayout;
-    auto *user = new QLineEdit(dialog);
+    auto *user = new QLineEdit(dialog.get());
     user->setObjectName(QStringLiteral("userName"));
-    auto *password = new QLineEdit(dialog);
+    auto *password = new QLineEdit(dialog.get());
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("用户名："), user);
     form->addRow(QStringLiteral("密码："), password);
     layout->addLayout(form);
+    QCheckBox *block = addBlockBox(dialog.get(), layout, layout->count(), asking);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("登录"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(buttons);
 
-    const int result = dialog->exec();
-    std::optional<Credentials> answer;
-    if (dialog && result == QDialog::Accepted)
-        answer = Credentials{user->text(), password->text()};
-    delete dialog;
-    return answer;
+    if (runDialog(dialog.get(), asking, block) && dialog->result() == QDialog::Accepted)
+        return Credentials{user->text(), password->text()};
+    return std::nullopt;
 }
 
-bool askCertificateException(QWidget *parent, const QUrl &url, const QString &description)
+bool askCertificateException(Asking &asking, const QUrl &url, const QString &description)
 {
-    return askQuestion(parent, QMessageBox::Warning, QStringLiteral("证书错误"),
+    return askQuestion(asking, QMessageBox::Warning, QStringLiteral("证书错误"),
         QStringLiteral("%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
             .arg(url.host(), description),
         QStringLiteral("继续访问"), QStringLiteral("不访问"), false);
 }
 
-QString askSavePath(QWidget *parent, const QString &suggestedPath)
+QString askSavePath(Asking &asking, const QString &folder, const QString &fileName)
 {
-    QPointer<QFileDialog> dialog
-        = new QFileDialog(parent, QStringLiteral("保存文件"), suggestedPath);
-    dialog->setObjectName(QStringLiteral("tarnelPageDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    const int result = dialog->exec();
-    QString path;
-    if (dialog && result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-        path = dialog->selectedFiles().constFirst();
-    delete dialog;
-    return path;
+    // A dialog of its own: the platform's file dialog keeps its history and
+    // last folder in a settings file of the user's.
+    Owned<QDialog> dialog(new QDialog(asking.parent));
+    dialog->setWindowTitle(QStringLiteral("保存文件"));
+    auto *layout = new QVBoxLayout(dialog.get());
+    auto *label = new QLabel(QStringLiteral("网页要保存文件到您的电脑："), dialog.get());
+    layout->addWidget(label);
+    auto *path = new QLineEdit(QDir(folder).filePath(fileName), dialog.get());
+    path->setObjectName(QStringLiteral("savePath"));
+    path->setMinimumWidth(360);
+    layout->addWidget(path);
+    QCheckBox *block = addBlockBox(dialog.get(), layout, layout->count(), asking);
+    auto *buttons
+        = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog.get());
+    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    // Saving is never the default: Enter alone must not put a file on disk.
+    buttons->button(QDialogButtonBox::Save)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (!runDialog(dialog.get(), asking, block) || dialog->result() != QDialog::Accepted)
+        return {};
+    const QString chosen = path->text().trimmed();
+    if (chosen.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(chosen));
 }
 
-bool askPermission(QWidget *parent, const QUrl &origin, QWebEnginePage::Feature feature)
+bool askPermission(Asking &asking, const QUrl &origin, QWebEnginePage::Feature feature)
 {
     QString what;
     switch (feature) {
@@ -197,7 +279,7 @@ bool askPermission(QWidget *parent, const QUrl &origin, QWebEnginePage::Feature 
         what = QStringLiteral("共享您的屏幕和声音");
         break;
     }
-    return askQuestion(parent, QMessageBox::Question, titleFor(QStringLiteral("权限请求"), origin),
+    return askQuestion(asking, QMessageBox::Question, titleFor(QStringLiteral("权限请求"), origin),
         QStringLiteral("%1 想要%2。").arg(origin.toDisplayString(), what), QStringLiteral("允许"),
         QStringLiteral("拒绝"), false);
 }

@@ -2,20 +2,35 @@
 
 #include "web_page.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace tarnel::browser {
 
-PopupWindow::PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode)
+namespace {
+
+const QSize defaultSize(800, 600);
+// Narrower than this, a side is no place for a browser window.
+const QSize smallestPlace(240, 180);
+constexpr int stepBetweenPopups = 30;
+
+} // namespace
+
+PopupWindow::PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode, QWidget *anchor)
     : QWebEngineView(static_cast<QWidget *>(nullptr))
-    , m_page(new WebPage(engine, std::move(mode), this))
+    , m_page(new WebPage(engine, std::move(mode), WebPage::Seen::shown, this))
+    , m_anchor(anchor)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // The program ends with its main window, whatever pop-ups are open.
     setAttribute(Qt::WA_QuitOnClose, false);
+    m_page->setAnchorWindow(anchor);
     setPage(m_page);
-    resize(800, 600);
+    resize(defaultSize);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
@@ -23,11 +38,71 @@ PopupWindow::PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode)
         &PopupWindow::applyRequestedGeometry);
 }
 
+QRect PopupWindow::placeBeside(const QRect &anchor, const QRect &available, QSize wanted, int index)
+{
+    const int step = stepBetweenPopups * index;
+    const QRect right(QPoint(anchor.right() + 1, available.top()), available.bottomRight());
+    const QRect left(available.topLeft(), QPoint(anchor.left() - 1, available.bottom()));
+    const QRect below(QPoint(available.left(), anchor.bottom() + 1), available.bottomRight());
+    for (const QRect &side : {right, left, below}) {
+        if (side.width() < smallestPlace.width() || side.height() < smallestPlace.height())
+            continue;
+        const QSize size = wanted.boundedTo(side.size());
+        // Next to the anchor, level with its top where the side allows.
+        int x = side == left ? side.right() + 1 - size.width() : side.left();
+        int y = side == below ? side.top() : anchor.top();
+        x += side == left ? -step : step;
+        y += step;
+        x = std::clamp(x, side.left(), side.right() + 1 - size.width());
+        y = std::clamp(y, side.top(), side.bottom() + 1 - size.height());
+        return {QPoint(x, y), size};
+    }
+    return {};
+}
+
+void PopupWindow::placeBesideAnchor(int index)
+{
+    if (!m_anchor)
+        return;
+    const QScreen *screen
+        = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect anchorFrame = m_anchor->frameGeometry();
+    const QRect anchorInside = m_anchor->geometry();
+    // Its own frame is not known before it is shown; it will be like the anchor's.
+    m_frame = QMargins(anchorInside.left() - anchorFrame.left(),
+        anchorInside.top() - anchorFrame.top(), anchorFrame.right() - anchorInside.right(),
+        anchorFrame.bottom() - anchorInside.bottom());
+    const QSize wanted = defaultSize.grownBy(m_frame);
+    m_place = placeBeside(anchorFrame, screen->availableGeometry(), wanted, index);
+    if (m_place.isNull())
+        return;
+    move(m_place.topLeft());
+    resize(m_place.size().shrunkBy(m_frame));
+}
+
+void PopupWindow::closeEvent(QCloseEvent *event)
+{
+    // A dialog of the page is still returning into it: close once it has.
+    if (m_page && m_page->closeDialogs()) {
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    QWebEngineView::closeEvent(event);
+}
+
 void PopupWindow::applyRequestedGeometry(const QRect &geometry)
 {
-    // window.open() sizes are for the page area; keep the window on the screen.
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // window.open() sizes are for the page area. A placed window keeps its
+    // place beside the anchor; any other stays on the screen.
     QSize size = geometry.size().expandedTo(QSize(100, 100));
+    if (!m_place.isNull()) {
+        resize(size.boundedTo(m_place.size().shrunkBy(m_frame)));
+        return;
+    }
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen)
         size = size.boundedTo(screen->availableSize());
     resize(size);

@@ -1,10 +1,13 @@
 // A window the page asked for (window.open, a link with a target): a plain
 // top-level browser window of the same engine, closed by the user at will.
+// It opens beside the window it came from rather than over it.
 #pragma once
 
 #include "pane_mode.h"
 
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QWebEngineView>
 
 #include <memory>
@@ -17,14 +20,30 @@ class WebPage;
 class PopupWindow final : public QWebEngineView {
     Q_OBJECT
 public:
-    explicit PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode);
+    explicit PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode, QWidget *anchor);
 
     WebPage *webPage() const { return m_page; }
+
+    // Moves and sizes the window beside its anchor, the `index`-th pop-up
+    // open there; leaves it where it is when there is no room on any side.
+    void placeBesideAnchor(int index);
+
+    // Where a window of `wanted` outer size goes beside `anchor` (both as
+    // frame geometry) within `available`: to the right, else to the left,
+    // else below, shrunk to fit and stepped by `index`. Null when no side
+    // has room.
+    static QRect placeBeside(const QRect &anchor, const QRect &available, QSize wanted, int index);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void applyRequestedGeometry(const QRect &geometry);
 
     QPointer<WebPage> m_page;
+    QPointer<QWidget> m_anchor;
+    QRect m_place; // the outer geometry chosen for it; null when unplaced
+    QMargins m_frame;
 };
 
 } // namespace tarnel::browser

@@ -6,9 +6,12 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QPointer>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 
 namespace tarnel::browser {
@@ -25,12 +28,20 @@ bool isLeavePageQuestion(const QString &message)
             "that you made may not be saved.");
 }
 
+QString downloadFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
 } // namespace
 
-WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, QObject *parent)
+WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObject *parent)
     : QWebEnginePage(engine.profile(), parent)
     , m_engine(engine)
     , m_mode(std::move(mode))
+    , m_seen(seen)
+    , m_scope(new dialogs::DialogScope(this))
 {
     // A child, so that it outlives the page's own teardown.
     setUrlRequestInterceptor(new RequestBlocker(m_mode, this));
@@ -42,6 +53,8 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, QObject *parent
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &WebPage::authenticate);
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::answerCertificateError);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answerPermission);
+    // The dialogs of a document end with it.
+    connect(this, &QWebEnginePage::loadStarted, m_scope, &dialogs::DialogScope::end);
 }
 
 WebPage::~WebPage()
@@ -51,14 +64,60 @@ WebPage::~WebPage()
 
 QWidget *WebPage::dialogParent() const
 {
+    if (!seenByUser())
+        return nullptr;
     QWebEngineView *view = QWebEngineView::forPage(this);
     return view ? view->window() : nullptr;
+}
+
+QWidget *WebPage::anchorWindow() const
+{
+    if (m_anchor)
+        return m_anchor;
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    return view ? view->window() : nullptr;
+}
+
+void WebPage::startAfresh()
+{
+    m_scope->end();
+    m_dialogsAsked = 0;
+    m_dialogsBlocked = false;
+}
+
+bool WebPage::closeDialogs()
+{
+    m_closing = true;
+    m_scope->end();
+    return m_asking;
+}
+
+template <typename Ask> bool WebPage::ask(Ask &&ask)
+{
+    // One dialog at a time: what comes while one is up gets the safe answer.
+    if (silent() || m_dialogsBlocked || m_closing || m_asking)
+        return false;
+    dialogs::Asking asking;
+    asking.parent = dialogParent();
+    asking.scope = m_scope;
+    // From the second dialog on, the user may stop the page.
+    asking.offerBlock = m_dialogsAsked > 0;
+    ++m_dialogsAsked;
+    m_asking = true;
+    const QPointer<WebPage> self(this);
+    ask(asking);
+    if (!self)
+        return false;
+    m_asking = false;
+    if (asking.blockChosen)
+        m_dialogsBlocked = true;
+    return true;
 }
 
 QWebEnginePage *WebPage::createWindow(WebWindowType type)
 {
     Q_UNUSED(type)
-    return m_engine.openPopup(m_mode);
+    return m_engine.openPopup(m_mode, anchorWindow());
 }
 
 QStringList WebPage::chooseFiles(
@@ -71,26 +130,27 @@ QStringList WebPage::chooseFiles(
 
 void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
 {
-    if (!silent())
-        dialogs::showAlert(dialogParent(), securityOrigin, message);
+    ask([&](dialogs::Asking &asking) { dialogs::showAlert(asking, securityOrigin, message); });
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
-    if (silent())
-        return false;
-    if (isLeavePageQuestion(message))
-        return dialogs::askLeavePage(dialogParent(), securityOrigin);
-    return dialogs::askConfirm(dialogParent(), securityOrigin, message);
+    bool confirmed = false;
+    ask([&](dialogs::Asking &asking) {
+        confirmed = isLeavePageQuestion(message)
+            ? dialogs::askLeavePage(asking, securityOrigin)
+            : dialogs::askConfirm(asking, securityOrigin, message);
+    });
+    return confirmed;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &message,
     const QString &defaultValue, QString *result)
 {
-    if (silent())
-        return false;
-    const std::optional<QString> answer
-        = dialogs::askPrompt(dialogParent(), securityOrigin, message, defaultValue);
+    std::optional<QString> answer;
+    ask([&](dialogs::Asking &asking) {
+        answer = dialogs::askPrompt(asking, securityOrigin, message, defaultValue);
+    });
     if (answer && result)
         *result = *answer;
     return answer.has_value();
@@ -98,10 +158,13 @@ bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &messag
 
 void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost)
 {
+    const QPointer<WebPage> self(this);
     std::optional<dialogs::Credentials> credentials;
-    if (!silent())
-        credentials
-            = dialogs::askCredentials(dialogParent(), url, authenticator->realm(), proxyHost);
+    ask([&](dialogs::Asking &asking) {
+        credentials = dialogs::askCredentials(asking, url, authenticator->realm(), proxyHost);
+    });
+    if (!self)
+        return;
     if (!credentials) {
         // A null authenticator tells the engine the request was cancelled.
         *authenticator = QAuthenticator();
@@ -114,7 +177,7 @@ void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator, const
 void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
 {
     QWebEngineCertificateError pending = error;
-    if (silent() || !pending.isOverridable()) {
+    if (!seenByUser() || silent() || !pending.isOverridable()) {
         pending.rejectCertificate();
         return;
     }
@@ -122,9 +185,11 @@ void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
     pending.defer();
     QTimer::singleShot(0, this, [this, pending]() mutable {
         const QPointer<WebPage> self(this);
-        const bool accepted = !silent()
-            && dialogs::askCertificateException(
-                dialogParent(), pending.url(), pending.description());
+        bool accepted = false;
+        ask([&](dialogs::Asking &asking) {
+            accepted
+                = dialogs::askCertificateException(asking, pending.url(), pending.description());
+        });
         if (!self)
             return;
         if (accepted)
@@ -136,18 +201,46 @@ void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
 
 void WebPage::answerPermission(const QUrl &origin, Feature feature)
 {
-    if (silent()) {
+    if (!seenByUser() || silent()) {
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
         return;
     }
     QTimer::singleShot(0, this, [this, origin, feature] {
         const QPointer<WebPage> self(this);
-        const bool allowed = !silent() && dialogs::askPermission(dialogParent(), origin, feature);
+        bool allowed = false;
+        ask([&](dialogs::Asking &asking) {
+            allowed = dialogs::askPermission(asking, origin, feature);
+        });
         if (!self)
             return;
         setFeaturePermission(
             origin, feature, allowed ? PermissionGrantedByUser : PermissionDeniedByUser);
     });
+}
+
+void WebPage::answerDownload(QWebEngineDownloadRequest *download)
+{
+    // An unanswered request is cancelled when this returns, so ask right here.
+    // A page the user cannot see never puts a file on the disk.
+    if (!seenByUser()) {
+        download->cancel();
+        return;
+    }
+    const QPointer<QWebEngineDownloadRequest> request(download);
+    QString path;
+    ask([&](dialogs::Asking &asking) {
+        path = dialogs::askSavePath(asking, downloadFolder(), download->downloadFileName());
+    });
+    if (!request)
+        return;
+    if (path.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(path);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    download->accept();
 }
 
 } // namespace tarnel::browser

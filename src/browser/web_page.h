@@ -1,30 +1,58 @@
 // The page behind a pane or a pop-up: answers the page's questions (through
 // dialogs, or with the safe answer while silent), blocks the network while
 // offline and opens new windows as pop-ups of the same engine.
+//
+// The pane's page is one the user cannot see: it gets no permission, no
+// certificate exception and no download. Every page may be stopped by the
+// user from showing more dialogs, and shows one dialog at a time.
 #pragma once
 
 #include "pane_mode.h"
 
+#include <QPointer>
 #include <QWebEnginePage>
 
 #include <memory>
 
 class QAuthenticator;
+class QWebEngineDownloadRequest;
 
 namespace tarnel::browser {
 
 class Engine;
 
+namespace dialogs {
+class DialogScope;
+struct Asking;
+} // namespace dialogs
+
 class WebPage final : public QWebEnginePage {
     Q_OBJECT
 public:
-    explicit WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, QObject *parent);
+    enum class Seen { hidden, shown };
+
+    explicit WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObject *parent);
     ~WebPage() override;
 
     const std::shared_ptr<PaneMode> &mode() const { return m_mode; }
     bool silent() const { return m_mode->silent; }
-    // The window that dialogs of this page belong to; nullptr without a view.
+    bool seenByUser() const { return m_seen == Seen::shown; }
+    // The window that dialogs of this page are placed over; nullptr for a
+    // page the user cannot see, whose dialogs stand on their own.
     QWidget *dialogParent() const;
+    // The window that pop-ups of this page are placed beside.
+    QWidget *anchorWindow() const;
+    void setAnchorWindow(QWidget *window) { m_anchor = window; }
+
+    // A new address from the program: dialogs open now end, and the page
+    // may show dialogs again.
+    void startAfresh();
+    // The page's window is closing: dialogs open now end and later ones get
+    // their safe answer. Returns whether one of them is still unwinding.
+    bool closeDialogs();
+
+    // Asks the user about a download of this page, or refuses it.
+    void answerDownload(QWebEngineDownloadRequest *download);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -36,12 +64,23 @@ protected:
         const QString &defaultValue, QString *result) override;
 
 private:
+    // Calls `ask` with a dialog context, unless the page gets the safe answer
+    // without asking; returns whether it asked and the page is still there.
+    template <typename Ask> bool ask(Ask &&ask);
+
     void authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
     void answerCertificateError(const QWebEngineCertificateError &error);
     void answerPermission(const QUrl &origin, Feature feature);
 
     Engine &m_engine;
     std::shared_ptr<PaneMode> m_mode;
+    Seen m_seen;
+    QPointer<QWidget> m_anchor;
+    dialogs::DialogScope *m_scope;
+    int m_dialogsAsked = 0;
+    bool m_asking = false;
+    bool m_dialogsBlocked = false;
+    bool m_closing = false;
 };
 
 } // namespace tarnel::browser

@@ -41,7 +41,7 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
     : QWebEngineView(parent)
     , m_mode(std::make_shared<PaneMode>())
 {
-    m_page = new WebPage(engine, m_mode, this);
+    m_page = new WebPage(engine, m_mode, WebPage::Seen::hidden, this);
     setPage(m_page);
     setFocusPolicy(Qt::StrongFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
@@ -68,8 +68,10 @@ qreal BrowserPane::zoomFactorFor(int step)
 
 void BrowserPane::setAddress(const QString &address)
 {
-    if (m_page)
-        m_page->load(urlFromText(address));
+    if (!m_page)
+        return;
+    m_page->startAfresh();
+    m_page->load(urlFromText(address));
 }
 
 QString BrowserPane::address() const

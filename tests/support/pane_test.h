@@ -36,7 +36,12 @@ private Q_SLOTS:
         m_server.clearLog();
         m_window = std::make_unique<PaneWindow>(*m_engine);
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        // Pop-ups are few at a time; each case starts with none.
+        qDeleteAll(m_engine->popups());
+        m_window.reset();
+    }
     void cleanupTestCase()
     {
         m_window.reset();

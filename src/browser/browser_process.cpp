@@ -35,6 +35,10 @@ void prepareProcess()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The engine draws through Qt Quick, which would keep compiled shaders on disk.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    // Nor may Mesa keep a shader cache under ~/.cache; it reads this when the
+    // first GL context is made.
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     for (const char *flag : backgroundSwitches)

@@ -2,6 +2,7 @@
 
 #include "browser_engine.h"
 #include "page_dialogs.h"
+#include "renderer_process.h"
 #include "request_blocker.h"
 
 #include <QAuthenticator>
@@ -26,6 +27,13 @@ bool isLeavePageQuestion(const QString &message)
         == QCoreApplication::translate("QWebEnginePage",
             "Are you sure you want to leave this page? Changes "
             "that you made may not be saved.");
+}
+
+constexpr int asksBeforeEndingLeftDocument = 100;
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
 QString downloadFolder()
@@ -55,6 +63,14 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObj
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answerPermission);
     // The dialogs of a document end with it.
     connect(this, &QWebEnginePage::loadStarted, m_scope, &dialogs::DialogScope::end);
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        // The address the program asked for, in a renderer of its own.
+        if (m_leaving && m_rendererEnd == RendererEnd::stuck)
+            QTimer::singleShot(0, this, [this] { load(m_leavingFor); });
+    });
+    connect(
+        this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
 }
 
 WebPage::~WebPage()
@@ -78,11 +94,26 @@ QWidget *WebPage::anchorWindow() const
     return view ? view->window() : nullptr;
 }
 
-void WebPage::startAfresh()
+void WebPage::startAfresh(const QUrl &target)
 {
+    // Until the new address has loaded, what another site's document asks
+    // gets its safe answer: that document is being left, and while it keeps
+    // asking, it cannot be left.
+    m_leavingFor = target;
+    m_leaving = true;
+    m_askedWhileLeaving = 0;
     m_scope->end();
     m_dialogsAsked = 0;
     m_dialogsBlocked = false;
+}
+
+bool WebPage::endRenderer(RendererEnd reason)
+{
+    if (!renderer::end(renderProcessPid()))
+        return false;
+    m_rendererEnd = reason;
+    m_scope->end();
+    return true;
 }
 
 bool WebPage::closeDialogs()
@@ -92,11 +123,18 @@ bool WebPage::closeDialogs()
     return m_asking;
 }
 
-template <typename Ask> bool WebPage::ask(Ask &&ask)
+template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
 {
     // One dialog at a time: what comes while one is up gets the safe answer.
     if (silent() || m_dialogsBlocked || m_closing || m_asking)
         return false;
+    if (m_leaving && !sameOrigin(origin, m_leavingFor)) {
+        // A document that asks on and on without yielding never lets its
+        // renderer take the new address: end the renderer.
+        if (++m_askedWhileLeaving == asksBeforeEndingLeftDocument)
+            endRenderer(RendererEnd::stuck);
+        return false;
+    }
     dialogs::Asking asking;
     asking.parent = dialogParent();
     asking.scope = m_scope;
@@ -130,13 +168,14 @@ QStringList WebPage::chooseFiles(
 
 void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
 {
-    ask([&](dialogs::Asking &asking) { dialogs::showAlert(asking, securityOrigin, message); });
+    ask(securityOrigin,
+        [&](dialogs::Asking &asking) { dialogs::showAlert(asking, securityOrigin, message); });
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
     bool confirmed = false;
-    ask([&](dialogs::Asking &asking) {
+    ask(securityOrigin, [&](dialogs::Asking &asking) {
         confirmed = isLeavePageQuestion(message)
             ? dialogs::askLeavePage(asking, securityOrigin)
             : dialogs::askConfirm(asking, securityOrigin, message);
@@ -148,7 +187,7 @@ bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &messag
     const QString &defaultValue, QString *result)
 {
     std::optional<QString> answer;
-    ask([&](dialogs::Asking &asking) {
+    ask(securityOrigin, [&](dialogs::Asking &asking) {
         answer = dialogs::askPrompt(asking, securityOrigin, message, defaultValue);
     });
     if (answer && result)
@@ -160,7 +199,7 @@ void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator, const
 {
     const QPointer<WebPage> self(this);
     std::optional<dialogs::Credentials> credentials;
-    ask([&](dialogs::Asking &asking) {
+    ask(url, [&](dialogs::Asking &asking) {
         credentials = dialogs::askCredentials(asking, url, authenticator->realm(), proxyHost);
     });
     if (!self)
@@ -186,7 +225,7 @@ void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
     QTimer::singleShot(0, this, [this, pending]() mutable {
         const QPointer<WebPage> self(this);
         bool accepted = false;
-        ask([&](dialogs::Asking &asking) {
+        ask(pending.url(), [&](dialogs::Asking &asking) {
             accepted
                 = dialogs::askCertificateException(asking, pending.url(), pending.description());
         });
@@ -208,7 +247,7 @@ void WebPage::answerPermission(const QUrl &origin, Feature feature)
     QTimer::singleShot(0, this, [this, origin, feature] {
         const QPointer<WebPage> self(this);
         bool allowed = false;
-        ask([&](dialogs::Asking &asking) {
+        ask(origin, [&](dialogs::Asking &asking) {
             allowed = dialogs::askPermission(asking, origin, feature);
         });
         if (!self)
@@ -228,7 +267,7 @@ void WebPage::answerDownload(QWebEngineDownloadRequest *download)
     }
     const QPointer<QWebEngineDownloadRequest> request(download);
     QString path;
-    ask([&](dialogs::Asking &asking) {
+    ask(download->url(), [&](dialogs::Asking &asking) {
         path = dialogs::askSavePath(asking, downloadFolder(), download->downloadFileName());
     });
     if (!request)

@@ -30,6 +30,8 @@ class WebPage final : public QWebEnginePage {
     Q_OBJECT
 public:
     enum class Seen { hidden, shown };
+    // Why this program ended the page's renderer, if it did since the last load began.
+    enum class RendererEnd { none, stuck, outOfMemory };
 
     explicit WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObject *parent);
     ~WebPage() override;
@@ -46,10 +48,15 @@ public:
 
     // A new address from the program: dialogs open now end, and the page
     // may show dialogs again.
-    void startAfresh();
+    void startAfresh(const QUrl &target);
     // The page's window is closing: dialogs open now end and later ones get
     // their safe answer. Returns whether one of them is still unwinding.
     bool closeDialogs();
+
+    // Ends the page's renderer (and with it the page's document) for `reason`;
+    // false when it could not be ended.
+    bool endRenderer(RendererEnd reason);
+    RendererEnd rendererEnd() const { return m_rendererEnd; }
 
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
@@ -66,7 +73,7 @@ protected:
 private:
     // Calls `ask` with a dialog context, unless the page gets the safe answer
     // without asking; returns whether it asked and the page is still there.
-    template <typename Ask> bool ask(Ask &&ask);
+    template <typename Ask> bool ask(const QUrl &origin, Ask &&ask);
 
     void authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
     void answerCertificateError(const QWebEngineCertificateError &error);
@@ -81,6 +88,10 @@ private:
     bool m_asking = false;
     bool m_dialogsBlocked = false;
     bool m_closing = false;
+    bool m_leaving = false;
+    QUrl m_leavingFor;
+    int m_askedWhileLeaving = 0;
+    RendererEnd m_rendererEnd = RendererEnd::none;
 };
 
 } // namespace tarnel::browser

@@ -70,8 +70,9 @@ void BrowserPane::setAddress(const QString &address)
 {
     if (!m_page)
         return;
-    m_page->startAfresh();
-    m_page->load(urlFromText(address));
+    const QUrl url = urlFromText(address);
+    m_page->startAfresh(url);
+    m_page->load(url);
 }
 
 QString BrowserPane::address() const

@@ -7,6 +7,7 @@
 #include "pane_test.h"
 #include "standin_network.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 using namespace tarnel;
@@ -54,6 +55,19 @@ document.addEventListener('click', () => {
 });
 </script>)js";
 
+// Ten dialogs in a row without yielding, then the outcome of one more.
+constexpr char floodingPage[] = R"js(<!doctype html><title>flooding</title>
+<script>
+function flood() {
+    setTimeout(() => {
+        for (let i = 1; i <= 10; ++i)
+            alert('第 ' + i + ' 个');
+        fetch('/answer?value=' + confirm('还要吗？'));
+    }, 0);
+    return true;
+}
+</script>)js";
+
 } // namespace
 
 class BrowserDialogsTest final : public PaneTest {
@@ -68,6 +82,7 @@ private Q_SLOTS:
         m_server.route("/keeping", HttpResponse::html(keepingPage));
         m_server.route("/answer", HttpResponse::text("ok"));
         m_server.route("/elsewhere", HttpResponse::html("<title>elsewhere</title>"));
+        m_server.route("/flooding", HttpResponse::html(floodingPage));
     }
 
     void scriptDialogs_data();
@@ -76,6 +91,8 @@ private Q_SLOTS:
     void leavePage();
     void fileChooser_data();
     void fileChooser();
+    void pageCanBeStopped_data();
+    void pageCanBeStopped();
 
 private:
     // A click into the page, which gives it a user gesture.
@@ -226,6 +243,49 @@ void BrowserDialogsTest::fileChooser()
         QVERIFY(watcher.seen().constFirst().className.contains(u"FileDialog"_s));
     QCOMPARE(
         evaluate(pane()->page(), u"document.getElementById('file').files.length"_s).toInt(), 0);
+}
+
+void BrowserDialogsTest::pageCanBeStopped_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("stopped at the second") << true << 2 << u"false"_s;
+    QTest::newRow("never stopped") << false << 11 << u"true"_s;
+}
+
+void BrowserDialogsTest::pageCanBeStopped()
+{
+    QFETCH(bool, stop);
+    QFETCH(int, shown);
+    QFETCH(QString, outcome);
+
+    QVERIFY(loadAndWait(pane(), m_server.origin() + u"/flooding"_s));
+    QList<bool> offered;
+    DialogWatcher watcher([&](QDialog *dialog) {
+        auto *block = dialog->findChild<QCheckBox *>(u"blockDialogs"_s);
+        offered.append(block != nullptr);
+        if (block) {
+            QCOMPARE(block->text(), u"阻止此网页显示更多对话框"_s);
+            block->setChecked(stop);
+        }
+        pressDefault(dialog);
+    });
+    QVERIFY(evaluate(pane()->page(), u"flood()"_s).toBool());
+    const auto reported = m_server.waitForRequest("/answer");
+    QVERIFY(reported);
+    QCOMPARE(QString::fromLatin1(reported->query), u"value="_s + outcome);
+    QCOMPARE(watcher.seen().size(), shown);
+    // The first dialog of a page offers nothing; every later one does.
+    QCOMPARE(offered.value(0), false);
+    QCOMPARE(offered.count(true), shown - 1);
+
+    // A new address from the program lets the page speak again.
+    QVERIFY(loadAndWait(pane(), m_server.origin() + u"/flooding"_s));
+    m_server.clearLog();
+    QVERIFY(evaluate(pane()->page(), u"flood()"_s).toBool());
+    QVERIFY(m_server.waitForRequest("/answer"));
+    QCOMPARE(watcher.seen().size(), shown + (stop ? 2 : 11));
 }
 
 int main(int argc, char **argv)

@@ -3,8 +3,11 @@
 #include "browser_test_window.h"
 #include "engine_test_main.h"
 #include "local_http_server.h"
+#include "popup_window.h"
 #include "standin_network.h"
+#include "web_page.h"
 
+#include <QScreen>
 #include <QTest>
 
 using namespace tarnel;
@@ -68,6 +71,9 @@ private Q_SLOTS:
     void newWindowOpensAPopup();
     void engineClosesPopupsAndReleasesPages_data();
     void engineClosesPopupsAndReleasesPages();
+    void floodOpensFewBesideTheWindow();
+    void placement_data();
+    void placement();
 
 private:
     LocalHttpServer &m_server;
@@ -169,6 +175,69 @@ void BrowserPopupTest::engineClosesPopupsAndReleasesPages()
     QTest::qWait(200);
     for (const QString &warning : collector.warnings())
         QVERIFY2(!warning.contains(u"profile"_s, Qt::CaseInsensitive), qPrintable(warning));
+}
+
+void BrowserPopupTest::floodOpensFewBesideTheWindow()
+{
+    browser::Engine engine;
+    PaneWindow window(engine);
+    QVERIFY(loadAndWait(window.pane, m_server.origin() + u"/opener"_s));
+    QTRY_VERIFY(window.window->frameGeometry().topLeft() != QPoint());
+
+    // The page gets a window object even for a refused one; count real ones.
+    const QString flood = u"for (let i = 0; i < 200; ++i) window.open('/popup?' + i); true"_s;
+    QSignalSpy opened(&engine, &browser::Engine::popupOpened);
+    QVERIFY(evaluate(window.pane->page(), flood).toBool());
+    QCOMPARE(opened.size(), browser::Engine::maxPopups);
+    QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);
+    QVERIFY(m_server.waitForRequest("/popup", browser::Engine::maxPopups));
+    QTest::qWait(300);
+    QCOMPARE(m_server.countFor("/popup"), browser::Engine::maxPopups);
+
+    const QRect main = window.window->frameGeometry();
+    const QRect available = window.window->screen()->availableGeometry();
+    for (QWidget *popup : engine.popups()) {
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QTRY_VERIFY2(!popup->frameGeometry().intersects(main),
+            qPrintable(u"%1 over %2"_s.arg(
+                QVariant(popup->frameGeometry()).toString(), QVariant(main).toString())));
+        QVERIFY(available.contains(popup->frameGeometry()));
+    }
+
+    // One closed, one more may open.
+    QPointer<QWidget> first = engine.popups().constFirst();
+    first->close();
+    QTRY_VERIFY(!first);
+    QVERIFY(evaluate(window.pane->page(), flood).toBool());
+    QCOMPARE(opened.size(), browser::Engine::maxPopups + 1);
+    QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);
+}
+
+void BrowserPopupTest::placement_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QRect>("expected");
+    const QSize wanted(800, 600);
+    Q_UNUSED(wanted)
+    // The screen is 1024x768 here.
+    QTest::newRow("room on the right") << QRect(0, 0, 300, 200) << 0 << QRect(300, 0, 724, 600);
+    QTest::newRow("stepped") << QRect(0, 0, 300, 200) << 2 << QRect(300, 60, 724, 600);
+    QTest::newRow("room on the left") << QRect(824, 100, 200, 200) << 0 << QRect(24, 100, 800, 600);
+    QTest::newRow("left, stepped away")
+        << QRect(824, 100, 200, 200) << 1 << QRect(0, 130, 800, 600);
+    QTest::newRow("only below") << QRect(0, 0, 1024, 300) << 0 << QRect(0, 300, 800, 468);
+    QTest::newRow("nowhere") << QRect(0, 0, 1024, 700) << 0 << QRect();
+}
+
+void BrowserPopupTest::placement()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(int, index);
+    QFETCH(QRect, expected);
+    const QRect available(0, 0, 1024, 768);
+    QCOMPARE(
+        browser::PopupWindow::placeBeside(anchor, available, QSize(800, 600), index), expected);
 }
 
 int main(int argc, char **argv)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void download();
     void permission_data();
     void permission();
+    void noPageIcons();
 
 private:
     // The page of a new pop-up of the pane, or nullptr.
@@ -303,6 +304,23 @@ void BrowserRequestsTest::permission()
     DialogWatcher watcher(answer);
     QCOMPARE(settle(page, request), result);
     QCOMPARE(watcher.seen().size(), shown);
+}
+
+void BrowserRequestsTest::noPageIcons()
+{
+    m_server.setLogFavicon(true);
+    m_server.route("/with-icon",
+        HttpResponse::titled("with icon",
+            "<link rel=\"icon\" href=\"/icon.png\">"
+            "<link rel=\"apple-touch-icon\" href=\"/touch.png\">"));
+    QVERIFY(loadAndWait(pane(), m_server.origin() + u"/with-icon"_s));
+    QVERIFY(loadAndWait(pane(), m_server.origin() + u"/opener"_s));
+    QTest::qWait(500);
+    m_server.setLogFavicon(false);
+    QStringList paths;
+    for (const RecordedRequest &request : m_server.requests())
+        paths.append(QString::fromLatin1(request.path));
+    QCOMPARE(paths, QStringList({u"/with-icon"_s, u"/opener"_s}));
 }
 
 int main(int argc, char **argv)

@@ -86,8 +86,8 @@ QPoint centreOf(QWidget *widget)
 void clickAt(QWidget *widget)
 {
     const QPoint at = centreOf(widget);
-    x11({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()),
-        u"click"_s, u"1"_s});
+    x11({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+        u"1"_s});
 }
 
 ui::Text captionOf(app::Frame &frame, std::string_view control)
@@ -180,7 +180,8 @@ int tlsRun()
             return false;
         auto *pane = qobject_cast<QWebEngineView *>(frame.window()->find(超文本浏览框1)->widget());
         QObject::connect(pane, &QWebEngineView::loadFinished, pane, [&] { finished = true; });
-        frame.write(超文本浏览框1, Property::address, ui::Text(secure.origin().toStdString() + "/"));
+        frame.write(
+            超文本浏览框1, Property::address, ui::Text(secure.origin().toStdString() + "/"));
         return true;
     });
     script.add([&] {
@@ -213,8 +214,8 @@ struct Finished {
     QStringList lines;
 };
 
-Finished runAgain(const QString &scenario, const QProcessEnvironment &environment,
-    int timeoutMs = 60000)
+Finished runAgain(
+    const QString &scenario, const QProcessEnvironment &environment, int timeoutMs = 60000)
 {
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -279,7 +280,8 @@ private Q_SLOTS:
         while (files.hasNext())
             written.append(QDir(home.path()).relativeFilePath(files.next()));
         written.sort();
-        qInfo().noquote() << "written under HOME:" << (written.isEmpty() ? u"nothing"_s : written.join(u", "_s));
+        qInfo().noquote() << "written under HOME:"
+                          << (written.isEmpty() ? u"nothing"_s : written.join(u", "_s));
         // Chromium's certificate store (NSS) opens its database under
         // ~/.pki/nssdb on the first TLS connection, whatever the profile; all
         // else must stay away.

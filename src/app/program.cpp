@@ -2,6 +2,7 @@
 
 #include "browser_engine.h"
 #include "browser_process.h"
+#include "command_line.h"
 #include "frame.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@ namespace tarnel::app {
 
 int runProgram(int argc, char **argv)
 {
+    if (const auto exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
     browser::prepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnel"));

@@ -36,8 +36,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--bogus")} << 2 << QString()
             << QStringLiteral("tarnel: Unknown option 'bogus'. (see tarnel --help)");
         QTest::newRow("unknown option after a good one")
-            << QStringList{QStringLiteral("--version"), QStringLiteral("--bogus")} << 2
-            << QString() << QStringLiteral("tarnel: Unknown option 'bogus'. (see tarnel --help)");
+            << QStringList{QStringLiteral("--version"), QStringLiteral("--bogus")} << 2 << QString()
+            << QStringLiteral("tarnel: Unknown option 'bogus'. (see tarnel --help)");
         QTest::newRow("an argument")
             << QStringList{QStringLiteral("example.com")} << 2 << QString()
             << QStringLiteral("tarnel: unexpected argument 'example.com'. (see tarnel --help)");
@@ -64,8 +64,9 @@ private Q_SLOTS:
         const auto out = QString::fromLocal8Bit(program.readAllStandardOutput());
         const auto err = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(program.exitCode(), exitCode);
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(output)).match(out).hasMatch(),
-                 qPrintable(out));
+        QVERIFY2(
+            QRegularExpression(QRegularExpression::anchoredPattern(output)).match(out).hasMatch(),
+            qPrintable(out));
         QCOMPARE(err, error.isEmpty() ? QString() : error + u'\n');
     }
 };

@@ -17,7 +17,7 @@ int runProgram(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnel外链添加助手"));
-    QApplication::setDesktopFileName(QStringLiteral("tarnel"));
+    QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 
     browser::Engine engine;
     Frame frame(standardHandlers());

@@ -13,6 +13,7 @@ sys.dont_write_bytecode = True  # keep __pycache__ out of the source tree
 
 from artwork.banner import encode_banner, render_banner  # noqa: E402
 from artwork.icon import render_icon16, render_icon_master, shrink  # noqa: E402
+from artwork.icon_svg import render_icon_svg  # noqa: E402
 from artwork.winicon import make_cursor, make_ico  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
@@ -31,9 +32,18 @@ def main():
         32: shrink(render_icon_master(512, 0.17, 0.06), 32),
     }
     icons[16] = render_icon16()
-    for px, img in sorted(icons.items()):
+    # The further sizes of the desktop's hicolor theme; the Windows icon keeps
+    # the four above.
+    theme_icons = {
+        128: shrink(render_icon_master(1024), 128),
+        64: shrink(render_icon_master(768, 0.162, 0.054), 64),
+        24: shrink(render_icon_master(384, 0.175, 0.066), 24),
+        22: shrink(render_icon_master(352, 0.175, 0.068), 22),
+    }
+    for px, img in sorted({**icons, **theme_icons}.items()):
         img.save(ICON_DIR / f"tarnel-{px}.png", "PNG", optimize=True)
     (ICON_DIR / "tarnel.ico").write_bytes(make_ico(icons))
+    (ICON_DIR / "tarnel.svg").write_text(render_icon_svg(), encoding="utf-8")
 
     (HERE / "hand.cur").write_bytes(make_cursor())
 

@@ -5,6 +5,7 @@
 #include "texts.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -29,38 +30,52 @@ double msBetween(std::int64_t from, std::int64_t to)
 
 Options parseOptions(const QStringList &arguments)
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Runs the program with timestamps for bench/driver."_s);
+    parser.addHelpOption();
+    const QCommandLineOption scenario(u"scenario"_s, u"startup, run or soak"_s, u"name"_s);
+    const QCommandLineOption speed(u"speed"_s, u"typed into the speed box"_s, u"text"_s);
+    const QCommandLineOption period(
+        u"period"_s, u"written to the timer after each start; 0 keeps it"_s, u"ms"_s);
+    const QCommandLineOption runs(u"runs"_s, u"consecutive runs"_s, u"n"_s);
+    const QCommandLineOption tickLimit(
+        u"tick-limit"_s, u"cancel a run after this many ticks"_s, u"n"_s);
+    const QCommandLineOption checkpoints(
+        u"checkpoints"_s, u"report after these runs and wait"_s, u"n,n,..."_s);
+    const QCommandLineOption minimise(u"minimise"_s, u"minimise once a run is under way"_s);
+    const QCommandLineOption hold(u"hold"_s, u"after the last run, wait for quit"_s);
+    const QCommandLineOption clearHistory(u"clear-history"_s, u"clear the pane's history"_s);
+    const QCommandLineOption collectGarbage(u"collect-garbage"_s, u"gc() at checkpoints"_s);
+    const QCommandLineOption cycles(u"cycles"_s, u"soak: start/cancel cycles"_s, u"n"_s);
+    const QCommandLineOption kills(u"kills"_s, u"soak: runs whose renderer is killed"_s, u"n"_s);
+    const QCommandLineOption seed(u"seed"_s, u"soak: random seed"_s, u"n"_s);
+    parser.addOptions({scenario, speed, period, runs, tickLimit, checkpoints, minimise, hold,
+        clearHistory, collectGarbage, cycles, kills, seed});
+    parser.process(arguments);
+
     Options options;
-    for (const QString &argument : arguments.mid(1)) {
-        const QString name = argument.section(u'=', 0, 0);
-        const QString value = argument.section(u'=', 1);
-        if (name == u"--scenario")
-            options.scenario = value;
-        else if (name == u"--speed")
-            options.speed = value;
-        else if (name == u"--period")
-            options.periodMs = value.toInt();
-        else if (name == u"--runs")
-            options.runs = value.toInt();
-        else if (name == u"--tick-limit")
-            options.tickLimit = value.toInt();
-        else if (name == u"--checkpoints") {
-            for (const QString &count : value.split(u',', Qt::SkipEmptyParts))
-                options.checkpoints.append(count.toInt());
-        } else if (name == u"--minimise")
-            options.minimise = true;
-        else if (name == u"--hold")
-            options.hold = true;
-        else if (name == u"--clear-history")
-            options.clearHistory = true;
-        else if (name == u"--collect-garbage")
-            options.collectGarbage = true;
-        else if (name == u"--cycles")
-            options.cycles = value.toInt();
-        else if (name == u"--kills")
-            options.kills = value.toInt();
-        else if (name == u"--seed")
-            options.seed = value.toUInt();
-    }
+    if (parser.isSet(scenario))
+        options.scenario = parser.value(scenario);
+    if (parser.isSet(speed))
+        options.speed = parser.value(speed);
+    if (parser.isSet(period))
+        options.periodMs = parser.value(period).toInt();
+    if (parser.isSet(runs))
+        options.runs = parser.value(runs).toInt();
+    if (parser.isSet(tickLimit))
+        options.tickLimit = parser.value(tickLimit).toInt();
+    for (const QString &count : parser.value(checkpoints).split(u',', Qt::SkipEmptyParts))
+        options.checkpoints.append(count.toInt());
+    options.minimise = parser.isSet(minimise);
+    options.hold = parser.isSet(hold);
+    options.clearHistory = parser.isSet(clearHistory);
+    options.collectGarbage = parser.isSet(collectGarbage);
+    if (parser.isSet(cycles))
+        options.cycles = parser.value(cycles).toInt();
+    if (parser.isSet(kills))
+        options.kills = parser.value(kills).toInt();
+    if (parser.isSet(seed))
+        options.seed = parser.value(seed).toUInt();
     return options;
 }
 

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     QApplication application(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QStringLiteral("tarnel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnel外链添加助手"));
-    QApplication::setDesktopFileName(QStringLiteral("tarnel"));
+    QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 
     bench::Harness harness(bench::parseOptions(arguments));
     browser::Engine engine;

@@ -23,4 +23,7 @@ target_compile_definitions(fatal_paths_test PRIVATE FRAME_SCENARIOS="$<TARGET_FI
 add_dependencies(fatal_paths_test frame_scenarios)
 tarnel_add_test(main_window_look_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
+tarnel_add_test(command_line_test QT LIBS Qt6::Core)
+target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
+add_dependencies(command_line_test tarnel)
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

@@ -37,6 +37,23 @@ def clip_centreline():
     return pts
 
 
+def clip_points(size, clip_scale):
+    """The clip's centreline tilted by 38 degrees and centred on a square of
+    the given size."""
+    angle = math.radians(38)
+    scale = size * clip_scale
+    cx, cy = size * 0.5, size * 0.5
+    raw = clip_centreline()
+    mid_y = (min(p[1] for p in raw) + max(p[1] for p in raw)) / 2
+    pts = []
+    for x, y in raw:
+        y -= mid_y
+        rx = x * math.cos(angle) - y * math.sin(angle)
+        ry = x * math.sin(angle) + y * math.cos(angle)
+        pts.append((cx + rx * scale, cy + ry * scale))
+    return pts
+
+
 def render_icon_master(size=1024, clip_scale=0.158, wire_frac=0.052):
     """High-resolution RGBA master: green rounded square, white clip. Small
     sizes get a bigger clip and a thicker wire so the loops stay apart."""
@@ -62,18 +79,8 @@ def render_icon_master(size=1024, clip_scale=0.158, wire_frac=0.052):
     img.alpha_composite(Image.merge("RGBA", [Image.new("L", (size, size), 255)] * 3 + [sheen]))
 
     # The clip, tilted, with a faint shadow below it.
-    angle = math.radians(38)
-    scale = size * clip_scale
-    cx, cy = size * 0.5, size * 0.5
     wire = max(1, size * wire_frac)
-    raw = clip_centreline()
-    mid_y = (min(p[1] for p in raw) + max(p[1] for p in raw)) / 2
-    pts = []
-    for x, y in raw:
-        y -= mid_y
-        rx = x * math.cos(angle) - y * math.sin(angle)
-        ry = x * math.sin(angle) + y * math.cos(angle)
-        pts.append((cx + rx * scale, cy + ry * scale))
+    pts = clip_points(size, clip_scale)
 
     # Stamping discs every pixel gives a smoother wire than a joined polyline.
     dense = []

@@ -1,19 +1,19 @@
-"""Process trees as /proc shows them: members, PSS, CPU time, identity.
+"""Process trees: members, PSS, CPU time, identity, through psutil.
 
-A tree is a root process and every descendant, found through
-/proc/<pid>/task/*/children. The driver makes itself a child subreaper, so a
-helper that outlives its parent (or a daemon that double-forks, as Chromium's
-crash handler does) is adopted by the driver instead of init, and stays in
-sight.
+A tree is a root process and every descendant. The driver makes itself a
+child subreaper, so a helper that outlives its parent (or a daemon that
+double-forks, as Chromium's crash handler does) is adopted by the driver
+instead of init, and stays in sight.
 """
 
 import ctypes
 import os
 import signal
-import time
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+import psutil
+
 PR_SET_CHILD_SUBREAPER = 36
+_GONE = (psutil.NoSuchProcess, psutil.ZombieProcess, psutil.AccessDenied)
 
 
 def become_subreaper():
@@ -22,101 +22,97 @@ def become_subreaper():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
 
 
-def _read(path, mode="r"):
-    try:
-        with open(path, mode) as f:
-            return f.read()
-    except (FileNotFoundError, ProcessLookupError, PermissionError):
-        return None
-
-
 def children(pid):
-    found = []
     try:
-        tasks = os.listdir(f"/proc/{pid}/task")
-    except (FileNotFoundError, ProcessLookupError):
-        return found
-    for task in tasks:
-        text = _read(f"/proc/{pid}/task/{task}/children")
-        if text:
-            found.extend(int(child) for child in text.split())
-    return found
+        return [child.pid for child in psutil.Process(pid).children()]
+    except _GONE:
+        return []
 
 
 def tree(roots):
     """Every live process under `roots` (a pid or a list), roots included."""
-    pending = [roots] if isinstance(roots, int) else list(roots)
-    seen = []
-    while pending:
-        pid = pending.pop()
-        if pid in seen or not os.path.exists(f"/proc/{pid}"):
+    found = []
+    for root in [roots] if isinstance(roots, int) else list(roots):
+        try:
+            process = psutil.Process(root)
+            members = [process, *process.children(recursive=True)]
+        except _GONE:
             continue
-        seen.append(pid)
-        pending.extend(children(pid))
-    return seen
-
-
-def _stat_fields(pid):
-    text = _read(f"/proc/{pid}/stat")
-    if text is None:
-        return None
-    # Fields after the command name, which may hold spaces and parentheses.
-    return text[text.rindex(")") + 2:].split()
+        found.extend(p.pid for p in members if p.pid not in found)
+    return found
 
 
 def state(pid):
-    fields = _stat_fields(pid)
-    return fields[0] if fields else None
-
-
-def start_ticks(pid):
-    fields = _stat_fields(pid)
-    return int(fields[19]) if fields else None
+    try:
+        return psutil.Process(pid).status()
+    except _GONE:
+        return None
 
 
 def identity(pid):
     """(pid, start time): unlike a pid alone, never reused."""
-    return (pid, start_ticks(pid))
+    try:
+        return (pid, psutil.Process(pid).create_time())
+    except _GONE:
+        return (pid, None)
 
 
 def alive(ident):
     pid, start = ident
-    return start is not None and start_ticks(pid) == start and state(pid) not in (None, "Z", "X")
+    if start is None:
+        return False
+    try:
+        process = psutil.Process(pid)
+        return process.create_time() == start and process.status() not in (
+            psutil.STATUS_ZOMBIE, psutil.STATUS_DEAD)
+    except _GONE:
+        return False
 
 
 def cpu_seconds(pid):
-    """utime + stime of the process and of its children that it has reaped."""
-    fields = _stat_fields(pid)
-    if not fields:
+    """User and system time of the process and of the children it has reaped."""
+    try:
+        times = psutil.Process(pid).cpu_times()
+    except _GONE:
         return 0.0
-    return sum(int(fields[i]) for i in (11, 12, 13, 14)) / CLOCK_TICKS
+    return times.user + times.system + times.children_user + times.children_system
 
 
 def run_ns(pid):
     """Time on a CPU of the live threads, in nanoseconds (schedstat), for
-    windows too short for the 10 ms steps of utime and stime."""
+    windows too short for the 10 ms steps of utime and stime; psutil has no
+    counter this fine."""
     total = 0
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
     except (FileNotFoundError, ProcessLookupError):
         return 0
     for task in tasks:
-        text = _read(f"/proc/{pid}/task/{task}/schedstat")
-        if text:
-            total += int(text.split()[0])
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            pass
     return total
 
 
 def memory_kb(pid):
     """(Pss, Pss_Anon) in kB. Pss_Anon leaves out the file pages (libraries)
-    whose share changes whenever another process maps the same files."""
-    text = _read(f"/proc/{pid}/smaps_rollup")
-    found = {}
-    for line in (text or "").splitlines():
-        key, _, rest = line.partition(":")
-        if key in ("Pss", "Pss_Anon"):
-            found[key] = int(rest.split()[0])
-    return found.get("Pss", 0), found.get("Pss_Anon", 0)
+    whose share changes whenever another process maps the same files; psutil
+    gives PSS but not its anonymous part, which smaps_rollup has."""
+    try:
+        pss = psutil.Process(pid).memory_full_info().pss // 1024
+    except _GONE:
+        return 0, 0
+    anon = 0
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss_Anon:"):
+                    anon = int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        pass
+    return pss, anon
 
 
 ENGINE_NAMES = ("QtWebEngineProcess", "chromium")
@@ -126,19 +122,18 @@ def foreign_engines(own):
     """Web engine processes on this machine outside the trees `own`: they
     share library pages with ours and so lower our PSS while they run."""
     count = 0
-    for entry in os.listdir("/proc"):
-        if entry.isdigit() and int(entry) not in own:
-            args = cmdline(int(entry))
-            if args and any(name in args[0] for name in ENGINE_NAMES):
-                count += 1
+    for process in psutil.process_iter(["pid", "cmdline"]):
+        args = process.info["cmdline"]
+        if process.info["pid"] not in own and args and any(n in args[0] for n in ENGINE_NAMES):
+            count += 1
     return count
 
 
 def cmdline(pid):
-    raw = _read(f"/proc/{pid}/cmdline", "rb")
-    if not raw:
+    try:
+        args = psutil.Process(pid).cmdline()
+    except _GONE:
         return []
-    args = [part.decode(errors="replace") for part in raw.split(b"\0") if part]
     # Chromium's helpers rewrite their command line as one string with spaces.
     return args[0].split() if len(args) == 1 else args
 
@@ -197,9 +192,12 @@ def kill_all(idents, sig=signal.SIGKILL):
 
 
 def wait_gone(idents, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if not any(alive(i) for i in idents):
-            return []
-        time.sleep(0.05)
-    return [i for i in idents if alive(i)]
+    processes = []
+    for pid, start in idents:
+        if alive((pid, start)):
+            try:
+                processes.append(psutil.Process(pid))
+            except _GONE:
+                pass
+    _, remaining = psutil.wait_procs(processes, timeout=timeout)
+    return [identity(p.pid) for p in remaining if alive(identity(p.pid))]

@@ -1,7 +1,6 @@
 """The printed table and the SVG plot of a bench run."""
 
-import html
-import math
+import io
 
 
 def fmt(figure, digits=1):
@@ -102,54 +101,19 @@ def table(results):
     return "\n".join([line(header), line(["-" * w for w in widths]), *map(line, body)])
 
 
-def _nice(lo, hi):
-    if hi <= lo:
-        hi = lo + 1
-    step = 10 ** math.floor(math.log10((hi - lo) / 4))
-    for factor in (1, 2, 5, 10):
-        if (hi - lo) / (step * factor) <= 6:
-            step *= factor
-            break
-    return math.floor(lo / step) * step, math.ceil(hi / step) * step, step
-
-
-COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#17becf"]
-
-
-def _panel(top, title, xlabel, ylabel, series, markers=(), width=900, height=250):
-    left, right, plot_h = 70, 20, height - 70
-    plot_w = width - left - right
-    points = [p for _, pts in series for p in pts]
-    if not points:
-        return [f'<text x="{left}" y="{top + 20}">{html.escape(title)}: no data</text>']
-    x0, x1, xs = _nice(min(p[0] for p in points), max(p[0] for p in points))
-    y0, y1, ys = _nice(min(p[1] for p in points), max(p[1] for p in points))
-    X = lambda x: left + (x - x0) / (x1 - x0) * plot_w
-    Y = lambda y: top + 30 + plot_h - (y - y0) / (y1 - y0) * plot_h
-    out = [f'<text x="{left}" y="{top + 18}" font-weight="bold">{html.escape(title)}</text>',
-           f'<rect x="{left}" y="{top + 30}" width="{plot_w}" height="{plot_h}" fill="none" stroke="#888"/>']
-    v = y0
-    while v <= y1 + ys / 2:
-        out.append(f'<line x1="{left}" x2="{left + plot_w}" y1="{Y(v):.1f}" y2="{Y(v):.1f}" stroke="#eee"/>')
-        out.append(f'<text x="{left - 6}" y="{Y(v) + 4:.1f}" text-anchor="end">{v:g}</text>')
-        v += ys
-    v = x0
-    while v <= x1 + xs / 2:
-        out.append(f'<text x="{X(v):.1f}" y="{top + 46 + plot_h}" text-anchor="middle">{v:g}</text>')
-        v += xs
-    out.append(f'<text x="{left + plot_w / 2}" y="{top + 62 + plot_h}" text-anchor="middle">{html.escape(xlabel)}</text>')
-    out.append(f'<text transform="translate(16 {top + 30 + plot_h / 2}) rotate(-90)" '
-               f'text-anchor="middle">{html.escape(ylabel)}</text>')
-    for m in markers:
-        out.append(f'<line x1="{X(m):.1f}" x2="{X(m):.1f}" y1="{top + 30}" y2="{top + 30 + plot_h}" '
-                   'stroke="#d62728" stroke-dasharray="4 3"/>')
-    for i, (label, pts) in enumerate(series):
-        colour = COLOURS[i % len(COLOURS)]
-        path = " ".join(f"{X(x):.1f},{Y(y):.1f}" for x, y in pts)
-        out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="1.5"/>')
-        out.append(f'<text x="{left + plot_w - 8}" y="{top + 46 + 14 * i}" text-anchor="end" '
-                   f'fill="{colour}">{html.escape(label)}</text>')
-    return out
+def _panel(axes, title, xlabel, ylabel, series, markers=()):
+    axes.set_title(title, loc="left", fontsize=10, fontweight="bold")
+    axes.set_xlabel(xlabel)
+    axes.set_ylabel(ylabel)
+    if not any(points for _, points in series):
+        axes.text(0.5, 0.5, "no data", transform=axes.transAxes, ha="center")
+        return
+    for label, points in series:
+        axes.plot([p[0] for p in points], [p[1] for p in points], label=label, linewidth=1.2)
+    for marker in markers:
+        axes.axvline(marker, color="#d62728", linestyle="--", linewidth=0.8)
+    axes.grid(True, color="#eee")
+    axes.legend(fontsize=8, loc="upper right")
 
 
 def svg(results):
@@ -180,11 +144,19 @@ def svg(results):
         panels.append(("Memory of the tree during the 15 s-period run", "time since start, s", "MB",
                        [("PSS", [(p[0], p[1]) for p in r["pss_mb_over_run"] if p[0] >= 0]),
                         ("anonymous", [(p[0], p[2]) for p in r["pss_mb_over_run"] if p[0] >= 0])], ()))
-    height = 250
-    body = []
-    for i, (title, xl, yl, series, markers) in enumerate(panels):
-        body += _panel(i * height, title, xl, yl, series, markers, height=height)
-    total = max(height * len(panels), 40)
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="900" height="{total}" '
-            f'font-family="sans-serif" font-size="11"><rect width="900" height="{total}" fill="white"/>\n'
-            + "\n".join(body) + "\n</svg>\n")
+    # Imported here: the table needs no plotting library.
+    import matplotlib
+    matplotlib.use("svg")
+    from matplotlib import pyplot
+
+    figure, axes = pyplot.subplots(max(len(panels), 1), 1, figsize=(9, 2.6 * max(len(panels), 1)),
+                                   squeeze=False)
+    for row, (title, xl, yl, series, markers) in zip(axes[:, 0], panels):
+        _panel(row, title, xl, yl, series, markers)
+    if not panels:
+        axes[0, 0].set_axis_off()
+    figure.tight_layout()
+    out = io.StringIO()
+    figure.savefig(out, format="svg")
+    pyplot.close(figure)
+    return out.getvalue()

@@ -18,12 +18,10 @@ def ratio(numerator, denominator):
 
 
 def slope(xs, ys):
-    """Least-squares slope of ys over xs."""
-    if len(xs) < 2:
+    """Least-squares slope of ys over xs; 0 where no line can be fitted."""
+    if len(xs) < 2 or len(set(xs)) < 2:
         return 0.0
-    mx, my = statistics.fmean(xs), statistics.fmean(ys)
-    sxx = sum((x - mx) ** 2 for x in xs)
-    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx if sxx else 0.0
+    return statistics.linear_regression(xs, ys).slope
 
 
 def cpu_per_minute(first, last):

@@ -3,8 +3,8 @@
 
 namespace tarnel::app {
 
-// Command line and environment are not the program's to read; only the
-// toolkit takes what it needs of them.
+// The command line holds only --help and --version (command_line.h); with
+// nothing on it the window starts.
 int runProgram(int argc, char **argv);
 
 } // namespace tarnel::app

@@ -1,10 +1,10 @@
 #include "browser_process.h"
 
+#include "process_user.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
-
-#include <unistd.h>
 
 namespace tarnel::browser {
 
@@ -46,7 +46,7 @@ void prepareProcess()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     // Chromium refuses to run as root with its sandbox; every other user keeps it.
-    if (geteuid() == 0)
+    if (runningAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 

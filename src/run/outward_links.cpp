@@ -12,7 +12,7 @@ void bannerPress(ui::WindowAccess &window, const ui::EventArgs &)
 
 void speedBoxClick(ui::WindowAccess &window)
 {
-    window.write(ui::names::选择框1, ui::Property::checked, true);
+    window.write(ui::names::speedCheckBox, ui::Property::checked, true);
 }
 
 } // namespace tarnel::run

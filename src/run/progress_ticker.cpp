@@ -18,20 +18,21 @@ constexpr std::int32_t pageCount = 52;
 void progressTickerTick(ui::WindowAccess &window)
 {
     // The bar is read back after each write: it clamps, and it is the count.
-    window.write(进度条1, Property::position, window.readInteger(进度条1, Property::position) + 1);
-    window.write(标签2, Property::caption,
-        decimalText(window.readInteger(进度条1, Property::position))
+    window.write(
+        progressBar, Property::position, window.readInteger(progressBar, Property::position) + 1);
+    window.write(progressText, Property::caption,
+        decimalText(window.readInteger(progressBar, Property::position))
             + ui::Text(texts::pageCountSuffix));
-    if (window.readInteger(进度条1, Property::position) != pageCount)
+    if (window.readInteger(progressBar, Property::position) != pageCount)
         return;
 
-    window.write(时钟2, Property::period, std::int32_t{0});
-    window.write(进度条1, Property::position, std::int32_t{0});
-    window.write(标签2, Property::caption, ui::Text(texts::lastPage));
-    window.write(按钮1, Property::caption, ui::Text(texts::finished));
-    window.write(编辑框1, Property::disabled, false);
-    window.write(编辑框2, Property::disabled, false);
-    window.write(超文本浏览框1, Property::address, ui::Text(settings::makersPage));
+    window.write(runTimer, Property::period, std::int32_t{0});
+    window.write(progressBar, Property::position, std::int32_t{0});
+    window.write(progressText, Property::caption, ui::Text(texts::lastPage));
+    window.write(runButton, Property::caption, ui::Text(texts::finished));
+    window.write(domainBox, Property::disabled, false);
+    window.write(speedBox, Property::disabled, false);
+    window.write(pane, Property::address, ui::Text(settings::makersPage));
     window.recordRunEnd(ui::RunOutcome::completed, {});
 }
 

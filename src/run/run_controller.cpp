@@ -24,19 +24,19 @@ bool periodAgrees(double seconds)
 
 bool isRunning(ui::WindowAccess &window)
 {
-    return window.readText(按钮1, Property::caption) == texts::cancel;
+    return window.readText(runButton, Property::caption) == texts::cancel;
 }
 
 void start(ui::WindowAccess &window)
 {
     // Every check comes before the first write, so a refusal leaves the
     // window as it was.
-    const ui::Text domain = window.readText(编辑框1, Property::content);
+    const ui::Text domain = window.readText(domainBox, Property::content);
     if (domain.empty()) {
         window.showMessage(ui::Text(texts::enterDomain));
         return;
     }
-    const ui::Text speed = window.readText(编辑框2, Property::content);
+    const ui::Text speed = window.readText(speedBox, Property::content);
     if (speed.empty()) {
         window.showMessage(ui::Text(texts::enterSpeed));
         return;
@@ -54,13 +54,13 @@ void start(ui::WindowAccess &window)
     }
 
     const ui::Text address = queryAddress(service.host, domain, speed);
-    window.write(编辑框1, Property::disabled, true);
-    window.write(编辑框2, Property::disabled, true);
-    window.write(超文本浏览框1, Property::address, address);
-    window.write(时钟2, Property::period, periodMilliseconds(seconds));
-    window.write(标签2, Property::caption, ui::Text(texts::firstPage));
-    window.write(进度条1, Property::position, std::int32_t{1});
-    window.write(按钮1, Property::caption, ui::Text(texts::cancel));
+    window.write(domainBox, Property::disabled, true);
+    window.write(speedBox, Property::disabled, true);
+    window.write(pane, Property::address, address);
+    window.write(runTimer, Property::period, periodMilliseconds(seconds));
+    window.write(progressText, Property::caption, ui::Text(texts::firstPage));
+    window.write(progressBar, Property::position, std::int32_t{1});
+    window.write(runButton, Property::caption, ui::Text(texts::cancel));
     window.recordRunStart(domain, address);
 }
 
@@ -68,20 +68,20 @@ void start(ui::WindowAccess &window)
 // is requested.
 void stop(ui::WindowAccess &window)
 {
-    window.write(进度条1, Property::position, std::int32_t{0});
-    window.write(标签2, Property::caption, ui::Text(texts::noPage));
-    window.write(按钮1, Property::caption, ui::Text(texts::start));
-    window.write(时钟2, Property::period, std::int32_t{0});
-    window.write(编辑框1, Property::disabled, false);
-    window.write(编辑框2, Property::disabled, false);
-    window.write(超文本浏览框1, Property::address, ui::Text(texts::blankPage));
+    window.write(progressBar, Property::position, std::int32_t{0});
+    window.write(progressText, Property::caption, ui::Text(texts::noPage));
+    window.write(runButton, Property::caption, ui::Text(texts::start));
+    window.write(runTimer, Property::period, std::int32_t{0});
+    window.write(domainBox, Property::disabled, false);
+    window.write(speedBox, Property::disabled, false);
+    window.write(pane, Property::address, ui::Text(texts::blankPage));
 }
 
 } // namespace
 
 void runControllerClick(ui::WindowAccess &window)
 {
-    const ui::Text caption = window.readText(按钮1, Property::caption);
+    const ui::Text caption = window.readText(runButton, Property::caption);
     if (caption == texts::start || caption == texts::finished) {
         start(window);
         return;

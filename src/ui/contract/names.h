@@ -1,4 +1,5 @@
-// Control names of the main window, as the window definition spells them.
+// Control names of the main window, as the window definition spells them,
+// and the roles the handlers know them by.
 #pragma once
 
 #include <string_view>
@@ -19,5 +20,16 @@ inline constexpr std::string_view 标签1 = "标签1";
 inline constexpr std::string_view 编辑框1 = "编辑框1";
 inline constexpr std::string_view 超文本浏览框1 = "超文本浏览框1";
 inline constexpr std::string_view 时钟2 = "时钟2";
+
+// The controls by what they do, for the handlers.
+inline constexpr std::string_view domainBox = 编辑框1;
+inline constexpr std::string_view speedBox = 编辑框2;
+inline constexpr std::string_view speedCheckBox = 选择框1;
+inline constexpr std::string_view runButton = 按钮1;
+inline constexpr std::string_view runTimer = 时钟2;
+inline constexpr std::string_view progressText = 标签2;
+inline constexpr std::string_view progressBar = 进度条1;
+inline constexpr std::string_view pane = 超文本浏览框1;
+inline constexpr std::string_view banner = 图片框1;
 
 } // namespace tarnel::ui::names

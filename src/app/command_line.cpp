@@ -1,0 +1,82 @@
+#include "command_line.h"
+
+#include "settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <string_view>
+
+#ifndef TARNEL_VERSION
+#error "TARNEL_VERSION holds the project's version"
+#endif
+
+namespace tarnel::app {
+
+namespace {
+
+QString fromSetting(std::string_view value)
+{
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QString versionText()
+{
+    const auto host = settings::batchQueryHost.empty() ? QStringLiteral("built-in")
+                                                       : fromSetting(settings::batchQueryHost);
+    return QStringLiteral("tarnel %1\n").arg(QCoreApplication::applicationVersion())
+        + QStringLiteral("maker's page: %1\n").arg(fromSetting(settings::makersPage))
+        + QStringLiteral("batch-query service: %1\n").arg(host)
+        + QStringLiteral("sponsor page: %1\n").arg(fromSetting(settings::sponsorPage));
+}
+
+} // namespace
+
+std::optional<int> answerCommandLine(int argc, char **argv)
+{
+    if (argc <= 1)
+        return std::nullopt;
+
+    // A core application needs no display, so this works on a bare console.
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNEL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Tarnel外链添加助手: builds inbound links to your website through public "
+                       "SEO query pages. Started without options, it opens its window."));
+    const auto help = parser.addHelpOption();
+    const auto version = parser.addVersionOption();
+
+    const auto error = [](const QString &text) {
+        print(stderr, QStringLiteral("tarnel: %1 (see tarnel --help)\n").arg(text));
+        return 2;
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return error(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return error(
+            QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    // Qt adds --help-all beside --help; the program takes no toolkit options,
+    // so both print the same text.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, versionText());
+        return 0;
+    }
+    // Only "--" was given: start as with an empty command line.
+    return std::nullopt;
+}
+
+} // namespace tarnel::app

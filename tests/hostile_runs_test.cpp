@@ -38,6 +38,13 @@ namespace {
 constexpr char alertLoopPage[] = R"(<!doctype html><title>batch</title>
 <script>let n = 0; for (;;) alert('第 ' + (++n) + ' 个提示');</script>)";
 
+// A service page that fills buffers as fast as it can.
+constexpr char memoryHogPage[] = R"(<!doctype html><title>batch</title>
+<script>
+const kept = [];
+setInterval(() => { const b = new Uint8Array(16 << 20); b.fill(7); kept.push(b); }, 10);
+</script>)";
+
 void report(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
@@ -165,6 +172,49 @@ int alertLoop()
     return code;
 }
 
+// The service page fills its memory; the program's limit is lowered to
+// 200 MiB through the environment.
+int memoryHog()
+{
+    LocalHttpServer server;
+    server.route("/seo/seo.asp", HttpResponse::html(memoryHogPage));
+    useStandInHosts(server.port());
+    browser::Engine engine;
+    report(u"limit MiB: %1"_s.arg(engine.rendererMemoryLimit() >> 20));
+    app::Frame frame(app::standardHandlers());
+    Script script;
+    QElapsedTimer sinceStart;
+    script.add([&] {
+        if (!frame.window() || !frame.window()->widget()->isVisible())
+            return false;
+        frame.write(编辑框1, Property::content, ui::Text("maker.tarnel.test"));
+        frame.write(编辑框2, Property::content, ui::Text("15"));
+        static_cast<QAbstractButton *>(frame.window()->find(按钮1)->widget())->click();
+        sinceStart.start();
+        return true;
+    });
+    script.add([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible() || box->objectName() == u"tarnelPageDialog"_s)
+                continue;
+            report(u"box: "_s + box->text());
+            report(u"stopped within 20 s: %1"_s.arg(
+                sinceStart.elapsed() < 20000 ? u"yes"_s : u"no"_s));
+            box->accept();
+            return true;
+        }
+        return false;
+    });
+    script.add([&] {
+        report(u"button: "_s + ui::fromGbk(captionOf(frame, 按钮1)));
+        frame.window()->widget()->close();
+        return true;
+    });
+    script.start();
+    return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
+}
+
 // The pane loads a page over TLS (refused: its certificate is self-signed),
 // then the main window closes.
 int tlsRun()
@@ -204,6 +254,8 @@ int runScenario(const QString &name, int argc, char **argv)
         return alertLoop();
     if (name == u"tls-run"_s)
         return tlsRun();
+    if (name == u"memory-hog"_s)
+        return memoryHog();
     report(u"unknown scenario "_s + name);
     return 2;
 }
@@ -259,6 +311,22 @@ private Q_SLOTS:
         // Alt+F4 with an alert open ends the program, and the alert with it.
         QVERIFY2(run.lines.contains(u"alert open at close"_s), qPrintable(output));
         QVERIFY2(run.lines.contains(u"dialogs at exit: 0"_s), qPrintable(output));
+    }
+
+    void memoryHogIsStopped()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TARNEL_RENDERER_MEMORY_LIMIT_MB"_s, u"200"_s);
+        const Finished run = runAgain(u"memory-hog"_s, environment);
+        const QString output = run.lines.join(u'\n');
+        QVERIFY2(run.exitCode == 0, qPrintable(output));
+        QVERIFY2(run.lines.contains(u"limit MiB: 200"_s), qPrintable(output));
+        const QStringList boxes = run.lines.filter(u"box: "_s);
+        QVERIFY2(boxes.size() == 1, qPrintable(output));
+        QVERIFY2(
+            boxes.constFirst().contains(u"页面占用的内存过多，已被停止"_s), qPrintable(output));
+        QVERIFY2(run.lines.contains(u"stopped within 20 s: yes"_s), qPrintable(output));
+        QVERIFY2(run.lines.contains(u"button: 开始"_s), qPrintable(output));
     }
 
     void runLeavesTheHomeFolderAlone()

@@ -1,5 +1,6 @@
 #include "browser_engine.h"
 
+#include "memory_watcher.h"
 #include "popup_window.h"
 #include "web_page.h"
 #include "web_pane.h"
@@ -29,6 +30,7 @@ Engine::Engine(QObject *parent)
     settings->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
 
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &Engine::handleDownload);
+    m_memoryWatcher = new MemoryWatcher([this] { return pages(); }, this);
 }
 
 Engine::~Engine()
@@ -68,6 +70,30 @@ QList<QWidget *> Engine::popups() const
             open.append(popup);
     }
     return open;
+}
+
+void Engine::setRendererMemoryLimit(qint64 bytes)
+{
+    m_memoryWatcher->setLimit(bytes);
+}
+
+qint64 Engine::rendererMemoryLimit() const
+{
+    return m_memoryWatcher->limit();
+}
+
+QList<WebPage *> Engine::pages() const
+{
+    QList<WebPage *> pages;
+    for (const QPointer<BrowserPane> &pane : m_panes) {
+        if (pane && pane->webPage())
+            pages.append(static_cast<WebPage *>(pane->webPage()));
+    }
+    for (const QPointer<PopupWindow> &popup : m_popups) {
+        if (popup && popup->webPage())
+            pages.append(popup->webPage());
+    }
+    return pages;
 }
 
 QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor)

@@ -22,7 +22,9 @@ class QWebEngineProfile;
 namespace tarnel::browser {
 
 class BrowserPane;
+class MemoryWatcher;
 class PopupWindow;
+class WebPage;
 struct PaneMode;
 
 class Engine final : public QObject {
@@ -42,6 +44,11 @@ public:
     // Pop-ups open at most at a time; pages asking for more get none.
     static constexpr int maxPopups = 3;
 
+    // The memory a page's renderer may hold of its own before it is ended
+    // (1 GiB, or TARNEL_RENDERER_MEMORY_LIMIT_MB); 0 turns the watch off.
+    void setRendererMemoryLimit(qint64 bytes);
+    qint64 rendererMemoryLimit() const;
+
 Q_SIGNALS:
     void popupOpened(QWidget *popup);
 
@@ -51,10 +58,12 @@ private:
     // its page, or nullptr while as many pop-ups as allowed are open.
     QWebEnginePage *openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor);
     void handleDownload(QWebEngineDownloadRequest *download);
+    QList<WebPage *> pages() const;
 
     QWebEngineProfile *m_profile;
     QList<QPointer<BrowserPane>> m_panes;
     QList<QPointer<PopupWindow>> m_popups;
+    MemoryWatcher *m_memoryWatcher;
 };
 
 } // namespace tarnel::browser

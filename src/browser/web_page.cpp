@@ -109,11 +109,19 @@ void WebPage::startAfresh(const QUrl &target)
 
 bool WebPage::endRenderer(RendererEnd reason)
 {
-    if (!renderer::end(renderProcessPid()))
-        return false;
+    const RendererEnd before = m_rendererEnd;
+    expectRendererEnd(reason);
+    if (renderer::end(renderProcessPid()))
+        return true;
+    m_rendererEnd = before;
+    return false;
+}
+
+void WebPage::expectRendererEnd(RendererEnd reason)
+{
     m_rendererEnd = reason;
+    // Its dialogs go with its document.
     m_scope->end();
-    return true;
 }
 
 bool WebPage::closeDialogs()

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWidget>
 
 #include <memory>
 
@@ -56,6 +57,8 @@ public:
     // Ends the page's renderer (and with it the page's document) for `reason`;
     // false when it could not be ended.
     bool endRenderer(RendererEnd reason);
+    // The page's renderer is about to be ended for `reason`.
+    void expectRendererEnd(RendererEnd reason);
     RendererEnd rendererEnd() const { return m_rendererEnd; }
 
     // Asks the user about a download of this page, or refuses it.

@@ -48,6 +48,7 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
         m_statusText = text;
         Q_EMIT statusTextChanged(text);
     });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserPane::rendererEnded);
 }
 
 BrowserPane::~BrowserPane() = default;
@@ -70,6 +71,7 @@ void BrowserPane::setAddress(const QString &address)
 {
     if (!m_page)
         return;
+    m_address = address;
     const QUrl url = urlFromText(address);
     m_page->startAfresh(url);
     m_page->load(url);
@@ -110,6 +112,27 @@ bool BrowserPane::silent() const
 void BrowserPane::onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler)
 {
     m_loadFailed = std::move(handler);
+}
+
+void BrowserPane::reportLoadFailure(ui::LoadFailure failure, int status)
+{
+    if (m_loadFailed)
+        m_loadFailed(ui::PaneLoadFailure{failure, status, m_address});
+}
+
+void BrowserPane::rendererEnded()
+{
+    switch (m_page ? m_page->rendererEnd() : WebPage::RendererEnd::stuck) {
+    case WebPage::RendererEnd::outOfMemory:
+        reportLoadFailure(ui::LoadFailure::outOfMemory);
+        break;
+    case WebPage::RendererEnd::stuck:
+        // Ended on the way to a new address, which loads in a new renderer.
+        break;
+    case WebPage::RendererEnd::none:
+        reportLoadFailure(ui::LoadFailure::crashed);
+        break;
+    }
 }
 
 QString BrowserPane::caption() const

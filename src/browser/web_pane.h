@@ -48,6 +48,8 @@ public:
     bool silent() const override;
 
     void onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler) override;
+    // Tells the window that the load of the address last written failed.
+    void reportLoadFailure(ui::LoadFailure failure, int status = 0);
 
     QString statusText() const override { return m_statusText; }
     QString caption() const override;
@@ -65,11 +67,13 @@ private:
     friend class Engine;
     // The engine is going away: the page goes first, and the pane stays inert.
     void releasePage();
+    void rendererEnded();
 
     std::shared_ptr<PaneMode> m_mode;
     QPointer<WebPage> m_page;
     int m_fontSize = normalFontSize;
     QString m_statusText;
+    QString m_address; // as last written
     std::function<void(const ui::PaneLoadFailure &)> m_loadFailed;
 };
 

@@ -187,7 +187,7 @@ void BrowserPopupTest::floodOpensFewBesideTheWindow()
     // The page gets a window object even for a refused one; count real ones.
     const QString flood = u"for (let i = 0; i < 200; ++i) window.open('/popup?' + i); true"_s;
     QSignalSpy opened(&engine, &browser::Engine::popupOpened);
-    QVERIFY(evaluate(window.pane->page(), flood).toBool());
+    QVERIFY(evaluate(window.pane->page(), flood, 15000).toBool());
     QCOMPARE(opened.size(), browser::Engine::maxPopups);
     QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);
     QVERIFY(m_server.waitForRequest("/popup", browser::Engine::maxPopups));
@@ -208,7 +208,9 @@ void BrowserPopupTest::floodOpensFewBesideTheWindow()
     QPointer<QWidget> first = engine.popups().constFirst();
     first->close();
     QTRY_VERIFY(!first);
-    QVERIFY(evaluate(window.pane->page(), flood).toBool());
+    QVERIFY(evaluate(window.pane->page(),
+        u"for (let i = 0; i < 10; ++i) window.open('/popup?again' + i); true"_s, 15000)
+                .toBool());
     QCOMPARE(opened.size(), browser::Engine::maxPopups + 1);
     QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);
 }

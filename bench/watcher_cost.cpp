@@ -1,0 +1,65 @@
+// The memory watcher's own cost: the engine's pane page holds about 800 MB,
+// and the watcher looks at its renderer as at every poll, many times over.
+// Prints the time of one look and what polling every 500 ms costs a core.
+#include "browser_engine.h"
+#include "browser_process.h"
+#include "memory_watcher.h"
+#include "renderer_process.h"
+#include "web_page.h"
+#include "web_pane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace tarnel;
+    browser::prepareProcess();
+    QApplication application(argc, argv);
+    browser::Engine engine;
+    QWidget window;
+    browser::BrowserPane *pane = engine.createPane(&window);
+    pane->setGeometry(0, 0, 0, 0);
+    window.show();
+    pane->setAddress(QStringLiteral(
+        "data:text/html,<script>window.kept=[];for(let i=0;i<50;++i){const b=new "
+        "Uint8Array(16<<20);b.fill(1);kept.push(b);}document.title='full'</script>"));
+    if (!QTest::qWaitFor([&] { return pane->caption() == QStringLiteral("full"); }, 30000)) {
+        std::fprintf(stderr, "the page did not fill its memory\n");
+        return 1;
+    }
+    auto *page = static_cast<browser::WebPage *>(pane->webPage());
+    const qint64 pid = page->renderProcessPid();
+    std::printf("renderer private memory: %lld MiB\n",
+        static_cast<long long>(browser::renderer::privateMemory(pid).value_or(-1) >> 20));
+
+    browser::MemoryWatcher watcher([&] { return QList<browser::WebPage *>{page}; }, nullptr);
+    watcher.setLimit(qint64(64) << 30); // never reached: the look alone is timed
+    constexpr int looks = 20000;
+    QElapsedTimer wall;
+    const double cpuBefore = threadCpuNs();
+    wall.start();
+    for (int i = 0; i < looks; ++i)
+        watcher.check();
+    const double wallNs = double(wall.nsecsElapsed()) / looks;
+    const double cpuNs = (threadCpuNs() - cpuBefore) / looks;
+    std::printf("one look: %.1f us wall, %.1f us CPU\n", wallNs / 1e3, cpuNs / 1e3);
+    std::printf("polling every %d ms: %.4f %% of a core\n", browser::MemoryWatcher::pollMs,
+        100.0 * cpuNs / (browser::MemoryWatcher::pollMs * 1e6));
+    return 0;
+}

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void engineClosesPopupsAndReleasesPages_data();
     void engineClosesPopupsAndReleasesPages();
     void floodOpensFewBesideTheWindow();
+    void closedWithItsDialogOpen();
     void placement_data();
     void placement();
 
@@ -213,6 +214,38 @@ void BrowserPopupTest::floodOpensFewBesideTheWindow()
                 .toBool());
     QCOMPARE(opened.size(), browser::Engine::maxPopups + 1);
     QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);
+}
+
+void BrowserPopupTest::closedWithItsDialogOpen()
+{
+    browser::Engine engine;
+    PaneWindow window(engine);
+    QVERIFY(loadAndWait(window.pane, m_server.origin() + u"/opener"_s));
+    QSignalSpy opened(&engine, &browser::Engine::popupOpened);
+    evaluate(window.pane->page(), u"window.open('/popup'); true"_s);
+    QTRY_COMPARE(opened.size(), 1);
+    QPointer<QWidget> popup = opened.at(0).at(0).value<QWidget *>();
+    QVERIFY(m_server.waitForRequest("/popup"));
+    auto *view = qobject_cast<QWebEngineView *>(popup.data());
+    QTRY_COMPARE(view->title(), u"弹出窗口"_s);
+
+    // The dialog runs a loop inside the engine's call; act from within it.
+    bool heldTheMainWindow = true;
+    DialogWatcher watcher([&](QDialog *) {
+        heldTheMainWindow = QApplication::activeModalWidget() != nullptr;
+        popup->close();
+    });
+    evaluate(view->page(), u"setTimeout(() => { for (;;) alert('留下'); }, 0); true"_s);
+    QTRY_VERIFY(!popup);
+    QVERIFY(!heldTheMainWindow);
+    const auto openDialogs = [] {
+        int open = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            open += qobject_cast<QDialog *>(widget) && widget->isVisible();
+        return open;
+    };
+    QTRY_COMPARE(openDialogs(), 0);
+    QCOMPARE(watcher.seen().size(), 1);
 }
 
 void BrowserPopupTest::placement_data()

@@ -133,13 +133,13 @@ bool WebPage::closeDialogs()
 
 template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
 {
-    // One dialog at a time: what comes while one is up gets the safe answer.
-    if (silent() || m_dialogsBlocked || m_closing || m_asking)
-        return false;
-    if (m_leaving && !sameOrigin(origin, m_leavingFor)) {
+    // One dialog at a time: what comes while one is up gets the safe answer,
+    // as does what a document being left asks.
+    const bool leftDocument = m_leaving && !sameOrigin(origin, m_leavingFor);
+    if (silent() || m_dialogsBlocked || m_closing || m_asking || leftDocument) {
         // A document that asks on and on without yielding never lets its
-        // renderer take the new address: end the renderer.
-        if (++m_askedWhileLeaving == asksBeforeEndingLeftDocument)
+        // renderer take the new address: end the renderer, once.
+        if (m_leaving && ++m_askedWhileLeaving == asksBeforeEndingLeftDocument)
             endRenderer(RendererEnd::stuck);
         return false;
     }

@@ -49,7 +49,7 @@ ui::Text gbk(const QString &text)
 class ServicesUnderTest final : public app::RunServices {
 public:
     ui::BatchService batchQueryService() override { return {host}; }
-    void recordRunStart(const ui::Text &, const ui::Text &) override {}
+    void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override
     {
         ends.push_back({outcome, reason});
@@ -138,7 +138,8 @@ private Q_SLOTS:
 private:
     browser::BrowserPane *pane() const
     {
-        return qobject_cast<browser::BrowserPane *>(m_frame->window()->find(超文本浏览框1)->widget());
+        return qobject_cast<browser::BrowserPane *>(
+            m_frame->window()->find(超文本浏览框1)->widget());
     }
     ui::Text text(std::string_view control, Property property)
     {
@@ -186,7 +187,8 @@ void RunFailuresTest::serviceFaultEndsTheRun_data()
     }
     const QString service = u"batch.tarnel.test"_s;
     // The stand-in rules resolve no name outside tarnel.test.
-    QTest::newRow("unknown host") << u"nowhere.invalid"_s << Fault::none << u"找不到该网站的服务器"_s;
+    QTest::newRow("unknown host") << u"nowhere.invalid"_s << Fault::none
+                                  << u"找不到该网站的服务器"_s;
     QTest::newRow("refused") << u"127.0.0.1:%1"_s.arg(closedPort) << Fault::none
                              << u"服务器拒绝了连接"_s;
     QTest::newRow("timed out") << service << Fault::hang << u"服务器在 30 秒内没有送来页面"_s;
@@ -206,18 +208,25 @@ void RunFailuresTest::serviceFaultEndsTheRun()
 
     switch (fault) {
     case Fault::none:
-    case Fault::rendererKilled: break;
-    case Fault::hang: m_server.route("/seo/seo.asp", HttpResponse::hanging()); break;
+    case Fault::rendererKilled:
+        break;
+    case Fault::hang:
+        m_server.route("/seo/seo.asp", HttpResponse::hanging());
+        break;
     case Fault::status500:
         m_server.route("/seo/seo.asp",
             HttpResponse{500, {{"Content-Type", "text/html"}}, "<title>server error</title>"});
         break;
-    case Fault::status404: m_server.route("/seo/seo.asp", HttpResponse{404, {}, {}}); break;
+    case Fault::status404:
+        m_server.route("/seo/seo.asp", HttpResponse{404, {}, {}});
+        break;
     case Fault::badCertificate:
         m_server.route("/seo/seo.asp",
             HttpResponse::redirect(m_tls.origin().toUtf8() + "/seo/seo.asp?url=maker"));
         break;
-    case Fault::dropped: m_server.route("/seo/seo.asp", HttpResponse::dropped()); break;
+    case Fault::dropped:
+        m_server.route("/seo/seo.asp", HttpResponse::dropped());
+        break;
     }
     m_services.host = gbk(host);
 
@@ -231,8 +240,9 @@ void RunFailuresTest::serviceFaultEndsTheRun()
         QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
     }
 
-    const QString message = u"无法打开 http://%1/seo/seo.asp?url=maker.tarnel.test/&page=52&auto=yes&ttime=15：%2。"_s
-                                .arg(host, reason);
+    const QString message
+        = u"无法打开 http://%1/seo/seo.asp?url=maker.tarnel.test/&page=52&auto=yes&ttime=15：%2。"_s
+              .arg(host, reason);
     QTRY_COMPARE_WITH_TIMEOUT(messageBoxTexts(watcher), QStringList{message}, 10000);
     verifyIdle();
     QCOMPARE(m_services.ends.size(), std::size_t(1));

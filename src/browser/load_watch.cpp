@@ -30,25 +30,28 @@ LoadWatch::LoadWatch(QWebEnginePage &page, Report report)
     connect(&page, &QWebEnginePage::loadingChanged, this, &LoadWatch::loadingChanged);
     connect(&page, &QWebEnginePage::urlChanged, this, &LoadWatch::urlChanged);
     connect(&page, &QWebEnginePage::renderProcessTerminated, this,
-        [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-            rendererEnded(status);
-        });
+        [this](
+            QWebEnginePage::RenderProcessTerminationStatus status, int) { rendererEnded(status); });
 }
 
 void LoadWatch::watch(const QUrl &url)
 {
     ++m_writes;
+    m_writtenOver = m_addresses;
     forget();
     if (url.isEmpty() || !url.isValid() || url.scheme() == QLatin1String("about"))
         return;
     m_watching = true;
     m_addresses = {spelling(url)};
+    // The engine tells of no commit that leaves the address as it is.
+    m_committed = spelling(m_page.url()) == m_addresses.first();
     m_timer.start();
 }
 
 void LoadWatch::forget()
 {
     m_watching = false;
+    m_committed = false;
     m_addresses.clear();
     m_timer.stop();
 }
@@ -67,10 +70,14 @@ void LoadWatch::urlChanged(const QUrl &url)
 {
     if (!m_watching)
         return;
+    // A load written over may still commit its page, its error page most of all.
+    const QByteArray spelled = spelling(url);
+    if (spelled != m_addresses.first() && m_writtenOver.contains(spelled))
+        return;
     // The main frame committed a document: the server did send a page (or
     // the engine its error page), and a redirect's target is ours too.
+    m_committed = true;
     m_timer.stop();
-    const QByteArray spelled = spelling(url);
     if (!m_addresses.contains(spelled))
         m_addresses.append(spelled);
 }
@@ -80,12 +87,13 @@ void LoadWatch::loadingChanged(const QWebEngineLoadingInfo &info)
     if (!m_watching || info.status() == QWebEngineLoadingInfo::LoadStartedStatus
         || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
         return;
-    m_timer.stop();
-    // A late word on a navigation written over.
-    if (!isWatched(info.url()))
+    // Before a commit of ours, the word is on a load written over, even
+    // where the engine names the new address.
+    if (!m_committed || !isWatched(info.url()))
         return;
     const LoadOutcome outcome = loadOutcome(info.status(), info.errorDomain(), info.errorCode());
-    if (outcome.failure == ui::LoadFailure::none && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+    if (outcome.failure == ui::LoadFailure::none
+        && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
         return;
     forget();
     if (outcome.failure != ui::LoadFailure::none)

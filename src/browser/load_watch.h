@@ -55,9 +55,11 @@ private:
     Report m_report;
     QTimer m_timer;
     bool m_watching = false;
+    bool m_committed = false; // a document of this navigation has been committed
     quint64 m_writes = 0;
     // The written address and where the navigation went since, spelled alike.
     QList<QByteArray> m_addresses;
+    QList<QByteArray> m_writtenOver; // the same for the write before
     std::optional<ui::LoadFailure> m_rendererEndAs;
 };
 

@@ -57,9 +57,8 @@ private:
     {
         m_server.releaseHanging();
         m_reports.clear();
-        pane()->onLoadFailed([this](const ui::PaneLoadFailure &failure) {
-            m_reports.append(failure);
-        });
+        pane()->onLoadFailed(
+            [this](const ui::PaneLoadFailure &failure) { m_reports.append(failure); });
         pane()->setLoadTimeout(1500ms);
     }
     QString at(const QString &path) const { return m_server.origin() + path; }

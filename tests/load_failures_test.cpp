@@ -20,7 +20,7 @@ struct Case {
     int reported;
 };
 
-class LoadOutcomeTest : public ::testing::TestWithParam<Case> {};
+class LoadOutcomeTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(LoadOutcomeTest, ReadsAsItsFailure)
 {
@@ -36,11 +36,10 @@ constexpr auto failed = Info::LoadFailedStatus;
 constexpr auto connection = Info::ConnectionErrorDomain;
 
 INSTANTIATE_TEST_SUITE_P(EngineReports, LoadOutcomeTest,
-    ::testing::Values(
-        Case{"loaded", Info::LoadSucceededStatus, Info::HttpStatusCodeDomain, 200,
-            LoadFailure::none, 0},
-        Case{"about_blank", Info::LoadSucceededStatus, Info::NoErrorDomain, 0, LoadFailure::none,
-            0},
+    ::testing::Values(Case{"loaded", Info::LoadSucceededStatus, Info::HttpStatusCodeDomain, 200,
+                          LoadFailure::none, 0},
+        Case{
+            "about_blank", Info::LoadSucceededStatus, Info::NoErrorDomain, 0, LoadFailure::none, 0},
         // A later write, or a stop, ends a load so.
         Case{"stopped", Info::LoadStoppedStatus, Info::InternalErrorDomain, -3, LoadFailure::none,
             0},

@@ -26,3 +26,6 @@ tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tar
 tarnel_add_test(command_line_test QT LIBS Qt6::Core)
 target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
 add_dependencies(command_line_test tarnel)
+tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
+tarnel_add_test(load_failures_test LIBS tarnel::browser)
+tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)

@@ -1,5 +1,6 @@
 #include "web_pane.h"
 
+#include "load_watch.h"
 #include "pane_mode.h"
 #include "web_page.h"
 
@@ -43,6 +44,8 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
 {
     m_page = new WebPage(engine, m_mode, this);
     setPage(m_page);
+    m_loadWatch = new LoadWatch(*m_page,
+        [this](ui::LoadFailure failure, int status) { reportLoadFailure(failure, status); });
     setFocusPolicy(Qt::StrongFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
         m_statusText = text;
@@ -68,8 +71,13 @@ qreal BrowserPane::zoomFactorFor(int step)
 
 void BrowserPane::setAddress(const QString &address)
 {
-    if (m_page)
-        m_page->load(urlFromText(address));
+    m_writtenAddress = address;
+    if (!m_page)
+        return;
+    const QUrl url = urlFromText(address);
+    // Before the load, so that whatever it replaces counts no longer.
+    m_loadWatch->watch(url);
+    m_page->load(url);
 }
 
 QString BrowserPane::address() const
@@ -107,6 +115,26 @@ bool BrowserPane::silent() const
 void BrowserPane::onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler)
 {
     m_loadFailed = std::move(handler);
+}
+
+void BrowserPane::reportLoadFailure(ui::LoadFailure failure, int status)
+{
+    if (m_loadWatch)
+        m_loadWatch->forget();
+    if (m_loadFailed)
+        m_loadFailed({failure, status, m_writtenAddress});
+}
+
+void BrowserPane::expectRendererEnd(ui::LoadFailure reportAs)
+{
+    if (m_loadWatch)
+        m_loadWatch->expectRendererEnd(reportAs);
+}
+
+void BrowserPane::setLoadTimeout(std::chrono::milliseconds timeout)
+{
+    if (m_loadWatch)
+        m_loadWatch->setTimeout(timeout);
 }
 
 QString BrowserPane::caption() const

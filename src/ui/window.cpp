@@ -69,7 +69,7 @@ std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidge
     case Kind::EditBox:
         return makeEditBox(definition, parent, events);
     case Kind::PicBox:
-        return makePictureBox(definition, parent, events);
+        return makePicBox(definition, parent, events);
     case Kind::GroupBox:
         return makeGroupBox(definition, parent, events);
     case Kind::Button:
@@ -77,9 +77,9 @@ std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidge
     case Kind::CheckBox:
         return makeCheckBox(definition, parent, events);
     case Kind::ProcessBar:
-        return makeProgressBar(definition, parent, events);
+        return makeProcessBar(definition, parent, events);
     case Kind::HyperLinker:
-        return makeHyperlink(definition, parent, events);
+        return makeHyperLinker(definition, parent, events);
     case Kind::Timer:
         return makeTimer(definition, parent, events);
     case Kind::HtmlViewer:

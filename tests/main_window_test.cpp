@@ -56,7 +56,8 @@ private Q_SLOTS:
     void outerFrameIsCentredAndFixed()
     {
         auto *main = m_window->widget();
-        QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().size(), mainWindowOuterSize, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            main->frameGeometry().size(), tarnel::test::mainWindowOuterSize, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().topLeft(), QPoint(291, 197), 10000);
         QVERIFY(main->width() >= 432);
         QVERIFY(main->height() >= 336);

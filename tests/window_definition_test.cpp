@@ -1,9 +1,9 @@
 // The window definition as data, and the pure helpers the window is built
 // with: orders, readability, centring, GBK texts, the maker's domain.
 #include "gbk.h"
+#include "main_window.h"
 #include "names.h"
 #include "settings.h"
-#include "window.h"
 #include "window_definition.h"
 
 #include <gtest/gtest.h>

@@ -1,20 +1,19 @@
 #include "window.h"
 
-#include "accessibility.h"
-#include "gbk.h"
+#include "accessible_names.h"
 #include "main_window.h"
 
 #include <QMouseEvent>
 
-namespace tarnel::ui {
+#include <set>
 
-namespace {
+namespace tarnel::ui {
 
 // Raises `left button pressed` for the control whose own window the press
 // lands on, before that control handles the press itself.
 class LeftButtonWatcher final : public QObject {
 public:
-    LeftButtonWatcher(EventSink &events, QObject *parent)
+    explicit LeftButtonWatcher(EventSink &events, QObject *parent)
         : QObject(parent)
         , m_events(events)
     {
@@ -59,6 +58,8 @@ private:
     std::map<QObject *, std::string> m_names;
     std::pair<quint64, QPointF> m_lastPress{0, {-1e9, -1e9}};
 };
+
+namespace {
 
 std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidget *parent,
     EventSink &events, const BrowserPaneFactory &createPane)
@@ -110,81 +111,116 @@ std::unique_ptr<Window> Window::build(
     if (!isReadable(definition))
         return nullptr;
     std::unique_ptr<Window> window(new Window);
-    const auto &windowEntry = definition.front();
-    window->m_widget
-        = std::make_unique<MainWindowWidget>(std::get<WindowProperties>(windowEntry.properties));
-    auto *main = window->m_widget.get();
-    main->place(QSize(windowEntry.rect.width, windowEntry.rect.height));
-    auto *watcher = new LeftButtonWatcher(events, main);
-    watcher->watch(main, windowEntry.name);
-    window->m_controls.emplace(
-        std::string(windowEntry.name), makeWindowControl(windowEntry, *main, events));
+    auto &watcher = window->createMainWindow(definition.front(), events);
+    if (!window->createControls(definition, events, createPane, watcher))
+        return nullptr;
+    window->moveIntoGroupBoxes(definition);
+    window->tellControlsPlaced();
+    window->stackSiblings(definition);
+    window->showControls(definition);
+    nameForAssistiveTechnology(
+        definition, [&](std::string_view name) { return window->find(name); });
+    window->chainTabOrder(definition);
+    return window;
+}
 
+LeftButtonWatcher &Window::createMainWindow(const ControlDefinition &entry, EventSink &events)
+{
+    m_widget = std::make_unique<MainWindowWidget>(std::get<WindowProperties>(entry.properties));
+    m_widget->place(QSize(entry.rect.width, entry.rect.height));
+    auto *watcher = new LeftButtonWatcher(events, m_widget.get());
+    watcher->watch(m_widget.get(), entry.name);
+    m_controls.emplace(std::string(entry.name), makeWindowControl(entry, *m_widget, events));
+    return *watcher;
+}
+
+bool Window::createControls(const WindowDefinition &definition, EventSink &events,
+    const BrowserPaneFactory &createPane, LeftButtonWatcher &watcher)
+{
     for (const auto index : creationOrder(definition)) {
         const auto &entry = definition[index];
-        auto control = makeControl(entry, main, events, createPane);
+        auto control = makeControl(entry, m_widget.get(), events, createPane);
         if (!control)
-            return nullptr;
+            return false;
         if (auto *widget = control->widget()) {
             applyFlags(*widget, entry);
-            watcher->watch(widget, entry.name);
+            watcher.watch(widget, entry.name);
         }
-        window->m_controls.emplace(std::string(entry.name), std::move(control));
+        m_controls.emplace(std::string(entry.name), std::move(control));
     }
+    return true;
+}
 
-    // Group members move into their group box; their rectangles are then
-    // relative to it.
+// Group members move into their group box; their rectangles are then
+// relative to it.
+void Window::moveIntoGroupBoxes(const WindowDefinition &definition)
+{
     for (std::size_t i = 1; i < definition.size(); ++i) {
         const auto &entry = definition[i];
-        auto *widget = window->find(entry.name)->widget();
+        auto *widget = widgetOf(entry.name);
         if (entry.parent.empty() || widget == nullptr)
             continue;
-        widget->setParent(window->find(entry.parent)->widget());
+        widget->setParent(widgetOf(entry.parent));
         widget->setGeometry(entry.rect.left, entry.rect.top, entry.rect.width, entry.rect.height);
     }
+}
 
-    for (auto &[name, control] : window->m_controls)
+void Window::tellControlsPlaced()
+{
+    for (auto &[name, control] : m_controls)
         control->placed();
+}
 
-    // Among siblings, list order is stacking order from the top down.
-    for (std::size_t i = 1; i < definition.size(); ++i) {
-        auto *widget = window->find(definition[i].name)->widget();
-        if (widget == nullptr)
-            continue;
+void Window::stackSiblings(const WindowDefinition &definition)
+{
+    std::set<std::string_view> parents;
+    for (std::size_t i = 1; i < definition.size(); ++i)
+        parents.insert(definition[i].parent);
+    for (const auto parent : parents) {
         QWidget *above = nullptr;
-        for (std::size_t j = i; j-- > 1;) {
-            if (definition[j].parent == definition[i].parent) {
-                above = window->find(definition[j].name)->widget();
-                if (above != nullptr)
-                    break;
-            }
+        for (const auto index : stackingOrder(definition, parent)) {
+            auto *widget = widgetOf(definition[index].name);
+            if (widget == nullptr)
+                continue;
+            if (above != nullptr)
+                widget->stackUnder(above);
+            else
+                widget->raise();
+            above = widget;
         }
-        if (above != nullptr)
-            widget->stackUnder(above);
-        else
-            widget->raise();
     }
+}
 
+void Window::showControls(const WindowDefinition &definition)
+{
+    for (std::size_t i = 1; i < definition.size(); ++i) {
+        if (auto *widget = widgetOf(definition[i].name))
+            widget->setVisible(definition[i].visible);
+    }
+}
+
+// The Tab key moves through the controls in tab order; the first of them has
+// the focus when the window opens.
+void Window::chainTabOrder(const WindowDefinition &definition)
+{
+    const auto order = tabOrder(definition);
     QWidget *previous = nullptr;
-    for (const auto index : tabOrder(definition)) {
-        auto *widget = window->find(definition[index].name)->widget();
+    for (const auto index : order) {
+        auto *widget = widgetOf(definition[index].name);
         if (previous != nullptr && widget != nullptr)
             QWidget::setTabOrder(previous, widget);
         previous = widget != nullptr ? widget : previous;
     }
-
-    for (std::size_t i = 1; i < definition.size(); ++i) {
-        if (auto *widget = window->find(definition[i].name)->widget())
-            widget->setVisible(definition[i].visible);
-    }
-    describeForAssistiveTechnology(definition, *window);
-
-    const auto order = tabOrder(definition);
     if (!order.empty()) {
-        if (auto *first = window->find(definition[order.front()].name)->widget())
+        if (auto *first = widgetOf(definition[order.front()].name))
             first->setFocus(Qt::OtherFocusReason);
     }
-    return window;
+}
+
+QWidget *Window::widgetOf(std::string_view name) const
+{
+    auto *control = find(name);
+    return control != nullptr ? control->widget() : nullptr;
 }
 
 Window::~Window()

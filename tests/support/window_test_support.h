@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control.h"
+#include "main_window.h"
 #include "names.h"
 #include "stub_browser_pane.h"
 #include "window.h"
@@ -33,6 +34,9 @@ inline bool waitForWindowManager()
     }
     return false;
 }
+
+// The outer size that the main window's definition asks for.
+inline constexpr QSize mainWindowOuterSize{442, 373};
 
 struct Raised {
     std::string control;
@@ -86,9 +90,8 @@ inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
     // Framing moves the client area; screen positions hold only after it.
     // Whether the frame ends up where it should is main_window_test's business.
     auto *widget = window->widget();
-    const QRect framed(
-        ui::centredOrigin(widget->screen()->geometry().size(), ui::mainWindowOuterSize),
-        ui::mainWindowOuterSize);
+    const QRect framed(ui::centredOrigin(widget->screen()->geometry().size(), mainWindowOuterSize),
+        mainWindowOuterSize);
     (void)QTest::qWaitFor([&] { return widget->frameGeometry() == framed; }, 5000);
     return window;
 }

@@ -23,3 +23,4 @@ target_compile_definitions(fatal_paths_test PRIVATE FRAME_SCENARIOS="$<TARGET_FI
 add_dependencies(fatal_paths_test frame_scenarios)
 tarnel_add_test(main_window_look_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
+tarnel_add_test(assets_test QT LIBS tarnel::ui)

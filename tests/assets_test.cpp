@@ -119,8 +119,7 @@ private Q_SLOTS:
         using Breakage = std::function<void(QByteArray &)>;
         QTest::addColumn<Breakage>("breakFile");
         QTest::newRow("empty") << Breakage([](QByteArray &file) { file.clear(); });
-        QTest::newRow("header cut short")
-            << Breakage([](QByteArray &file) { file.truncate(5); });
+        QTest::newRow("header cut short") << Breakage([](QByteArray &file) { file.truncate(5); });
         QTest::newRow("directory entry cut short")
             << Breakage([](QByteArray &file) { file.truncate(6 + 15); });
         QTest::newRow("image cut short")

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -39,7 +40,7 @@ inline QVariant evaluate(QWebEnginePage *page, const QString &script, int timeou
         result = value;
         done = true;
     });
-    waitUntil([&] { return done; }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return done; }, timeoutMs);
     return result;
 }
 
@@ -53,7 +54,7 @@ inline QString settle(QWebEnginePage *page, const QString &promise, int timeoutM
                                        "e => { window.tarnelSettled = 'rejected: ' + e; }); 0")
                             .arg(promise));
     QString settled;
-    waitUntil(
+    (void)QTest::qWaitFor(
         [&] {
             const QVariant value = evaluate(page, QStringLiteral("window.tarnelSettled"));
             settled = value.isValid() && !value.isNull() ? value.toString() : QString();
@@ -94,7 +95,7 @@ struct PaneWindow {
         pane = engine.createPane(window.get());
         pane->setGeometry(0, 0, 0, 0);
         window->show();
-        waitUntil([&] { return window->isActiveWindow(); }, 3000);
+        (void)QTest::qWaitFor([&] { return window->isActiveWindow(); }, 3000);
         edit->setFocus();
     }
 };

@@ -1,11 +1,10 @@
 #include "local_http_server.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 namespace tarnel::testing {
@@ -218,7 +217,7 @@ void LocalHttpServer::clearLog()
 std::optional<RecordedRequest> LocalHttpServer::waitForRequest(
     QByteArrayView path, int count, int timeoutMs)
 {
-    if (!waitUntil([&] { return countFor(path) >= count; }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return countFor(path) >= count; }, timeoutMs))
         return std::nullopt;
     return requestsFor(path).at(count - 1);
 }
@@ -314,19 +313,6 @@ void LocalHttpServer::send(QTcpSocket *socket, const HttpResponse &response, boo
     if (!headOnly)
         out += response.body;
     socket->write(out);
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace tarnel::testing

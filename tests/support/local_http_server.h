@@ -125,7 +125,4 @@ private:
     bool m_logFavicon = false;
 };
 
-// Spins the event loop until `condition` holds or the timeout passes.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
-
 } // namespace tarnel::testing

@@ -16,11 +16,11 @@ namespace {
 using namespace tarnel::ui;
 using namespace tarnel::ui::names;
 
-using tarnel::test::Raised;
+using tarnel::testing::Raised;
 
 } // namespace
 
-class ControlsTest final : public tarnel::test::WindowTest {
+class ControlsTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -186,7 +186,7 @@ private Q_SLOTS:
 private:
     QWidget *widgetOf(std::string_view name) const
     {
-        return tarnel::test::widgetOf(*m_window, name);
+        return tarnel::testing::widgetOf(*m_window, name);
     }
 };
 

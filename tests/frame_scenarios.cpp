@@ -133,7 +133,7 @@ int runScenario(const QString &scenario)
     using tarnel::ui::HandlerId;
     auto is = [&](const char *name) { return scenario == QLatin1String(name); };
     auto handlers = tarnel::app::standardHandlers();
-    auto createPane = tarnel::test::StubBrowserPane::factory();
+    auto createPane = tarnel::testing::StubBrowserPane::factory();
     const auto *definition = &tarnel::ui::mainWindowDefinition();
     auto broken = *definition;
     broken.back().name = 标签3; // a second control of that name

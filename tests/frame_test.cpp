@@ -21,7 +21,7 @@ namespace {
 using namespace tarnel::ui::names;
 using tarnel::app::Frame;
 using tarnel::app::Handlers;
-using tarnel::test::StubBrowserPane;
+using tarnel::testing::StubBrowserPane;
 using tarnel::ui::EventArgs;
 using tarnel::ui::gbkFromUtf8;
 using tarnel::ui::HandlerId;
@@ -99,7 +99,7 @@ class FrameTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
+    void initTestCase() { QVERIFY(tarnel::testing::waitForWindowManager()); }
 
     void eventsWhileBuildingCallNothing()
     {

@@ -33,7 +33,7 @@ bool closeColours(QRgb a, QRgb b, int tolerance)
 
 } // namespace
 
-class MainWindowLookTest final : public tarnel::test::WindowTest {
+class MainWindowLookTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -128,7 +128,7 @@ private Q_SLOTS:
 private:
     QWidget *widgetOf(std::string_view name) const
     {
-        return tarnel::test::widgetOf(*m_window, name);
+        return tarnel::testing::widgetOf(*m_window, name);
     }
 };
 

@@ -18,7 +18,7 @@ QRect rectOf(const ControlDefinition &entry)
 
 } // namespace
 
-class MainWindowTest final : public tarnel::test::WindowTest {
+class MainWindowTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         auto *main = m_window->widget();
         QTRY_COMPARE_WITH_TIMEOUT(
-            main->frameGeometry().size(), tarnel::test::mainWindowOuterSize, 10000);
+            main->frameGeometry().size(), tarnel::testing::mainWindowOuterSize, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().topLeft(), QPoint(291, 197), 10000);
         QVERIFY(main->width() >= 432);
         QVERIFY(main->height() >= 336);
@@ -210,7 +210,7 @@ private Q_SLOTS:
 private:
     QWidget *widgetOf(std::string_view name) const
     {
-        return tarnel::test::widgetOf(*m_window, name);
+        return tarnel::testing::widgetOf(*m_window, name);
     }
 
     // The control whose widget holds the keyboard focus, or "?" for none.

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace tarnel::test {
+namespace tarnel::testing {
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -35,4 +35,4 @@ private Q_SLOTS:
     }
 };
 
-} // namespace tarnel::test
+} // namespace tarnel::testing

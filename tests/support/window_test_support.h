@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnel::test {
+namespace tarnel::testing {
 
 // A window mapped while the window manager is still starting up can be lost
 // for good; show a probe until the window manager frames one.
@@ -102,4 +102,4 @@ inline QWidget *widgetOf(const ui::Window &window, std::string_view name)
     return control != nullptr ? control->widget() : nullptr;
 }
 
-} // namespace tarnel::test
+} // namespace tarnel::testing

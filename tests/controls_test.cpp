@@ -182,12 +182,6 @@ private Q_SLOTS:
             QCOMPARE(seen.back(), Value(expected));
         }
     }
-
-private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::testing::widgetOf(*m_window, name);
-    }
 };
 
 QTEST_MAIN(ControlsTest)

@@ -124,12 +124,6 @@ private Q_SLOTS:
         QCOMPARE(speedBox.left(), 64);
         QCOMPARE(speedBox.left() + speedBox.width(), 128);
     }
-
-private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::testing::widgetOf(*m_window, name);
-    }
 };
 
 QTEST_MAIN(MainWindowLookTest)

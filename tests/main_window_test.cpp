@@ -208,11 +208,6 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::testing::widgetOf(*m_window, name);
-    }
-
     // The control whose widget holds the keyboard focus, or "?" for none.
     std::string focusedControl() const
     {

@@ -127,11 +127,6 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::testing::widgetOf(*m_window, name);
-    }
-
     // A double-click by the X server's own pointer, in the middle of the
     // widget; true once the widget has had both releases and one double-click.
     bool doubleClickWithPointer(QWidget *widget)

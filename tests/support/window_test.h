@@ -15,6 +15,11 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 protected:
+    QWidget *widgetOf(std::string_view name) const
+    {
+        return tarnel::testing::widgetOf(*m_window, name);
+    }
+
     std::unique_ptr<RecordingEvents> m_events;
     std::unique_ptr<ui::Window> m_window;
 

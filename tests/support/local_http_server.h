@@ -4,6 +4,10 @@
 // headers, the body and when it came), and answers from canned routes keyed
 // by path. It runs on the thread that creates it, so waiting for a request
 // spins the event loop.
+//
+// Hand-written on QTcpServer rather than QHttpServer: the tests compare the
+// request line byte for byte (how a typed text was percent-encoded), and
+// QHttpServer hands over only the parsed, normalised URL.
 #pragma once
 
 #include <QByteArray>

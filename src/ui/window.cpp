@@ -1,63 +1,12 @@
 #include "window.h"
 
 #include "accessible_names.h"
+#include "left_button_watcher.h"
 #include "main_window.h"
-
-#include <QMouseEvent>
 
 #include <set>
 
 namespace tarnel::ui {
-
-// Raises `left button pressed` for the control whose own window the press
-// lands on, before that control handles the press itself.
-class LeftButtonWatcher final : public QObject {
-public:
-    explicit LeftButtonWatcher(EventSink &events, QObject *parent)
-        : QObject(parent)
-        , m_events(events)
-    {
-    }
-
-    void watch(QWidget *widget, std::string_view control)
-    {
-        m_names.emplace(widget, std::string(control));
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        auto *press = static_cast<QMouseEvent *>(event);
-        const auto name = m_names.find(watched);
-        if (press->button() != Qt::LeftButton || name == m_names.end())
-            return false;
-        // A press that a child ignored travels on to its parent; it was
-        // raised for the child already.
-        const auto identity = std::make_pair(press->timestamp(), press->globalPosition());
-        if (identity == m_lastPress)
-            return false;
-        m_lastPress = identity;
-
-        const auto position = press->position().toPoint();
-        EventArgs args;
-        args.x = std::int32_t(std::uint16_t(position.x()));
-        args.y = std::int32_t(std::uint16_t(position.y()));
-        const auto modifiers = press->modifiers();
-        args.keyState = (modifiers.testFlag(Qt::ControlModifier) ? keyStateCtrl : 0)
-            | (modifiers.testFlag(Qt::ShiftModifier) ? keyStateShift : 0)
-            | (modifiers.testFlag(Qt::AltModifier) ? keyStateAlt : 0);
-        m_events.raise(name->second, leftButtonPressedKey, args);
-        return false;
-    }
-
-private:
-    EventSink &m_events;
-    std::map<QObject *, std::string> m_names;
-    std::pair<quint64, QPointF> m_lastPress{0, {-1e9, -1e9}};
-};
 
 namespace {
 

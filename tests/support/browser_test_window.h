@@ -10,7 +10,6 @@
 #include "local_http_server.h"
 #include "web_pane.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>

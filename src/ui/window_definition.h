@@ -36,7 +36,8 @@ enum class HandlerId {
     loadFailure,
 };
 
-// Every member has a default so that a table entry names only what differs.
+// Every member has a default, so that a table entry names only the values
+// that differ from it: zero, false, black, the button face, the default GUI font.
 
 struct Binding {
     std::int32_t definitionKey = 0;

@@ -207,7 +207,7 @@ void BrowserPaneTest::statusTextFollowsTheHoveredLink()
     QTRY_VERIFY(pane()->focusProxy() && pane()->focusProxy()->isVisible());
     // A move that comes before the page has its new size is lost; move again.
     const QString first = m_server.origin() + u"/target?x=1"_s;
-    QVERIFY(waitUntil(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             QTest::mouseMove(pane()->focusProxy(), QPoint(20, 25));
             return pane()->statusText() == first;

@@ -18,7 +18,7 @@ QRect rectOf(const ControlDefinition &entry)
 
 } // namespace
 
-class MainWindowTest final : public tarnel::test::WindowTest {
+class MainWindowTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -56,7 +56,8 @@ private Q_SLOTS:
     void outerFrameIsCentredAndFixed()
     {
         auto *main = m_window->widget();
-        QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().size(), mainWindowOuterSize, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            main->frameGeometry().size(), tarnel::testing::mainWindowOuterSize, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().topLeft(), QPoint(291, 197), 10000);
         QVERIFY(main->width() >= 432);
         QVERIFY(main->height() >= 336);
@@ -207,11 +208,6 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::test::widgetOf(*m_window, name);
-    }
-
     // The control whose widget holds the keyboard focus, or "?" for none.
     std::string focusedControl() const
     {

@@ -13,7 +13,7 @@ namespace {
 using namespace tarnel::ui;
 using namespace tarnel::ui::names;
 
-using tarnel::test::Raised;
+using tarnel::testing::Raised;
 
 // Stands in for the desktop's web browser.
 class OpenedAddresses final : public QObject {
@@ -45,7 +45,7 @@ const QRgb hoverColour = qRgb(49, 106, 197);
 
 } // namespace
 
-class MouseEventsTest final : public tarnel::test::WindowTest {
+class MouseEventsTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -127,11 +127,6 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::test::widgetOf(*m_window, name);
-    }
-
     // A double-click by the X server's own pointer, in the middle of the
     // widget; true once the widget has had both releases and one double-click.
     bool doubleClickWithPointer(QWidget *widget)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control.h"
+#include "main_window.h"
 #include "names.h"
 #include "stub_browser_pane.h"
 #include "window.h"
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnel::test {
+namespace tarnel::testing {
 
 // A window mapped while the window manager is still starting up can be lost
 // for good; show a probe until the window manager frames one.
@@ -33,6 +34,9 @@ inline bool waitForWindowManager()
     }
     return false;
 }
+
+// The outer size that the main window's definition asks for.
+inline constexpr QSize mainWindowOuterSize{442, 373};
 
 struct Raised {
     std::string control;
@@ -86,9 +90,8 @@ inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
     // Framing moves the client area; screen positions hold only after it.
     // Whether the frame ends up where it should is main_window_test's business.
     auto *widget = window->widget();
-    const QRect framed(
-        ui::centredOrigin(widget->screen()->geometry().size(), ui::mainWindowOuterSize),
-        ui::mainWindowOuterSize);
+    const QRect framed(ui::centredOrigin(widget->screen()->geometry().size(), mainWindowOuterSize),
+        mainWindowOuterSize);
     (void)QTest::qWaitFor([&] { return widget->frameGeometry() == framed; }, 5000);
     return window;
 }
@@ -99,4 +102,4 @@ inline QWidget *widgetOf(const ui::Window &window, std::string_view name)
     return control != nullptr ? control->widget() : nullptr;
 }
 
-} // namespace tarnel::test
+} // namespace tarnel::testing

@@ -3,22 +3,35 @@
 #include "browser_engine.h"
 #include "browser_process.h"
 #include "frame.h"
+#include "signals.h"
+#include "toolkit_start.h"
 
 #include <QApplication>
+
+#include <optional>
 
 namespace tarnel::app {
 
 int runProgram(int argc, char **argv)
 {
     browser::prepareProcess();
+    ToolkitStart toolkitStart;
     QApplication application(argc, argv);
+    toolkitStart.done();
+    // No display name: the toolkit would append it to every window's title.
     QApplication::setApplicationName(QStringLiteral("tarnel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnel外链添加助手"));
     QApplication::setDesktopFileName(QStringLiteral("tarnel"));
 
-    browser::Engine engine;
+    // An engine missing its helper or resources would abort the process; the
+    // start window fails to load instead.
+    std::optional<browser::Engine> engine;
+    ui::BrowserPaneFactory createPane = [](QWidget *) -> ui::BrowserPane * { return nullptr; };
+    if (browser::engineInstalled())
+        createPane = engine.emplace().paneFactory();
+
     Frame frame(standardHandlers());
-    return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
+    onTerminationRequest(&application, [&frame] { frame.close(); });
+    return frame.run(&ui::mainWindowDefinition(), createPane);
 }
 
 } // namespace tarnel::app

@@ -77,9 +77,10 @@ private:
 
 // The main window of the definition, shown as the program shows it and
 // active; nullptr when it cannot be.
-inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
+inline std::unique_ptr<ui::Window> showMainWindow(
+    ui::EventSink &events, const ui::BrowserPaneFactory &createPane = StubBrowserPane::factory())
 {
-    auto window = ui::Window::build(ui::mainWindowDefinition(), events, StubBrowserPane::factory());
+    auto window = ui::Window::build(ui::mainWindowDefinition(), events, createPane);
     if (!window || !window->write(ui::names::mainWindow, ui::Property::visible, true)
         || !QTest::qWaitForWindowActive(window->widget(), 10000))
         return nullptr;

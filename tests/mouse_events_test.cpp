@@ -195,8 +195,6 @@ private:
         const bool done
             = status == 0 && QTest::qWaitFor([&] { return counter.releases >= 2; }, 5000);
         widget->removeEventFilter(&counter);
-        qWarning(
-            "DBG status=%d releases=%d dbl=%d", status, counter.releases, counter.doubleClicks);
         return done && counter.releases == 2 && counter.doubleClicks == 1;
     }
 };

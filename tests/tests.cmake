@@ -26,5 +26,5 @@ tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tar
 tarnel_add_test(window_focus_test QT LIBS tarnel::ui tarnel::browser tarnel_test_support tarnel_settings_standin tarnel_window_test_support)
 add_test(NAME program_ending_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
-        ${CMAKE_CURRENT_SOURCE_DIR}/program_ending_test.sh $<TARGET_FILE:tarnel>)
+        ${CMAKE_CURRENT_SOURCE_DIR}/program_ending_test.py $<TARGET_FILE:tarnel>)
 set_tests_properties(program_ending_test PROPERTIES TIMEOUT 120)

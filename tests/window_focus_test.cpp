@@ -2,10 +2,10 @@
 // the real engine, a local page in the pane that reports every key and focus
 // it gets, and real key presses through the X server.
 #include "browser_engine.h"
-#include "web_pane.h"
 #include "engine_test_main.h"
 #include "gbk.h"
 #include "local_http_server.h"
+#include "web_pane.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -68,8 +68,8 @@ private Q_SLOTS:
         m_events = std::make_unique<test::RecordingEvents>();
         m_window = test::showMainWindow(*m_events, m_engine->paneFactory());
         QVERIFY(m_window);
-        QVERIFY(m_window->write(超文本浏览框1, ui::Property::address,
-            ui::toGbk(m_server.origin() + u"/page"_s)));
+        QVERIFY(m_window->write(
+            超文本浏览框1, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
         QVERIFY(m_server.waitForRequest("/report"));
         QCOMPARE(m_server.requestsFor("/report").front().query, QByteArray("ready"));
     }
@@ -99,7 +99,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("visited");
         const auto names = [](const char *list) { return QString::fromUtf8(list).split(u' '); };
         QTest::newRow("Tab") << u"Tab"_s << names("按钮1 选择框1 编辑框2 编辑框1 按钮1");
-        QTest::newRow("Shift+Tab") << u"shift+Tab"_s << names("编辑框2 选择框1 按钮1 编辑框1 编辑框2");
+        QTest::newRow("Shift+Tab")
+            << u"shift+Tab"_s << names("编辑框2 选择框1 按钮1 编辑框1 编辑框2");
     }
     void tabWalksTheFourControls()
     {
@@ -146,8 +147,8 @@ private:
                 heard.append(QString::fromUtf8(request.query));
         }
         if (!heard.isEmpty() || m_server.countFor("/away") != 0) {
-            qWarning() << "the pane heard" << heard << "and went away"
-                       << m_server.countFor("/away") << "times";
+            qWarning() << "the pane heard" << heard << "and went away" << m_server.countFor("/away")
+                       << "times";
             return false;
         }
         return true;

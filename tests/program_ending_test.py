@@ -4,8 +4,8 @@
 No display: one line on standard error, exit code 1. A broken engine
 installation: the "错误" box, under exactly that title in the window manager,
 saying the start window failed to load, then exit code 255. The "信息：" box
-keeps its own title too. SIGTERM and SIGINT: exit code 0, and no engine
-process is left. Needs a display, a window manager and a session bus
+keeps its own title too. SIGTERM and SIGINT, even while a box waits for its
+answer: exit code 0, and no engine process is left. Needs a display, a window manager and a session bus
 (x11-session); keys are real key presses through the X server.
 """
 import os
@@ -144,13 +144,9 @@ def message_box_then_signal(signal_number):
         # An empty domain, then 开始: the focus starts in the domain box.
         xdotool('windowactivate', '--sync', window, 'key', '--delay', '50',
                 'ctrl+a', 'BackSpace', 'Tab', 'space')
-        box = window_titled(process, '信息：')
-        if box is None:
+        # The signal comes while the box waits for its answer.
+        if window_titled(process, '信息：') is None:
             fail('no box titled exactly 信息：')
-        else:
-            xdotool('windowactivate', '--sync', box, 'key', 'Return')
-            if not wait_for(lambda: title_of(box) is None, 10):
-                fail('the 信息： box stayed')
     helpers = wait_for(lambda: engine_processes(process))
     if not helpers:
         fail(f'{name}: no engine process to begin with')

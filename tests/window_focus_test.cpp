@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reports to the server whatever reaches it; Enter in its form or on its link
-// would leave for /away.
+// Reports to the server whatever reaches it, and asks for the focus; Enter in
+// its form or on its link would leave for /away.
 constexpr char reportingPage[] = R"(<!doctype html><title>service</title>
 <form action="/away"><input id="field" autofocus></form><a href="/away">away</a>
 <script>
@@ -32,7 +32,10 @@ for (const type of ['keydown', 'keypress', 'keyup'])
     window.addEventListener(type, (event) => report(type + '=' + event.key), true);
 field.addEventListener('focus', () => report('field-focus'));
 window.addEventListener('focus', () => report('page-focus'));
-report('ready');
+// It asks for the focus, too, as a page may.
+field.focus();
+window.focus();
+setTimeout(() => { field.focus(); window.focus(); report('ready'); }, 50);
 </script>)";
 
 bool pressKeys(const QStringList &keys)

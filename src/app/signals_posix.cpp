@@ -28,9 +28,13 @@ extern "C" void noteSignal(int)
 
 void onTerminationRequest(QObject *context, std::function<void()> handler)
 {
-    // Close-on-exec: the engine's helper processes get neither end.
-    if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipeEnds[0] >= 0 || ::pipe(pipeEnds) != 0)
         return;
+    for (const int end : pipeEnds) {
+        // Close-on-exec: the engine's helper processes get neither end.
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
     auto *notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, context);
     QObject::connect(
         notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {

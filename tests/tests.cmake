@@ -33,3 +33,8 @@ tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_tes
 tarnel_add_test(load_failures_test LIBS tarnel::browser)
 tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
 tarnel_add_test(assets_test QT LIBS tarnel::ui)
+tarnel_add_test(window_focus_test QT LIBS tarnel::ui tarnel::browser tarnel_test_support tarnel_settings_standin tarnel_window_test_support)
+add_test(NAME program_ending_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/program_ending_test.py $<TARGET_FILE:tarnel>)
+set_tests_properties(program_ending_test PROPERTIES TIMEOUT 120)

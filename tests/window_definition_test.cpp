@@ -58,8 +58,7 @@ TEST(WindowDefinitionOrders, StackingFollowsListOrderAmongSiblings)
 TEST(WindowDefinitionOrders, TabOrderOfTheMainWindow)
 {
     const auto &definition = mainWindowDefinition();
-    EXPECT_EQ(namesAt(definition, tabOrder(definition)),
-        (Names{超文本浏览框1, 编辑框1, 按钮1, 选择框1, 编辑框2}));
+    EXPECT_EQ(namesAt(definition, tabOrder(definition)), (Names{编辑框1, 按钮1, 选择框1, 编辑框2}));
 }
 
 TEST(WindowDefinitionOrders, TabOrderSortsByKeyThenReverseListOrder)
@@ -69,8 +68,8 @@ TEST(WindowDefinitionOrders, TabOrderSortsByKeyThenReverseListOrder)
     entryNamed(definition, 按钮1).tabKey = 5; // last
     entryNamed(definition, 选择框1).tabStop = false;
     entryNamed(definition, 标签1).tabStop = true; // a label never takes the focus
-    EXPECT_EQ(
-        namesAt(definition, tabOrder(definition)), (Names{编辑框2, 超文本浏览框1, 编辑框1, 按钮1}));
+    entryNamed(definition, 超文本浏览框1).tabKey = -2; // nor does the browser pane
+    EXPECT_EQ(namesAt(definition, tabOrder(definition)), (Names{编辑框2, 编辑框1, 按钮1}));
 }
 
 TEST(WindowDefinitionReadability, TheMainWindowDefinitionIsReadable)

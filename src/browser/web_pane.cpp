@@ -4,6 +4,7 @@
 #include "pane_mode.h"
 #include "web_page.h"
 
+#include <QChildEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
     setPage(m_page);
     m_loadWatch = new LoadWatch(*m_page,
         [this](ui::LoadFailure failure, int status) { reportLoadFailure(failure, status); });
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
         m_statusText = text;
         Q_EMIT statusTextChanged(text);
@@ -54,6 +55,18 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
 }
 
 BrowserPane::~BrowserPane() = default;
+
+bool BrowserPane::event(QEvent *event)
+{
+    // The engine draws into a child widget of its own, made and remade with
+    // the page's renderer, that takes the keyboard focus for the view; the
+    // pane never takes it, so neither does that child.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->setFocusPolicy(Qt::NoFocus);
+    }
+    return QWebEngineView::event(event);
+}
 
 QUrl BrowserPane::urlFromText(const QString &text)
 {

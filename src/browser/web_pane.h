@@ -75,6 +75,9 @@ public:
 Q_SIGNALS:
     void statusTextChanged(const QString &text);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     friend class Engine;
     // The engine is going away: the page goes first, and the pane stays inert.

@@ -190,8 +190,9 @@ std::vector<std::size_t> stackingOrder(const WindowDefinition &definition, std::
 
 bool canTakeFocus(Kind kind)
 {
-    return kind == Kind::EditBox || kind == Kind::Button || kind == Kind::CheckBox
-        || kind == Kind::HtmlViewer;
+    // The browser pane is 0x0 and unseen: keys typed into it would vanish, or
+    // drive the service page behind the user's back.
+    return kind == Kind::EditBox || kind == Kind::Button || kind == Kind::CheckBox;
 }
 
 std::vector<std::size_t> tabOrder(const WindowDefinition &definition)

@@ -9,7 +9,9 @@
 #include "stub_browser_pane.h"
 #include "window.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -79,11 +81,36 @@ private:
     std::function<void(const Raised &)> m_inside;
 };
 
+// Whether the X server has the window where Qt thinks it is. Qt takes a
+// position it asked for as done at once; a notice the window manager sent
+// before it got there can still be on its way and move the window back for a
+// moment. The server's answer comes after every such notice, and those are
+// handled before the two are compared.
+inline bool serverAgreesOnPosition(QWidget &window)
+{
+    QProcess query;
+    query.start(
+        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    if (!query.waitForFinished(5000))
+        return false;
+    QPoint server(-1, -1);
+    for (const auto &line : QString::fromUtf8(query.readAllStandardOutput()).split(u'\n')) {
+        const auto field = line.trimmed();
+        if (field.startsWith(QStringLiteral("Absolute upper-left X:")))
+            server.setX(field.section(u':', 1).trimmed().toInt());
+        if (field.startsWith(QStringLiteral("Absolute upper-left Y:")))
+            server.setY(field.section(u':', 1).trimmed().toInt());
+    }
+    QCoreApplication::processEvents();
+    return server == window.mapToGlobal(QPoint(0, 0));
+}
+
 // The main window of the definition, shown as the program shows it and
 // active; nullptr when it cannot be.
-inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
+inline std::unique_ptr<ui::Window> showMainWindow(
+    ui::EventSink &events, const ui::BrowserPaneFactory &createPane = StubBrowserPane::factory())
 {
-    auto window = ui::Window::build(ui::mainWindowDefinition(), events, StubBrowserPane::factory());
+    auto window = ui::Window::build(ui::mainWindowDefinition(), events, createPane);
     if (!window || !window->write(ui::names::mainWindow, ui::Property::visible, true)
         || !QTest::qWaitForWindowActive(window->widget(), 10000))
         return nullptr;
@@ -92,7 +119,8 @@ inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
     auto *widget = window->widget();
     const QRect framed(ui::centredOrigin(widget->screen()->geometry().size(), mainWindowOuterSize),
         mainWindowOuterSize);
-    (void)QTest::qWaitFor([&] { return widget->frameGeometry() == framed; }, 5000);
+    (void)QTest::qWaitFor(
+        [&] { return widget->frameGeometry() == framed && serverAgreesOnPosition(*widget); }, 5000);
     return window;
 }
 

@@ -1,7 +1,18 @@
 // The floor: a bare Qt Widgets window of the main window's size. Timed from
 // process start to its first paint the way the harness is; with --ticks it
 // also runs a bare precise timer, reported as the harness reports its ticks.
+// Built as tarnel_bench_web_floor, the window also holds a 0x0 web view with
+// an off-the-record page, prepared as the program prepares its engine: the
+// floor for what the engine alone costs before the first paint.
 #include "bench_io.h"
+
+#ifdef TARNEL_FLOOR_WEB_VIEW
+#include "browser_process.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#endif
 
 #include <QApplication>
 #include <QJsonObject>
@@ -104,9 +115,18 @@ int main(int argc, char **argv)
     }
     int toolkitArgc = 1;
     char *toolkitArgv[] = {argv[0], nullptr};
+#ifdef TARNEL_FLOOR_WEB_VIEW
+    tarnel::browser::prepareProcess();
+#endif
     QApplication application(toolkitArgc, toolkitArgv);
     QWidget window;
     window.resize(options.size);
+#ifdef TARNEL_FLOOR_WEB_VIEW
+    QWebEngineProfile profile;
+    auto *view = new QWebEngineView(&window);
+    view->setPage(new QWebEnginePage(&profile, view));
+    view->setGeometry(0, 0, 0, 0);
+#endif
     Floor floor(window, options);
     window.installEventFilter(&floor);
     window.show();

@@ -20,7 +20,6 @@ int main(int argc, char **argv)
     browser::prepareProcess();
     QApplication application(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QStringLiteral("tarnel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnel外链添加助手"));
     QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 
     bench::Harness harness(bench::parseOptions(arguments));

@@ -239,7 +239,7 @@ void BrowserFaultsTest::closingDuringALoadEndsPromptly()
     // subreaper, this process would inherit any that did.
     QVERIFY(!engineProcesses.isEmpty());
     QList<pid_t> leftBehind;
-    const bool allGone = waitUntil(
+    const bool allGone = QTest::qWaitFor(
         [&] {
             leftBehind.clear();
             for (pid_t pid : std::as_const(engineProcesses)) {

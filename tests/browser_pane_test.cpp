@@ -186,12 +186,13 @@ void BrowserPaneTest::keyboardFocusStaysWithTheUser()
     QTest::qWait(200);
     QVERIFY2(edit->hasFocus(), "a navigation took the keyboard from the edit box");
 
-    // The pane itself is in the Tab chain.
-    QVERIFY(pane()->focusPolicy() & Qt::TabFocus);
+    // Neither the pane nor the engine's widget inside it takes the focus.
+    QCOMPARE(pane()->focusPolicy(), Qt::NoFocus);
+    QTRY_VERIFY(pane()->focusProxy() != nullptr);
+    QCOMPARE(pane()->focusProxy()->focusPolicy(), Qt::NoFocus);
     QTest::keyClick(edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
     QWidget *focused = QApplication::focusWidget();
-    QVERIFY(focused == pane() || pane()->isAncestorOf(focused));
+    QVERIFY(focused != pane() && !pane()->isAncestorOf(focused));
 }
 
 void BrowserPaneTest::statusTextFollowsTheHoveredLink()
@@ -207,7 +208,7 @@ void BrowserPaneTest::statusTextFollowsTheHoveredLink()
     QTRY_VERIFY(pane()->focusProxy() && pane()->focusProxy()->isVisible());
     // A move that comes before the page has its new size is lost; move again.
     const QString first = m_server.origin() + u"/target?x=1"_s;
-    QVERIFY(waitUntil(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             QTest::mouseMove(pane()->focusProxy(), QPoint(20, 25));
             return pane()->statusText() == first;

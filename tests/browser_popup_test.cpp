@@ -7,8 +7,10 @@
 #include "standin_network.h"
 #include "web_page.h"
 
+#include <QEventLoop>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -44,6 +46,21 @@ private:
     QtMessageHandler m_previous;
     QStringList m_warnings;
 };
+
+// evaluate() in an event loop that waits for events instead of polling: each
+// window.open() is a round trip through it, and 200 of them add up.
+QVariant runInLoop(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
 
 } // namespace
 
@@ -188,7 +205,7 @@ void BrowserPopupTest::floodOpensFewBesideTheWindow()
     // The page gets a window object even for a refused one; count real ones.
     const QString flood = u"for (let i = 0; i < 200; ++i) window.open('/popup?' + i); true"_s;
     QSignalSpy opened(&engine, &browser::Engine::popupOpened);
-    QVERIFY(evaluate(window.pane->page(), flood, 15000).toBool());
+    QVERIFY(runInLoop(window.pane->page(), flood).toBool());
     QCOMPARE(opened.size(), browser::Engine::maxPopups);
     QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);
     QVERIFY(m_server.waitForRequest("/popup", browser::Engine::maxPopups));
@@ -209,8 +226,8 @@ void BrowserPopupTest::floodOpensFewBesideTheWindow()
     QPointer<QWidget> first = engine.popups().constFirst();
     first->close();
     QTRY_VERIFY(!first);
-    QVERIFY(evaluate(window.pane->page(),
-        u"for (let i = 0; i < 10; ++i) window.open('/popup?again' + i); true"_s, 15000)
+    QVERIFY(runInLoop(window.pane->page(),
+        u"for (let i = 0; i < 10; ++i) window.open('/popup?again' + i); true"_s)
                 .toBool());
     QCOMPARE(opened.size(), browser::Engine::maxPopups + 1);
     QCOMPARE(engine.popups().size(), browser::Engine::maxPopups);

@@ -71,7 +71,7 @@ QWebEnginePage *BrowserRequestsTest::openPopup()
         return nullptr;
     QSignalSpy opened(m_engine.get(), &browser::Engine::popupOpened);
     evaluate(pane()->page(), u"window.open(''); true"_s);
-    if (!waitUntil([&] { return !opened.isEmpty(); }, 5000))
+    if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000))
         return nullptr;
     auto *view = qobject_cast<QWebEngineView *>(opened.at(0).at(0).value<QWidget *>());
     return view ? view->page() : nullptr;

@@ -16,11 +16,11 @@ namespace {
 using namespace tarnel::ui;
 using namespace tarnel::ui::names;
 
-using tarnel::test::Raised;
+using tarnel::testing::Raised;
 
 } // namespace
 
-class ControlsTest final : public tarnel::test::WindowTest {
+class ControlsTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -181,12 +181,6 @@ private Q_SLOTS:
             QTRY_COMPARE(int(seen.size()), expected ? 2 : 1);
             QCOMPARE(seen.back(), Value(expected));
         }
-    }
-
-private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::test::widgetOf(*m_window, name);
     }
 };
 

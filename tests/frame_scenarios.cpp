@@ -2,6 +2,7 @@
 // for fatal_paths_test. Reports on standard output every message box (and
 // answers it with OK) and every other window shown; exits with the frame's
 // exit code.
+#include "dialog_watcher.h"
 #include "frame.h"
 #include "names.h"
 #include "stub_browser_pane.h"
@@ -78,26 +79,28 @@ QString iconName(QMessageBox::Icon icon)
     return QStringLiteral("?");
 }
 
-// Sees every top-level window as it is shown.
+// Reports every other top-level window as it is shown.
 class ShownWindows final : public QObject {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (event->type() != QEvent::Show || widget == nullptr || !widget->isWindow())
-            return false;
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box == nullptr) {
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()
+            && qobject_cast<QMessageBox *>(widget) == nullptr)
             report(QStringLiteral("window shown: ") + widget->windowTitle());
-            return false;
-        }
-        report(QStringLiteral("box title: ") + box->windowTitle());
-        report(QStringLiteral("box text: ") + escaped(box->text()));
-        report(QStringLiteral("box icon: ") + iconName(box->icon()));
-        QTimer::singleShot(50, box, [box] { box->button(QMessageBox::Ok)->click(); });
         return false;
     }
 };
+
+// Reports what a message box shows, then answers it with OK.
+void reportAndAnswer(QDialog *dialog)
+{
+    const auto seen = tarnel::testing::seenDialog(dialog);
+    report(QStringLiteral("box title: ") + seen.title);
+    report(QStringLiteral("box text: ") + escaped(seen.text));
+    report(QStringLiteral("box icon: ") + iconName(seen.icon));
+    tarnel::testing::pressOk(dialog);
+}
 
 // The length of the edit box content whose copy fails; the copy asks for one more.
 constexpr std::size_t failingTextLength = 4096;
@@ -133,7 +136,7 @@ int runScenario(const QString &scenario)
     using tarnel::ui::HandlerId;
     auto is = [&](const char *name) { return scenario == QLatin1String(name); };
     auto handlers = tarnel::app::standardHandlers();
-    auto createPane = tarnel::test::StubBrowserPane::factory();
+    auto createPane = tarnel::testing::StubBrowserPane::factory();
     const auto *definition = &tarnel::ui::mainWindowDefinition();
     auto broken = *definition;
     broken.back().name = 标签3; // a second control of that name
@@ -184,6 +187,7 @@ int main(int argc, char **argv)
     }
     ShownWindows shownWindows;
     application.installEventFilter(&shownWindows);
+    tarnel::testing::DialogWatcher boxes(reportAndAnswer);
     const int code = runScenario(QString::fromLocal8Bit(argv[1]));
     report(QStringLiteral("exit code: %1").arg(code));
     return code;

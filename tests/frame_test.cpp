@@ -1,5 +1,6 @@
 // The application frame: the dispatch gate while the window is built, the
 // bindings of the definition, and the program's own handlers in a real run.
+#include "dialog_watcher.h"
 #include "frame.h"
 #include "gbk.h"
 #include "names.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -21,7 +21,8 @@ namespace {
 using namespace tarnel::ui::names;
 using tarnel::app::Frame;
 using tarnel::app::Handlers;
-using tarnel::test::StubBrowserPane;
+using tarnel::testing::DialogWatcher;
+using tarnel::testing::StubBrowserPane;
 using tarnel::ui::EventArgs;
 using tarnel::ui::gbkFromUtf8;
 using tarnel::ui::HandlerId;
@@ -59,47 +60,13 @@ int runFrame(Frame &frame, const tarnel::ui::BrowserPaneFactory &createPane,
     return frame.run(&tarnel::ui::mainWindowDefinition(), createPane);
 }
 
-QWidget *widgetOf(Frame &frame, std::string_view name)
-{
-    return frame.window()->find(name)->widget();
-}
-
-struct BoxSeen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    int buttonCount = 0;
-    Qt::WindowModality modality = Qt::NonModal;
-};
-
-// Answers the next message box with OK, noting what it showed.
-void answerNextBox(std::optional<BoxSeen> &seen)
-{
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen] {
-        for (auto *topLevel : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(topLevel);
-            if (box == nullptr || !box->isVisible())
-                continue;
-            poll->stop();
-            poll->deleteLater();
-            seen = BoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                int(box->buttons().size()), box->windowModality()};
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
-    });
-    poll->start(10);
-}
-
 } // namespace
 
 class FrameTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(tarnel::test::waitForWindowManager()); }
+    void initTestCase() { QVERIFY(tarnel::testing::waitForWindowManager()); }
 
     void eventsWhileBuildingCallNothing()
     {
@@ -120,7 +87,7 @@ private Q_SLOTS:
         const int code = runFrame(frame, createPane, [&] {
             calledAtFirstTurn = called;
             shown = frame.window()->widget()->isVisible();
-            auto *button = widgetOf(frame, 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             calledAfterClick = called;
             // Pairs that the definition does not bind.
@@ -184,7 +151,7 @@ private Q_SLOTS:
         Value caption, period, domainDisabled;
         const int code = runFrame(frame, createPane, [&] {
             shown = frame.window()->widget()->isVisible();
-            auto *button = widgetOf(frame, 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             addresses = pane->addressesAsked();
             caption = frame.read(按钮1, Property::caption);
@@ -226,7 +193,7 @@ private Q_SLOTS:
             pane = new StubBrowserPane(parent);
             return pane;
         };
-        std::optional<BoxSeen> box;
+        std::optional<tarnel::testing::SeenDialog> box;
         struct State {
             Value caption, domainDisabled, speedDisabled, period, progress, pageCount;
             QStringList addresses;
@@ -243,9 +210,11 @@ private Q_SLOTS:
             frame.write(编辑框1, Property::content, Text(domain.constData()));
             frame.write(编辑框2, Property::content, Text(speed.constData()));
             before = stateOf();
-            answerNextBox(box);
-            auto *button = widgetOf(frame, 按钮1);
+            DialogWatcher boxes(tarnel::testing::pressOk);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            if (!boxes.seen().isEmpty())
+                box = boxes.seen().constFirst();
             after = stateOf();
         });
         QCOMPARE(code, tarnel::app::exitCodeNormal);

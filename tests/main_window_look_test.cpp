@@ -33,7 +33,7 @@ bool closeColours(QRgb a, QRgb b, int tolerance)
 
 } // namespace
 
-class MainWindowLookTest final : public tarnel::test::WindowTest {
+class MainWindowLookTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -123,12 +123,6 @@ private Q_SLOTS:
             qPrintable(QString::number(secondsStart)));
         QCOMPARE(speedBox.left(), 64);
         QCOMPARE(speedBox.left() + speedBox.width(), 128);
-    }
-
-private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::test::widgetOf(*m_window, name);
     }
 };
 

@@ -18,7 +18,7 @@ QRect rectOf(const ControlDefinition &entry)
 
 } // namespace
 
-class MainWindowTest final : public tarnel::test::WindowTest {
+class MainWindowTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -56,7 +56,8 @@ private Q_SLOTS:
     void outerFrameIsCentredAndFixed()
     {
         auto *main = m_window->widget();
-        QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().size(), mainWindowOuterSize, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            main->frameGeometry().size(), tarnel::testing::mainWindowOuterSize, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(main->frameGeometry().topLeft(), QPoint(291, 197), 10000);
         QVERIFY(main->width() >= 432);
         QVERIFY(main->height() >= 336);
@@ -93,9 +94,10 @@ private Q_SLOTS:
             QVERIFY(shown.indexOf(widgetOf(编辑框2)) < shown.indexOf(widgetOf(选择框1)));
     }
 
-    void focusStartsInThePane() { QCOMPARE(focusedControl(), std::string(超文本浏览框1)); }
+    // Never in the unseen pane: see window_focus_test for real keys.
+    void focusStartsInTheDomainBox() { QCOMPARE(focusedControl(), std::string(编辑框1)); }
 
-    // From the pane; disabled edit boxes are passed over.
+    // The pane is never visited; disabled edit boxes are passed over.
     void tabTraversal_data()
     {
         QTest::addColumn<bool>("backwards");
@@ -104,10 +106,10 @@ private Q_SLOTS:
         auto row = [](const char *name, bool backwards, bool disabled, const char *visited) {
             QTest::newRow(name) << backwards << disabled << QString::fromUtf8(visited).split(u' ');
         };
-        row("Tab wraps", false, false, "编辑框1 按钮1 选择框1 编辑框2 超文本浏览框1 编辑框1");
-        row("Shift+Tab", true, false, "编辑框2 选择框1 按钮1 编辑框1 超文本浏览框1");
-        row("Tab, edit boxes disabled", false, true, "按钮1 选择框1 超文本浏览框1");
-        row("Shift+Tab, edit boxes disabled", true, true, "选择框1 按钮1 超文本浏览框1");
+        row("Tab wraps", false, false, "按钮1 选择框1 编辑框2 编辑框1 按钮1");
+        row("Shift+Tab", true, false, "编辑框2 选择框1 按钮1 编辑框1 编辑框2");
+        row("Tab, edit boxes disabled", false, true, "选择框1 按钮1 选择框1");
+        row("Shift+Tab, edit boxes disabled", true, true, "选择框1 按钮1 选择框1");
     }
     void tabTraversal()
     {
@@ -116,7 +118,8 @@ private Q_SLOTS:
         QFETCH(QStringList, visited);
         QVERIFY(m_window->write(编辑框1, Property::disabled, editBoxesDisabled));
         QVERIFY(m_window->write(编辑框2, Property::disabled, editBoxesDisabled));
-        QCOMPARE(focusedControl(), std::string(超文本浏览框1));
+        // A disabled box gives the focus on to the next control.
+        QTRY_COMPARE(focusedControl(), std::string(editBoxesDisabled ? 按钮1 : 编辑框1));
         for (const auto &next : visited) {
             if (backwards)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -130,7 +133,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("key");
-        for (const auto *name : {"超文本浏览框1", "编辑框1", "选择框1", "编辑框2"}) {
+        for (const auto *name : {"编辑框1", "选择框1", "编辑框2"}) {
             const auto control = QString::fromUtf8(name);
             QTest::addRow("Esc in %s", name) << control << int(Qt::Key_Escape);
             QTest::addRow("F1 in %s", name) << control << int(Qt::Key_F1);
@@ -207,11 +210,6 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const
-    {
-        return tarnel::test::widgetOf(*m_window, name);
-    }
-
     // The control whose widget holds the keyboard focus, or "?" for none.
     std::string focusedControl() const
     {

@@ -3,8 +3,10 @@
 #include "window_test.h"
 
 #include <QDesktopServices>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
@@ -13,7 +15,7 @@ namespace {
 using namespace tarnel::ui;
 using namespace tarnel::ui::names;
 
-using tarnel::test::Raised;
+using tarnel::testing::Raised;
 
 // Stands in for the desktop's web browser.
 class OpenedAddresses final : public QObject {
@@ -45,7 +47,7 @@ const QRgb hoverColour = qRgb(49, 106, 197);
 
 } // namespace
 
-class MouseEventsTest final : public tarnel::test::WindowTest {
+class MouseEventsTest final : public tarnel::testing::WindowTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -102,24 +104,28 @@ private Q_SLOTS:
         QCOMPARE(opened.addresses, QList<QUrl>({makersPage}));
     }
 
+    // Hovering is the X server's business: the real pointer moves, so no
+    // crossing event that the server sends later can undo a synthetic one.
     void hyperlinkColours()
     {
         OpenedAddresses opened;
         auto *link = widgetOf(超级链接框1);
         auto *elsewhere = widgetOf(进度条1);
-        QTest::mouseMove(elsewhere, QPoint(200, 12));
+        QVERIFY(movePointer(elsewhere, QPoint(200, 12)));
         QTRY_VERIFY(pixelsOf(link->grab().toImage(), normalColour) > 0);
         auto image = link->grab().toImage();
         QCOMPARE(pixelsOf(image, hoverColour), 0);
         QCOMPARE(pixelsOf(image, visitedColour), 0);
 
-        QTest::mouseMove(link, QPoint(5, 12));
+        QVERIFY(movePointer(link, QPoint(5, 12)));
         QTRY_VERIFY(pixelsOf(link->grab().toImage(), hoverColour) > 0);
         QCOMPARE(pixelsOf(link->grab().toImage(), normalColour), 0);
 
-        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 12));
-        QCOMPARE(int(opened.addresses.size()), 1);
-        QTest::mouseMove(elsewhere, QPoint(200, 12));
+        QCOMPARE(QProcess::execute(
+                     QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}),
+            0);
+        QTRY_COMPARE(int(opened.addresses.size()), 1);
+        QVERIFY(movePointer(elsewhere, QPoint(200, 12)));
         QTRY_VERIFY(pixelsOf(link->grab().toImage(), visitedColour) > 0);
         image = link->grab().toImage();
         QCOMPARE(pixelsOf(image, hoverColour), 0);
@@ -127,9 +133,37 @@ private Q_SLOTS:
     }
 
 private:
-    QWidget *widgetOf(std::string_view name) const
+    // Puts the X server's pointer on `position` of the widget, placed by the
+    // server relative to the window itself: while the window manager frames
+    // the window, Qt's idea of where it is on the screen can be off by the
+    // frame for a while, and a pointer placed by screen position misses.
+    // The move counts once Qt has seen the pointer arrive there.
+    static bool movePointer(QWidget *widget, QPoint position)
     {
-        return tarnel::test::widgetOf(*m_window, name);
+        class Motion final : public QObject {
+        public:
+            QPoint at{-1, -1};
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::MouseMove)
+                    at = static_cast<QMouseEvent *>(event)->position().toPoint();
+                return false;
+            }
+        } motion;
+        auto *window = widget->window()->windowHandle();
+        const auto id = QString::number(widget->window()->winId());
+        const auto target = widget->mapTo(widget->window(), position);
+        window->installEventFilter(&motion);
+        // By way of a neighbouring pixel, so that the server reports a motion.
+        const int status = QProcess::execute(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                QString::number(target.x() + 1), QString::number(target.y()),
+                QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                QString::number(target.x()), QString::number(target.y())});
+        const bool arrived
+            = status == 0 && QTest::qWaitFor([&] { return motion.at == target; }, 5000);
+        window->removeEventFilter(&motion);
+        return arrived;
     }
 
     // A double-click by the X server's own pointer, in the middle of the
@@ -148,11 +182,11 @@ private:
             }
         } counter;
         widget->installEventFilter(&counter);
-        const auto centre = widget->mapToGlobal(widget->rect().center());
-        const int status = QProcess::execute(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")});
+        const int status = !movePointer(widget, widget->rect().center())
+            ? 1
+            : QProcess::execute(QStringLiteral("xdotool"),
+                {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                    QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")});
         const bool done
             = status == 0 && QTest::qWaitFor([&] { return counter.releases >= 2; }, 5000);
         widget->removeEventFilter(&counter);

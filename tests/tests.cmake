@@ -2,6 +2,9 @@
 tarnel_add_test(readings_test LIBS tarnel::run tarnel_settings_standin)
 tarnel_add_test(run_handlers_test LIBS tarnel::run tarnel_settings_standin)
 tarnel_add_test(window_definition_test LIBS tarnel::ui tarnel_settings_standin)
+tarnel_add_test(window_placement_test LIBS tarnel::ui tarnel_settings_standin)
+tarnel_add_test(gbk_test LIBS tarnel::ui)
+tarnel_add_test(settings_test LIBS tarnel::contract)
 tarnel_add_test(browser_pane_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
 tarnel_add_test(main_window_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(browser_background_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
@@ -26,4 +29,13 @@ tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tar
 tarnel_add_test(command_line_test QT LIBS Qt6::Core)
 target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
 add_dependencies(command_line_test tarnel)
+tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
+tarnel_add_test(load_failures_test LIBS tarnel::browser)
+tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
+tarnel_add_test(assets_test QT LIBS tarnel::ui)
+tarnel_add_test(window_focus_test QT LIBS tarnel::ui tarnel::browser tarnel_test_support tarnel_settings_standin tarnel_window_test_support)
+add_test(NAME program_ending_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/program_ending_test.py $<TARGET_FILE:tarnel>)
+set_tests_properties(program_ending_test PROPERTIES TIMEOUT 120)
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

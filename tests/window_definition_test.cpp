@@ -1,9 +1,7 @@
 // The window definition as data, and the pure helpers the window is built
-// with: orders, readability, centring, GBK texts, the maker's domain.
+// with: creation, stacking and tab orders, readability, the stored texts.
 #include "gbk.h"
 #include "names.h"
-#include "settings.h"
-#include "window.h"
 #include "window_definition.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +58,7 @@ TEST(WindowDefinitionOrders, StackingFollowsListOrderAmongSiblings)
 TEST(WindowDefinitionOrders, TabOrderOfTheMainWindow)
 {
     const auto &definition = mainWindowDefinition();
-    EXPECT_EQ(namesAt(definition, tabOrder(definition)),
-        (Names{超文本浏览框1, 编辑框1, 按钮1, 选择框1, 编辑框2}));
+    EXPECT_EQ(namesAt(definition, tabOrder(definition)), (Names{编辑框1, 按钮1, 选择框1, 编辑框2}));
 }
 
 TEST(WindowDefinitionOrders, TabOrderSortsByKeyThenReverseListOrder)
@@ -71,8 +68,8 @@ TEST(WindowDefinitionOrders, TabOrderSortsByKeyThenReverseListOrder)
     entryNamed(definition, 按钮1).tabKey = 5; // last
     entryNamed(definition, 选择框1).tabStop = false;
     entryNamed(definition, 标签1).tabStop = true; // a label never takes the focus
-    EXPECT_EQ(
-        namesAt(definition, tabOrder(definition)), (Names{编辑框2, 超文本浏览框1, 编辑框1, 按钮1}));
+    entryNamed(definition, 超文本浏览框1).tabKey = -2; // nor does the browser pane
+    EXPECT_EQ(namesAt(definition, tabOrder(definition)), (Names{编辑框2, 编辑框1, 按钮1}));
 }
 
 TEST(WindowDefinitionReadability, TheMainWindowDefinitionIsReadable)
@@ -121,70 +118,6 @@ TEST(WindowDefinitionTexts, ExplanationIs178GbkBytesEndingInOneBlank)
     ASSERT_EQ(caption.size(), 178u);
     EXPECT_EQ(caption.back(), ' ');
     EXPECT_NE(caption[caption.size() - 2], ' ');
-}
-
-TEST(CentredOrigin, HalvesTruncateTowardZero)
-{
-    struct Case {
-        QSize screen, outer;
-        QPoint origin;
-    };
-    const Case cases[]{
-        {{1024, 768}, {442, 373}, {291, 197}},
-        {{1023, 767}, {442, 373}, {290, 197}},
-        {{800, 600}, {442, 373}, {179, 113}},
-        {{442, 373}, {442, 373}, {0, 0}},
-        // Larger than the screen: negative, still toward zero rather than down.
-        {{400, 300}, {442, 373}, {-21, -36}},
-        {{441, 372}, {442, 373}, {0, 0}},
-    };
-    for (const auto &c : cases) {
-        const auto origin = centredOrigin(c.screen, c.outer);
-        EXPECT_EQ(origin.x(), c.origin.x()) << c.screen.width() << 'x' << c.screen.height();
-        EXPECT_EQ(origin.y(), c.origin.y()) << c.screen.width() << 'x' << c.screen.height();
-    }
-}
-
-TEST(Gbk, ChineseTextRoundTrips)
-{
-    EXPECT_EQ(gbkFromUtf8("开始"), "\xBF\xAA\xCA\xBC");
-    const auto title = QStringLiteral("Tarnel外链添加助手：速度 15~30 秒");
-    EXPECT_EQ(fromGbk(toGbk(title)), title);
-    EXPECT_EQ(toGbk(QString()), Text());
-}
-
-TEST(Gbk, CharactersOutsideGbkBecomeQuestionMarks)
-{
-    // Hangul and Thai have no place in GBK.
-    EXPECT_EQ(gbkFromUtf8("a한b"), "a?b");
-    EXPECT_EQ(gbkFromUtf8("网ก址"), "\xCD\xF8?\xD6\xB7");
-}
-
-TEST(Gbk, LoneTrailingLeadByteDecodesToReplacementCharacter)
-{
-    EXPECT_EQ(fromGbk("a\xB0"), QStringLiteral("a\uFFFD"));
-    EXPECT_EQ(fromGbk("\xBF\xAA\xCA"), QStringLiteral("开\uFFFD"));
-    EXPECT_EQ(fromGbk("\xB0"), QStringLiteral("\uFFFD"));
-    // A lead byte with a trail byte after it is a character of its own.
-    EXPECT_EQ(fromGbk("\xB0\xA1"), QStringLiteral("啊"));
-}
-
-TEST(Settings, DomainOfPageDropsSchemeAndClosingSlash)
-{
-    using tarnel::settings::domainOfPage;
-    static_assert(domainOfPage("http://maker.tarnel.test/") == "maker.tarnel.test");
-    const std::pair<std::string_view, std::string_view> cases[]{
-        {"http://maker.tarnel.test/", "maker.tarnel.test"},
-        {"http://a/", "a"},
-        {"http://host", "host"},
-        {"host/", "host"},
-        {"https://host/", "https://host"},
-        {"http://", ""},
-        {"", ""},
-        {"http://host//", "host/"},
-    };
-    for (const auto &[page, domain] : cases)
-        EXPECT_EQ(domainOfPage(page), domain) << page;
 }
 
 } // namespace

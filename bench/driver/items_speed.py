@@ -8,10 +8,25 @@ from stats import intervals_ms, ratio, slope, summary
 from subjects import Floor, Sampler
 
 
+def _floor_start(bench, size, web_view):
+    """(ms from spawn, ms from /proc start) to a floor window's first paint, or None."""
+    window = Floor(bench.build_dir, size, bench.log_dir, web_view=web_view,
+                   env=bench.harness_env if web_view else None).start()
+    painted = window.wait("painted", 30)
+    bench.finish(window, "startup")
+    if not painted:
+        return None
+    return ((painted["paint_boot_ns"] - window.spawn_boot_ns) / 1e6,
+            (painted["paint_boot_ns"] - painted["process_start_boot_ns"]) / 1e6)
+
+
 def startup(bench):
-    """Process start to the main window's first paint; floor: a bare window of that size."""
+    """Process start to the main window's first paint. Floors: a bare window of
+    that size, and the same window holding a 0x0 web view (the engine's own
+    share), started in turn with the program."""
     repeats = REPEATS if bench.quick else 2 * REPEATS
     program, program_proc, shown, floor, floor_proc = [], [], [], [], []
+    web, web_proc = [], []
     size = (442, 373)
     for attempt in range(repeats + 1):  # the first of each is a warm-up, not counted
         harness = bench.harness("--scenario=startup")
@@ -23,16 +38,17 @@ def startup(bench):
             shown.append((painted["shown_mono_ns"] - harness.spawn_mono_ns) / 1e6)
         if painted:
             size = (painted["width"], painted["height"])
-        window = Floor(bench.build_dir, size, bench.log_dir).start()
-        floor_painted = window.wait("painted", 30)
-        bench.finish(window, "startup")
-        if floor_painted and attempt:
-            floor.append((floor_painted["paint_boot_ns"] - window.spawn_boot_ns) / 1e6)
-            floor_proc.append((floor_painted["paint_boot_ns"] - floor_painted["process_start_boot_ns"]) / 1e6)
+        for web_view, spawned, started in ((False, floor, floor_proc), (True, web, web_proc)):
+            times = _floor_start(bench, size, web_view)
+            if times and attempt:
+                spawned.append(times[0])
+                started.append(times[1])
     result = {"window_size": size, "program_ms": summary(program), "floor_ms": summary(floor),
-              "program_ms_by_proc_stat": summary(program_proc),
-              "floor_ms_by_proc_stat": summary(floor_proc), "program_shown_ms": summary(shown)}
+              "web_floor_ms": summary(web), "program_ms_by_proc_stat": summary(program_proc),
+              "floor_ms_by_proc_stat": summary(floor_proc),
+              "web_floor_ms_by_proc_stat": summary(web_proc), "program_shown_ms": summary(shown)}
     result["ratio"] = ratio(result["program_ms"], result["floor_ms"])
+    result["web_view_ratio"] = ratio(result["program_ms"], result["web_floor_ms"])
     return result
 
 

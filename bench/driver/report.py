@@ -25,6 +25,10 @@ def rows(results):
     if s:
         out.append(("start-up", "process start → first paint, ms", fmt(s["program_ms"]),
                     "floor " + fmt(s["floor_ms"]), num(s["ratio"], 2, "×")))
+        if "web_floor_ms" in s:
+            out.append(("start-up", "the same against a bare window with a 0x0 web view, ms",
+                        fmt(s["program_ms"]), "web floor " + fmt(s["web_floor_ms"]),
+                        num(s["web_view_ratio"], 2, "×")))
     m = items.get("memory")
     if m:
         out.append(("memory", f"PSS of the tree in a run, MB (walk {m['walk_ms']} ms)",

@@ -164,11 +164,14 @@ class Harness(Talker):
 
 
 class Floor(Talker):
-    """The bare window; with ticks=N also a bare precise timer."""
+    """The bare window; with ticks=N also a bare precise timer. With web_view,
+    the bare window holding a 0x0 web view, under the program's engine flags."""
 
-    def __init__(self, build_dir, size, log_dir, *args):
-        super().__init__("floor", [os.path.join(build_dir, "bench", "tarnel_bench_floor"),
-                                   f"--size={size[0]}x{size[1]}", *args], None, log_dir)
+    def __init__(self, build_dir, size, log_dir, *args, web_view=False, env=None):
+        name = "tarnel_bench_web_floor" if web_view else "tarnel_bench_floor"
+        super().__init__("web-floor" if web_view else "floor",
+                         [os.path.join(build_dir, "bench", name), f"--size={size[0]}x{size[1]}", *args],
+                         env, log_dir)
 
     def request_stop(self):
         self.process.send_signal(signal.SIGTERM)

@@ -180,6 +180,14 @@ void Frame::showFatalError(const QString &reason)
         QCoreApplication::exit(exitCodeFatal);
 }
 
+void Frame::close()
+{
+    if (m_window)
+        m_window->widget()->close();
+    else if (m_loopRunning)
+        QCoreApplication::exit(exitCodeNormal);
+}
+
 void Frame::shutDown()
 {
     m_gate = gateClosedForGood;

@@ -69,6 +69,9 @@ public:
 
     ui::Window *window() const { return m_window.get(); }
 
+    // Ends the program as closing the main window does.
+    void close();
+
 private:
     class FatalError;
     [[noreturn]] static void fail(const QString &reason);

@@ -4,8 +4,12 @@
 #include "browser_process.h"
 #include "command_line.h"
 #include "frame.h"
+#include "signals.h"
+#include "toolkit_start.h"
 
 #include <QApplication>
+
+#include <optional>
 
 namespace tarnel::app {
 
@@ -14,14 +18,23 @@ int runProgram(int argc, char **argv)
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
     browser::prepareProcess();
+    ToolkitStart toolkitStart;
     QApplication application(argc, argv);
+    toolkitStart.done();
+    // No display name: the toolkit would append it to every window's title.
     QApplication::setApplicationName(QStringLiteral("tarnel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnel外链添加助手"));
     QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 
-    browser::Engine engine;
+    // An engine missing its helper or resources would abort the process; the
+    // start window fails to load instead.
+    std::optional<browser::Engine> engine;
+    ui::BrowserPaneFactory createPane = [](QWidget *) -> ui::BrowserPane * { return nullptr; };
+    if (browser::engineInstalled())
+        createPane = engine.emplace().paneFactory();
+
     Frame frame(standardHandlers());
-    return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
+    onTerminationRequest(&application, [&frame] { frame.close(); });
+    return frame.run(&ui::mainWindowDefinition(), createPane);
 }
 
 } // namespace tarnel::app

@@ -4,7 +4,13 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QList>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace tarnel::browser {
 
@@ -28,7 +34,43 @@ void appendChromiumSwitch(QByteArray &flags, const QByteArray &flag)
     flags += flag;
 }
 
+// The places the engine searches, in its own order: the environment's one
+// place when it names one, else the defaults.
+QStringList candidates(const char *variable, const QStringList &defaults)
+{
+    const QString fromEnvironment = qEnvironmentVariable(variable);
+    return fromEnvironment.isEmpty() ? defaults : QStringList{fromEnvironment};
+}
+
+bool helperFound()
+{
+    const auto helper = QStringLiteral("/QtWebEngineProcess");
+    const auto places = candidates("QTWEBENGINEPROCESS_PATH",
+        {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + helper,
+            QCoreApplication::applicationDirPath() + helper});
+    return std::any_of(places.begin(), places.end(), [](const QString &place) {
+        const QFileInfo file(place);
+        return file.isFile() && file.isExecutable();
+    });
+}
+
+bool resourcesFound()
+{
+    // Debian's engine takes ICU from the system, so there is no icudtl.dat to look for.
+    const auto places = candidates("QTWEBENGINE_RESOURCES_PATH",
+        {QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources")});
+    return std::any_of(places.begin(), places.end(), [](const QString &place) {
+        return QFileInfo(QDir(place).filePath(QStringLiteral("qtwebengine_resources.pak")))
+            .isFile();
+    });
+}
+
 } // namespace
+
+bool engineInstalled()
+{
+    return helperFound() && resourcesFound();
+}
 
 void prepareProcess()
 {

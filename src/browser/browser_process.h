@@ -9,4 +9,9 @@ namespace tarnel::browser {
 // Chromium sandbox off only when running as root, where it cannot start.
 void prepareProcess();
 
+// Whether the engine's helper program and resource files are where the engine
+// will look for them; it aborts the whole process when they are not. Needs
+// the QApplication.
+bool engineInstalled();
+
 } // namespace tarnel::browser

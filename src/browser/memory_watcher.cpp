@@ -47,9 +47,11 @@ void MemoryWatcher::check()
         const std::optional<qint64> used = renderer::privateMemory(it.key());
         if (!used || *used <= m_limit)
             continue;
+        // The engine hears of the end only from the event loop, after this.
+        if (!renderer::end(it.key()))
+            continue;
         for (WebPage *page : it.value())
             page->expectRendererEnd(WebPage::RendererEnd::outOfMemory);
-        renderer::end(it.key());
     }
 }
 

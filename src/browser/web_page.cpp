@@ -109,17 +109,17 @@ void WebPage::startAfresh(const QUrl &target)
 
 bool WebPage::endRenderer(RendererEnd reason)
 {
-    const RendererEnd before = m_rendererEnd;
+    // The engine hears of the end only from the event loop, after this.
+    if (!renderer::end(renderProcessPid()))
+        return false;
     expectRendererEnd(reason);
-    if (renderer::end(renderProcessPid()))
-        return true;
-    m_rendererEnd = before;
-    return false;
+    return true;
 }
 
 void WebPage::expectRendererEnd(RendererEnd reason)
 {
     m_rendererEnd = reason;
+    Q_EMIT rendererEndExpected(reason);
     // Its dialogs go with its document.
     m_scope->end();
 }

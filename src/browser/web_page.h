@@ -64,6 +64,10 @@ public:
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
 
+Q_SIGNALS:
+    // Emitted just before this program ends the page's renderer.
+    void rendererEndExpected(tarnel::browser::WebPage::RendererEnd reason);
+
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,

@@ -1,8 +1,10 @@
 #include "web_pane.h"
 
+#include "load_watch.h"
 #include "pane_mode.h"
 #include "web_page.h"
 
+#include <QChildEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -43,15 +45,38 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
 {
     m_page = new WebPage(engine, m_mode, WebPage::Seen::hidden, this);
     setPage(m_page);
-    setFocusPolicy(Qt::StrongFocus);
+    m_loadWatch = new LoadWatch(*m_page,
+        [this](ui::LoadFailure failure, int status) { reportLoadFailure(failure, status); });
+    setFocusPolicy(Qt::NoFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
         m_statusText = text;
         Q_EMIT statusTextChanged(text);
     });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &BrowserPane::rendererEnded);
+    // A renderer this program ends says why; one ended on the way to a new
+    // address says nothing, and that address loads again, watched anew.
+    connect(m_page, &WebPage::rendererEndExpected, this, [this](WebPage::RendererEnd reason) {
+        expectRendererEnd(reason == WebPage::RendererEnd::outOfMemory ? ui::LoadFailure::outOfMemory
+                                                                      : ui::LoadFailure::none);
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_page && m_page->rendererEnd() == WebPage::RendererEnd::stuck && m_loadWatch)
+            m_loadWatch->watch(urlFromText(m_writtenAddress));
+    });
 }
 
 BrowserPane::~BrowserPane() = default;
+
+bool BrowserPane::event(QEvent *event)
+{
+    // The engine draws into a child widget of its own, made and remade with
+    // the page's renderer, that takes the keyboard focus for the view; the
+    // pane never takes it, so neither does that child.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->setFocusPolicy(Qt::NoFocus);
+    }
+    return QWebEngineView::event(event);
+}
 
 QUrl BrowserPane::urlFromText(const QString &text)
 {
@@ -69,10 +94,12 @@ qreal BrowserPane::zoomFactorFor(int step)
 
 void BrowserPane::setAddress(const QString &address)
 {
+    m_writtenAddress = address;
     if (!m_page)
         return;
-    m_address = address;
     const QUrl url = urlFromText(address);
+    // Before the load, so that whatever it replaces counts no longer.
+    m_loadWatch->watch(url);
     m_page->startAfresh(url);
     m_page->load(url);
 }
@@ -116,23 +143,22 @@ void BrowserPane::onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> 
 
 void BrowserPane::reportLoadFailure(ui::LoadFailure failure, int status)
 {
+    if (m_loadWatch)
+        m_loadWatch->forget();
     if (m_loadFailed)
-        m_loadFailed(ui::PaneLoadFailure{failure, status, m_address});
+        m_loadFailed({failure, status, m_writtenAddress});
 }
 
-void BrowserPane::rendererEnded()
+void BrowserPane::expectRendererEnd(ui::LoadFailure reportAs)
 {
-    switch (m_page ? m_page->rendererEnd() : WebPage::RendererEnd::stuck) {
-    case WebPage::RendererEnd::outOfMemory:
-        reportLoadFailure(ui::LoadFailure::outOfMemory);
-        break;
-    case WebPage::RendererEnd::stuck:
-        // Ended on the way to a new address, which loads in a new renderer.
-        break;
-    case WebPage::RendererEnd::none:
-        reportLoadFailure(ui::LoadFailure::crashed);
-        break;
-    }
+    if (m_loadWatch)
+        m_loadWatch->expectRendererEnd(reportAs);
+}
+
+void BrowserPane::setLoadTimeout(std::chrono::milliseconds timeout)
+{
+    if (m_loadWatch)
+        m_loadWatch->setTimeout(timeout);
 }
 
 QString BrowserPane::caption() const

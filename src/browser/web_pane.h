@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QWebEngineView>
 
+#include <chrono>
 #include <memory>
 
 namespace tarnel::browser {
 
 class Engine;
+class LoadWatch;
 class WebPage;
 struct PaneMode;
 
@@ -47,9 +49,19 @@ public:
     void setSilent(bool silent) override;
     bool silent() const override;
 
+    // The handler hears of the address last written: its load failed (an
+    // error status included) or its server sent no page within the load
+    // timeout; and, for as long as any page of it runs, of its renderer's end.
     void onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler) override;
-    // Tells the window that the load of the address last written failed.
+    // Tells the handler now, with the address last written, and stops
+    // watching that address's load.
     void reportLoadFailure(ui::LoadFailure failure, int status = 0);
+    // For whoever ends the renderer on purpose: the renderer's next end is
+    // reported as `reportAs` instead of `crashed`; LoadFailure::none reports
+    // nothing (after a reportLoadFailure() of one's own).
+    void expectRendererEnd(ui::LoadFailure reportAs);
+    // How long a server may keep the page it accepted a request for; 30 s.
+    void setLoadTimeout(std::chrono::milliseconds timeout);
 
     QString statusText() const override { return m_statusText; }
     QString caption() const override;
@@ -63,17 +75,20 @@ public:
 Q_SIGNALS:
     void statusTextChanged(const QString &text);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     friend class Engine;
     // The engine is going away: the page goes first, and the pane stays inert.
     void releasePage();
-    void rendererEnded();
 
     std::shared_ptr<PaneMode> m_mode;
     QPointer<WebPage> m_page;
+    QPointer<LoadWatch> m_loadWatch; // goes with the page
+    QString m_writtenAddress;
     int m_fontSize = normalFontSize;
     QString m_statusText;
-    QString m_address; // as last written
     std::function<void(const ui::PaneLoadFailure &)> m_loadFailed;
 };
 

@@ -1,12 +1,9 @@
 #include "accessibility.h"
 
-#include "control.h"
-#include "gbk.h"
-#include "window.h"
-
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include <mutex>
 
@@ -65,23 +62,6 @@ QAccessibleInterface *drawnControlFactory(const QString &, QObject *object)
         widget, QAccessible::Role(role.toInt()), object->property(pressableProperty).toBool());
 }
 
-// "速度：            秒 (…)" reads as "速度： 秒 (…)".
-QString spokenCaption(const QString &caption)
-{
-    return caption.simplified();
-}
-
-QString captionOf(Window &window, std::string_view name)
-{
-    auto *control = window.find(name);
-    if (control == nullptr)
-        return {};
-    if (auto caption = control->read(Property::caption))
-        return spokenCaption(fromGbk(std::get<Text>(*caption)));
-    return control->widget() != nullptr ? spokenCaption(control->widget()->accessibleName())
-                                        : QString();
-}
-
 } // namespace
 
 void setAccessibleRole(QWidget &widget, QAccessible::Role role, bool pressable)
@@ -95,32 +75,6 @@ void setAccessibleRole(QWidget &widget, QAccessible::Role role, bool pressable)
     auto *cached = QAccessible::queryAccessibleInterface(&widget);
     if (cached != nullptr && cached->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
-}
-
-void describeForAssistiveTechnology(const WindowDefinition &definition, Window &window)
-{
-    for (const auto &entry : definition) {
-        auto *control = window.find(entry.name);
-        auto *widget = control != nullptr ? control->widget() : nullptr;
-        if (widget == nullptr)
-            continue;
-        switch (entry.kind) {
-        case Kind::PicBox:
-            widget->setAccessibleName(QStringLiteral("横幅广告"));
-            widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));
-            break;
-        case Kind::CheckBox:
-            widget->setAccessibleName(captionOf(window, entry.name));
-            break;
-        case Kind::HtmlViewer:
-            widget->setAccessibleName(QStringLiteral("后台浏览器"));
-            break;
-        default:
-            break;
-        }
-        if (!entry.labelledBy.empty())
-            widget->setAccessibleName(captionOf(window, entry.labelledBy));
-    }
 }
 
 } // namespace tarnel::ui

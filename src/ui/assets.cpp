@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <cstring>
-
 namespace tarnel::ui {
 
 namespace {
@@ -16,66 +14,45 @@ QByteArray resource(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-template <typename T> bool readLittleEndian(const QByteArray &data, qsizetype offset, T &value)
+// The icon directory's header (reserved, type, count) and its first entry.
+constexpr qsizetype directoryWithOneEntry = 6 + 16;
+
+quint16 wordAt(const QByteArray &data, qsizetype offset)
 {
-    if (offset < 0 || offset + qsizetype(sizeof(T)) > data.size())
-        return false;
-    value = qFromLittleEndian<T>(data.constData() + offset);
-    return true;
+    return qFromLittleEndian<quint16>(data.constData() + offset);
 }
 
 } // namespace
 
 QCursor cursorFromCurFile(const QByteArray &data)
 {
-    quint16 reserved = 1, type = 0, count = 0, hotX = 0, hotY = 0;
-    quint32 imageOffset = 0, headerSize = 0;
-    qint32 width = 0, doubledHeight = 0;
-    quint16 bitCount = 0;
-    if (!readLittleEndian(data, 0, reserved) || !readLittleEndian(data, 2, type)
-        || !readLittleEndian(data, 4, count) || reserved != 0 || type != 2 || count < 1
-        || !readLittleEndian(data, 10, hotX) || !readLittleEndian(data, 12, hotY)
-        || !readLittleEndian(data, 18, imageOffset)
-        || !readLittleEndian(data, imageOffset, headerSize)
-        || !readLittleEndian(data, imageOffset + 4, width)
-        || !readLittleEndian(data, imageOffset + 8, doubledHeight)
-        || !readLittleEndian(data, imageOffset + 14, bitCount))
+    // A cursor file is an icon file of type 2 whose first directory entry
+    // holds the hot spot where an icon has its planes and bit count. Qt's
+    // icon reader takes the image itself.
+    if (data.size() < directoryWithOneEntry || wordAt(data, 0) != 0 || wordAt(data, 2) != 2
+        || wordAt(data, 4) < 1)
         return QCursor(Qt::ArrowCursor);
-    const int height = doubledHeight / 2;
-    if (bitCount != 1 || width <= 0 || width > 256 || height <= 0 || height > 256)
+    const auto image = QImage::fromData(data, "ICO").convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
         return QCursor(Qt::ArrowCursor);
 
-    const qsizetype palette = imageOffset + headerSize;
-    const qsizetype stride = ((width + 31) / 32) * 4;
-    const qsizetype xorMask = palette + 2 * 4;
-    const qsizetype andMask = xorMask + stride * height;
-    if (andMask + stride * height > data.size())
-        return QCursor(Qt::ArrowCursor);
-
-    auto bit = [&](qsizetype mask, int x, int y) {
-        // Rows are stored bottom-up, most significant bit first.
-        const auto byte = quint8(data[mask + (height - 1 - y) * stride + x / 8]);
-        return (byte >> (7 - x % 8)) & 1;
-    };
-    auto isBlack = [&](int index) {
-        const auto *entry
-            = reinterpret_cast<const quint8 *>(data.constData() + palette + index * 4);
-        return int(entry[0]) + entry[1] + entry[2] < 3 * 128; // stored blue, green, red
-    };
-
-    QImage shape(width, height, QImage::Format_MonoLSB);
-    QImage mask(width, height, QImage::Format_MonoLSB);
+    // Monochrome, as the file is: opaque pixels are black or white.
+    QImage shape(image.size(), QImage::Format_MonoLSB);
+    QImage mask(image.size(), QImage::Format_MonoLSB);
     const QList<QRgb> monochrome{qRgb(255, 255, 255), qRgb(0, 0, 0)};
     shape.setColorTable(monochrome);
     mask.setColorTable(monochrome);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool opaque = bit(andMask, x, y) == 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool opaque = qAlpha(pixel) >= 128;
+            const bool black = qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 3 * 128;
             mask.setPixel(x, y, opaque ? 1 : 0);
-            shape.setPixel(x, y, opaque && isBlack(bit(xorMask, x, y)) ? 1 : 0);
+            shape.setPixel(x, y, opaque && black ? 1 : 0);
         }
     }
-    return QCursor(QBitmap::fromImage(shape), QBitmap::fromImage(mask), hotX, hotY);
+    return QCursor(
+        QBitmap::fromImage(shape), QBitmap::fromImage(mask), wordAt(data, 10), wordAt(data, 12));
 }
 
 QImage bannerPicture()

@@ -59,12 +59,12 @@ QColor toQColor(const Rgb &rgb);
 
 std::unique_ptr<Control> makeLabel(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makeEditBox(const ControlDefinition &, QWidget *parent, EventSink &);
-std::unique_ptr<Control> makePictureBox(const ControlDefinition &, QWidget *parent, EventSink &);
+std::unique_ptr<Control> makePicBox(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makeGroupBox(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makeButton(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makeCheckBox(const ControlDefinition &, QWidget *parent, EventSink &);
-std::unique_ptr<Control> makeProgressBar(const ControlDefinition &, QWidget *parent, EventSink &);
-std::unique_ptr<Control> makeHyperlink(const ControlDefinition &, QWidget *parent, EventSink &);
+std::unique_ptr<Control> makeProcessBar(const ControlDefinition &, QWidget *parent, EventSink &);
+std::unique_ptr<Control> makeHyperLinker(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makeTimer(const ControlDefinition &, QObject *parent, EventSink &);
 // Nullptr when the pane cannot be created.
 std::unique_ptr<Control> makeHtmlViewer(const ControlDefinition &, BrowserPane *pane, EventSink &);

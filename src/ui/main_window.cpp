@@ -4,7 +4,6 @@
 #include "assets.h"
 #include "fonts.h"
 #include "gbk.h"
-#include "window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -32,6 +32,12 @@ private:
     std::function<void()> m_closed;
 };
 
+// The outer frame's top-left corner for a window centred on a screen of the
+// given full size, halves truncated toward zero.
+QPoint centredOrigin(QSize screen, QSize outer);
+
+inline constexpr QSize minimumClientSize{432, 336};
+
 std::unique_ptr<Control> makeWindowControl(
     const ControlDefinition &definition, MainWindowWidget &widget, EventSink &events);
 

@@ -1,64 +1,14 @@
 #include "window.h"
 
-#include "accessibility.h"
-#include "gbk.h"
+#include "accessible_names.h"
+#include "left_button_watcher.h"
 #include "main_window.h"
 
-#include <QMouseEvent>
+#include <set>
 
 namespace tarnel::ui {
 
 namespace {
-
-// Raises `left button pressed` for the control whose own window the press
-// lands on, before that control handles the press itself.
-class LeftButtonWatcher final : public QObject {
-public:
-    LeftButtonWatcher(EventSink &events, QObject *parent)
-        : QObject(parent)
-        , m_events(events)
-    {
-    }
-
-    void watch(QWidget *widget, std::string_view control)
-    {
-        m_names.emplace(widget, std::string(control));
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        auto *press = static_cast<QMouseEvent *>(event);
-        const auto name = m_names.find(watched);
-        if (press->button() != Qt::LeftButton || name == m_names.end())
-            return false;
-        // A press that a child ignored travels on to its parent; it was
-        // raised for the child already.
-        const auto identity = std::make_pair(press->timestamp(), press->globalPosition());
-        if (identity == m_lastPress)
-            return false;
-        m_lastPress = identity;
-
-        const auto position = press->position().toPoint();
-        EventArgs args;
-        args.x = std::int32_t(std::uint16_t(position.x()));
-        args.y = std::int32_t(std::uint16_t(position.y()));
-        const auto modifiers = press->modifiers();
-        args.keyState = (modifiers.testFlag(Qt::ControlModifier) ? keyStateCtrl : 0)
-            | (modifiers.testFlag(Qt::ShiftModifier) ? keyStateShift : 0)
-            | (modifiers.testFlag(Qt::AltModifier) ? keyStateAlt : 0);
-        m_events.raise(name->second, leftButtonPressedKey, args);
-        return false;
-    }
-
-private:
-    EventSink &m_events;
-    std::map<QObject *, std::string> m_names;
-    std::pair<quint64, QPointF> m_lastPress{0, {-1e9, -1e9}};
-};
 
 std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidget *parent,
     EventSink &events, const BrowserPaneFactory &createPane)
@@ -69,7 +19,7 @@ std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidge
     case Kind::EditBox:
         return makeEditBox(definition, parent, events);
     case Kind::PicBox:
-        return makePictureBox(definition, parent, events);
+        return makePicBox(definition, parent, events);
     case Kind::GroupBox:
         return makeGroupBox(definition, parent, events);
     case Kind::Button:
@@ -77,9 +27,9 @@ std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidge
     case Kind::CheckBox:
         return makeCheckBox(definition, parent, events);
     case Kind::ProcessBar:
-        return makeProgressBar(definition, parent, events);
+        return makeProcessBar(definition, parent, events);
     case Kind::HyperLinker:
-        return makeHyperlink(definition, parent, events);
+        return makeHyperLinker(definition, parent, events);
     case Kind::Timer:
         return makeTimer(definition, parent, events);
     case Kind::HtmlViewer:
@@ -110,81 +60,116 @@ std::unique_ptr<Window> Window::build(
     if (!isReadable(definition))
         return nullptr;
     std::unique_ptr<Window> window(new Window);
-    const auto &windowEntry = definition.front();
-    window->m_widget
-        = std::make_unique<MainWindowWidget>(std::get<WindowProperties>(windowEntry.properties));
-    auto *main = window->m_widget.get();
-    main->place(QSize(windowEntry.rect.width, windowEntry.rect.height));
-    auto *watcher = new LeftButtonWatcher(events, main);
-    watcher->watch(main, windowEntry.name);
-    window->m_controls.emplace(
-        std::string(windowEntry.name), makeWindowControl(windowEntry, *main, events));
+    auto &watcher = window->createMainWindow(definition.front(), events);
+    if (!window->createControls(definition, events, createPane, watcher))
+        return nullptr;
+    window->moveIntoGroupBoxes(definition);
+    window->tellControlsPlaced();
+    window->stackSiblings(definition);
+    window->showControls(definition);
+    nameForAssistiveTechnology(
+        definition, [&](std::string_view name) { return window->find(name); });
+    window->chainTabOrder(definition);
+    return window;
+}
 
+LeftButtonWatcher &Window::createMainWindow(const ControlDefinition &entry, EventSink &events)
+{
+    m_widget = std::make_unique<MainWindowWidget>(std::get<WindowProperties>(entry.properties));
+    m_widget->place(QSize(entry.rect.width, entry.rect.height));
+    auto *watcher = new LeftButtonWatcher(events, m_widget.get());
+    watcher->watch(m_widget.get(), entry.name);
+    m_controls.emplace(std::string(entry.name), makeWindowControl(entry, *m_widget, events));
+    return *watcher;
+}
+
+bool Window::createControls(const WindowDefinition &definition, EventSink &events,
+    const BrowserPaneFactory &createPane, LeftButtonWatcher &watcher)
+{
     for (const auto index : creationOrder(definition)) {
         const auto &entry = definition[index];
-        auto control = makeControl(entry, main, events, createPane);
+        auto control = makeControl(entry, m_widget.get(), events, createPane);
         if (!control)
-            return nullptr;
+            return false;
         if (auto *widget = control->widget()) {
             applyFlags(*widget, entry);
-            watcher->watch(widget, entry.name);
+            watcher.watch(widget, entry.name);
         }
-        window->m_controls.emplace(std::string(entry.name), std::move(control));
+        m_controls.emplace(std::string(entry.name), std::move(control));
     }
+    return true;
+}
 
-    // Group members move into their group box; their rectangles are then
-    // relative to it.
+// Group members move into their group box; their rectangles are then
+// relative to it.
+void Window::moveIntoGroupBoxes(const WindowDefinition &definition)
+{
     for (std::size_t i = 1; i < definition.size(); ++i) {
         const auto &entry = definition[i];
-        auto *widget = window->find(entry.name)->widget();
+        auto *widget = widgetOf(entry.name);
         if (entry.parent.empty() || widget == nullptr)
             continue;
-        widget->setParent(window->find(entry.parent)->widget());
+        widget->setParent(widgetOf(entry.parent));
         widget->setGeometry(entry.rect.left, entry.rect.top, entry.rect.width, entry.rect.height);
     }
+}
 
-    for (auto &[name, control] : window->m_controls)
+void Window::tellControlsPlaced()
+{
+    for (auto &[name, control] : m_controls)
         control->placed();
+}
 
-    // Among siblings, list order is stacking order from the top down.
-    for (std::size_t i = 1; i < definition.size(); ++i) {
-        auto *widget = window->find(definition[i].name)->widget();
-        if (widget == nullptr)
-            continue;
+void Window::stackSiblings(const WindowDefinition &definition)
+{
+    std::set<std::string_view> parents;
+    for (std::size_t i = 1; i < definition.size(); ++i)
+        parents.insert(definition[i].parent);
+    for (const auto parent : parents) {
         QWidget *above = nullptr;
-        for (std::size_t j = i; j-- > 1;) {
-            if (definition[j].parent == definition[i].parent) {
-                above = window->find(definition[j].name)->widget();
-                if (above != nullptr)
-                    break;
-            }
+        for (const auto index : stackingOrder(definition, parent)) {
+            auto *widget = widgetOf(definition[index].name);
+            if (widget == nullptr)
+                continue;
+            if (above != nullptr)
+                widget->stackUnder(above);
+            else
+                widget->raise();
+            above = widget;
         }
-        if (above != nullptr)
-            widget->stackUnder(above);
-        else
-            widget->raise();
     }
+}
 
+void Window::showControls(const WindowDefinition &definition)
+{
+    for (std::size_t i = 1; i < definition.size(); ++i) {
+        if (auto *widget = widgetOf(definition[i].name))
+            widget->setVisible(definition[i].visible);
+    }
+}
+
+// The Tab key moves through the controls in tab order; the first of them has
+// the focus when the window opens.
+void Window::chainTabOrder(const WindowDefinition &definition)
+{
+    const auto order = tabOrder(definition);
     QWidget *previous = nullptr;
-    for (const auto index : tabOrder(definition)) {
-        auto *widget = window->find(definition[index].name)->widget();
+    for (const auto index : order) {
+        auto *widget = widgetOf(definition[index].name);
         if (previous != nullptr && widget != nullptr)
             QWidget::setTabOrder(previous, widget);
         previous = widget != nullptr ? widget : previous;
     }
-
-    for (std::size_t i = 1; i < definition.size(); ++i) {
-        if (auto *widget = window->find(definition[i].name)->widget())
-            widget->setVisible(definition[i].visible);
-    }
-    describeForAssistiveTechnology(definition, *window);
-
-    const auto order = tabOrder(definition);
     if (!order.empty()) {
-        if (auto *first = window->find(definition[order.front()].name)->widget())
+        if (auto *first = widgetOf(definition[order.front()].name))
             first->setFocus(Qt::OtherFocusReason);
     }
-    return window;
+}
+
+QWidget *Window::widgetOf(std::string_view name) const
+{
+    auto *control = find(name);
+    return control != nullptr ? control->widget() : nullptr;
 }
 
 Window::~Window()

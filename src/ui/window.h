@@ -14,6 +14,7 @@
 
 namespace tarnel::ui {
 
+class LeftButtonWatcher;
 class MainWindowWidget;
 
 class Window final {
@@ -37,15 +38,20 @@ public:
 private:
     Window() = default;
 
+    // The steps of build(), in the order they run.
+    LeftButtonWatcher &createMainWindow(const ControlDefinition &entry, EventSink &events);
+    bool createControls(const WindowDefinition &definition, EventSink &events,
+        const BrowserPaneFactory &createPane, LeftButtonWatcher &watcher);
+    void moveIntoGroupBoxes(const WindowDefinition &definition);
+    void tellControlsPlaced();
+    void stackSiblings(const WindowDefinition &definition);
+    void showControls(const WindowDefinition &definition);
+    void chainTabOrder(const WindowDefinition &definition);
+
+    QWidget *widgetOf(std::string_view name) const;
+
     std::unique_ptr<MainWindowWidget> m_widget;
     std::map<std::string, std::unique_ptr<Control>, std::less<>> m_controls;
 };
-
-// The outer frame's top-left corner for a window centred on a screen of the
-// given full size, halves truncated toward zero.
-QPoint centredOrigin(QSize screen, QSize outer);
-
-inline constexpr QSize mainWindowOuterSize{442, 373};
-inline constexpr QSize minimumClientSize{432, 336};
 
 } // namespace tarnel::ui

@@ -13,75 +13,120 @@ namespace {
 
 using namespace names;
 
-constexpr Rgb black{0, 0, 0};
 constexpr Rgb white{255, 255, 255};
-constexpr Colour buttonFace = std::nullopt;
-constexpr Font defaultGuiFont = std::nullopt;
 
 // "宋体", 12-pixel character height, regular weight, underlined.
-constexpr FontRecord hyperlinkFont{
-    -12, 0, 0, 0, 400, 0, 1, 0, 134, 0, 0, 0, 0, {'\xCB', '\xCE', '\xCC', '\xE5'}};
+constexpr FontRecord hyperlinkFont{.height = -12,
+    .weight = 400,
+    .underline = 1,
+    .charSet = 134,
+    .faceName = {'\xCB', '\xCE', '\xCC', '\xE5'}};
 
 WindowDefinition buildDefinition()
 {
-    const LabelProperties plainLabel{{}, HorizontalAlignment::left, false,
-        VerticalAlignment::centre, black, buttonFace, 0, defaultGuiFont};
-    const EditBoxProperties plainEditBox{
-        ContentSource::stored, {}, 1, black, white, true, defaultGuiFont};
-
-    auto explanation = plainLabel;
-    explanation.caption
-        = "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
-          "这些工具网站都会把查询情况记录到数据库，并留下所查网站的链接，"
-          "这样也就等于给自己的网站建立了外链。 ";
-    explanation.wordWrap = true;
-
-    auto addressCaption = plainLabel;
-    addressCaption.caption = "网址：http://";
-
-    auto progressText = plainLabel;
-    progressText.caption = "0/52";
-    progressText.horizontalAlignment = HorizontalAlignment::right;
-
-    auto speedBox = plainEditBox;
-    speedBox.content = "15";
-
-    auto domainBox = plainEditBox;
-    domainBox.contentSource = ContentSource::makersDomain;
-
     return {
-        {mainWindow, Kind::window, {}, {50, 50, 442, 373}, true, false, false, 0,
-            {{createdKey, HandlerId::startUp}},
-            WindowProperties{"Tarnel外链添加助手", 2, true, true, false, 1, true, buttonFace, false,
-                false, false, true, false, 0, false, false, defaultGuiFont}},
-        {标签3, Kind::Label, {}, {8, 144, 424, 48}, true, false, false, 0, {}, explanation},
-        {编辑框2, Kind::EditBox, {}, {64, 224, 64, 24}, true, false, true, 0, {}, speedBox,
-            选择框1},
-        {图片框1, Kind::PicBox, {}, {5, 8, 424, 128}, true, false, false, 0,
-            {{leftButtonPressedKey, HandlerId::bannerPress}},
-            PicBoxProperties{0, buttonFace, 1, defaultGuiFont}},
-        {选择框1, Kind::CheckBox, {}, {8, 224, 288, 24}, true, false, true, 0,
-            {{clickKey, HandlerId::speedBoxClick}},
-            CheckBoxProperties{"速度：            秒 (请填写15~30之间的数字)", true, black,
-                buttonFace, defaultGuiFont}},
-        {超级链接框1, Kind::HyperLinker, 分组框1, {17, 16, 46, 24}, true, false, false, 0, {},
-            HyperLinkerProperties{"Tarnel软件", 1, {}, {0, 0, 255}, {128, 0, 0}, {49, 106, 197},
-                buttonFace, 0, hyperlinkFont}},
-        {标签2, Kind::Label, 分组框1, {320, 16, 80, 24}, true, true, false, 0, {}, progressText},
-        {进度条1, Kind::ProcessBar, 分组框1, {17, 40, 382, 24}, true, false, false, 0, {},
-            ProcessBarProperties{3, false, true, 0, 52, 0}},
-        {分组框1, Kind::GroupBox, {}, {10, 256, 416, 80}, true, false, false, 0, {},
-            GroupBoxProperties{"进度", black, buttonFace, defaultGuiFont}},
-        {按钮1, Kind::Button, {}, {384, 192, 48, 24}, true, false, true, 0,
-            {{clickKey, HandlerId::runController}},
-            ButtonProperties{"开始", false, defaultGuiFont}},
-        {标签1, Kind::Label, {}, {8, 192, 80, 24}, true, true, false, 0, {}, addressCaption},
-        {编辑框1, Kind::EditBox, {}, {88, 192, 280, 24}, true, false, true, 0, {}, domainBox,
-            标签1},
-        {超文本浏览框1, Kind::HtmlViewer, {}, {0, 0, 0, 0}, true, false, true, 0,
-            {{loadFailedKey, HandlerId::loadFailure}}, HtmlViewerProperties{}},
-        {时钟2, Kind::Timer, {}, {0, 0, 32, 32}, false, false, false, 0,
-            {{tickKey, HandlerId::progressTicker}}, TimerProperties{0}},
+        {.name = mainWindow,
+            .kind = Kind::window,
+            .rect = {50, 50, 442, 373},
+            .bindings = {{createdKey, HandlerId::startUp}},
+            .properties = WindowProperties{.caption = "Tarnel外链添加助手",
+                .border = 2,
+                .controlBox = true,
+                .minimiseButton = true,
+                .startPosition = 1,
+                .movable = true,
+                .shownInTaskBar = true}},
+        {.name = 标签3,
+            .kind = Kind::Label,
+            .rect = {8, 144, 424, 48},
+            .properties = LabelProperties{.caption
+                = "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
+                  "这些工具网站都会把查询情况记录到数据库，并留下所查网站的链接，"
+                  "这样也就等于给自己的网站建立了外链。 ",
+                .wordWrap = true,
+                .verticalAlignment = VerticalAlignment::centre}},
+        {.name = 编辑框2,
+            .kind = Kind::EditBox,
+            .rect = {64, 224, 64, 24},
+            .tabStop = true,
+            .properties = EditBoxProperties{.content = "15",
+                .border = 1,
+                .backColour = white,
+                .hideSelection = true},
+            .labelledBy = 选择框1},
+        {.name = 图片框1,
+            .kind = Kind::PicBox,
+            .rect = {5, 8, 424, 128},
+            .bindings = {{leftButtonPressedKey, HandlerId::bannerPress}},
+            .properties = PicBoxProperties{.displayMode = 1}},
+        {.name = 选择框1,
+            .kind = Kind::CheckBox,
+            .rect = {8, 224, 288, 24},
+            .tabStop = true,
+            .bindings = {{clickKey, HandlerId::speedBoxClick}},
+            .properties
+            = CheckBoxProperties{.caption = "速度：            秒 (请填写15~30之间的数字)",
+                .checked = true}},
+        {.name = 超级链接框1,
+            .kind = Kind::HyperLinker,
+            .parent = 分组框1,
+            .rect = {17, 16, 46, 24},
+            .properties = HyperLinkerProperties{.caption = "Tarnel软件",
+                .linkKind = 1,
+                .normalColour = {0, 0, 255},
+                .visitedColour = {128, 0, 0},
+                .hoverColour = {49, 106, 197},
+                .font = hyperlinkFont}},
+        {.name = 标签2,
+            .kind = Kind::Label,
+            .parent = 分组框1,
+            .rect = {320, 16, 80, 24},
+            .disabled = true,
+            .properties = LabelProperties{.caption = "0/52",
+                .horizontalAlignment = HorizontalAlignment::right,
+                .verticalAlignment = VerticalAlignment::centre}},
+        {.name = 进度条1,
+            .kind = Kind::ProcessBar,
+            .parent = 分组框1,
+            .rect = {17, 40, 382, 24},
+            .properties = ProcessBarProperties{.border = 3, .smooth = true, .maximum = 52}},
+        {.name = 分组框1,
+            .kind = Kind::GroupBox,
+            .rect = {10, 256, 416, 80},
+            .properties = GroupBoxProperties{.caption = "进度"}},
+        {.name = 按钮1,
+            .kind = Kind::Button,
+            .rect = {384, 192, 48, 24},
+            .tabStop = true,
+            .bindings = {{clickKey, HandlerId::runController}},
+            .properties = ButtonProperties{.caption = "开始"}},
+        {.name = 标签1,
+            .kind = Kind::Label,
+            .rect = {8, 192, 80, 24},
+            .disabled = true,
+            .properties = LabelProperties{.caption = "网址：http://",
+                .verticalAlignment = VerticalAlignment::centre}},
+        {.name = 编辑框1,
+            .kind = Kind::EditBox,
+            .rect = {88, 192, 280, 24},
+            .tabStop = true,
+            .properties = EditBoxProperties{.contentSource = ContentSource::makersDomain,
+                .border = 1,
+                .backColour = white,
+                .hideSelection = true},
+            .labelledBy = 标签1},
+        {.name = 超文本浏览框1,
+            .kind = Kind::HtmlViewer,
+            .rect = {0, 0, 0, 0},
+            .tabStop = true,
+            .bindings = {{loadFailedKey, HandlerId::loadFailure}},
+            .properties = HtmlViewerProperties{}},
+        {.name = 时钟2,
+            .kind = Kind::Timer,
+            .rect = {0, 0, 32, 32},
+            .visible = false,
+            .bindings = {{tickKey, HandlerId::progressTicker}},
+            .properties = TimerProperties{}},
     };
 }
 
@@ -145,8 +190,9 @@ std::vector<std::size_t> stackingOrder(const WindowDefinition &definition, std::
 
 bool canTakeFocus(Kind kind)
 {
-    return kind == Kind::EditBox || kind == Kind::Button || kind == Kind::CheckBox
-        || kind == Kind::HtmlViewer;
+    // The browser pane is 0x0 and unseen: keys typed into it would vanish, or
+    // drive the service page behind the user's back.
+    return kind == Kind::EditBox || kind == Kind::Button || kind == Kind::CheckBox;
 }
 
 std::vector<std::size_t> tabOrder(const WindowDefinition &definition)

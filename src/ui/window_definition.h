@@ -36,17 +36,20 @@ enum class HandlerId {
     loadFailure,
 };
 
+// Every member has a default, so that a table entry names only the values
+// that differ from it: zero, false, black, the button face, the default GUI font.
+
 struct Binding {
-    std::int32_t definitionKey;
-    HandlerId handler;
+    std::int32_t definitionKey = 0;
+    HandlerId handler = HandlerId::startUp;
 };
 
 struct Rect {
-    std::int32_t left, top, width, height;
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
 };
 
 struct Rgb {
-    std::uint8_t red, green, blue;
+    std::uint8_t red = 0, green = 0, blue = 0;
     friend bool operator==(const Rgb &, const Rgb &) = default;
 };
 
@@ -55,10 +58,10 @@ using Colour = std::optional<Rgb>;
 
 // The platform's 60-byte logical font record.
 struct FontRecord {
-    std::int32_t height, width, escapement, orientation, weight;
-    std::uint8_t italic, underline, strikeOut, charSet;
-    std::uint8_t outPrecision, clipPrecision, quality, pitchAndFamily;
-    std::array<char, 32> faceName; // GBK, zero-padded
+    std::int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
+    std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0;
+    std::uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
+    std::array<char, 32> faceName = {}; // GBK, zero-padded
 };
 static_assert(sizeof(FontRecord) == 60);
 
@@ -69,95 +72,96 @@ enum class HorizontalAlignment { left = 0, centre = 1, right = 2 };
 enum class VerticalAlignment { top = 0, centre = 1, bottom = 2 };
 
 struct WindowProperties {
-    std::string_view caption;
-    int border; // 2: fixed frame
-    bool controlBox, minimiseButton, maximiseButton;
-    int startPosition; // 1: centred on the screen
-    bool movable;
-    Colour backColour;
-    bool enterMovesFocus, escCloses, f1OpensHelp, shownInTaskBar, dragByClientArea;
-    int shape;
-    bool alwaysOnTop, keepTitleBarActive;
-    Font font;
+    std::string_view caption = {};
+    int border = 0; // 2: fixed frame
+    bool controlBox = false, minimiseButton = false, maximiseButton = false;
+    int startPosition = 0; // 1: centred on the screen
+    bool movable = false;
+    Colour backColour = std::nullopt;
+    bool enterMovesFocus = false, escCloses = false, f1OpensHelp = false, shownInTaskBar = false,
+         dragByClientArea = false;
+    int shape = 0;
+    bool alwaysOnTop = false, keepTitleBarActive = false;
+    Font font = std::nullopt;
 };
 
 struct LabelProperties {
-    std::string_view caption;
-    HorizontalAlignment horizontalAlignment;
-    bool wordWrap;
-    VerticalAlignment verticalAlignment;
-    Rgb textColour;
-    Colour backColour;
-    int border;
-    Font font;
+    std::string_view caption = {};
+    HorizontalAlignment horizontalAlignment = HorizontalAlignment::left;
+    bool wordWrap = false;
+    VerticalAlignment verticalAlignment = VerticalAlignment::top;
+    Rgb textColour = {};
+    Colour backColour = std::nullopt;
+    int border = 0;
+    Font font = std::nullopt;
 };
 
 // Where an edit box's initial content comes from.
 enum class ContentSource { stored, makersDomain };
 
 struct EditBoxProperties {
-    ContentSource contentSource;
-    std::string_view content; // used when contentSource is stored
-    int border; // 1: sunken client edge
-    Rgb textColour;
-    Colour backColour;
-    bool hideSelection;
-    Font font;
+    ContentSource contentSource = ContentSource::stored;
+    std::string_view content = {}; // used when contentSource is stored
+    int border = 0; // 1: sunken client edge
+    Rgb textColour = {};
+    Colour backColour = std::nullopt;
+    bool hideSelection = false;
+    Font font = std::nullopt;
 };
 
 struct PicBoxProperties {
-    int border;
-    Colour backColour;
-    int displayMode; // 1: stretched to the box
-    Font font;
+    int border = 0;
+    Colour backColour = std::nullopt;
+    int displayMode = 0; // 1: stretched to the box
+    Font font = std::nullopt;
 };
 
 struct GroupBoxProperties {
-    std::string_view caption;
-    Rgb textColour;
-    Colour backColour;
-    Font font;
+    std::string_view caption = {};
+    Rgb textColour = {};
+    Colour backColour = std::nullopt;
+    Font font = std::nullopt;
 };
 
 struct ButtonProperties {
-    std::string_view caption;
-    bool defaultButton;
-    Font font;
+    std::string_view caption = {};
+    bool defaultButton = false;
+    Font font = std::nullopt;
 };
 
 struct CheckBoxProperties {
-    std::string_view caption;
-    bool checked;
-    Rgb textColour;
-    Colour backColour;
-    Font font;
+    std::string_view caption = {};
+    bool checked = false;
+    Rgb textColour = {};
+    Colour backColour = std::nullopt;
+    Font font = std::nullopt;
 };
 
 struct ProcessBarProperties {
-    int border; // 3: thin sunken edge
-    bool vertical, smooth;
-    std::int32_t minimum, maximum, position;
+    int border = 0; // 3: thin sunken edge
+    bool vertical = false, smooth = false;
+    std::int32_t minimum = 0, maximum = 0, position = 0;
 };
 
 struct HyperLinkerProperties {
-    std::string_view caption;
-    int linkKind; // 0 e-mail, 1 web address
-    std::string_view emailAddress;
-    Rgb normalColour, visitedColour, hoverColour;
-    Colour backColour;
-    int border;
-    Font font;
+    std::string_view caption = {};
+    int linkKind = 0; // 0 e-mail, 1 web address
+    std::string_view emailAddress = {};
+    Rgb normalColour = {}, visitedColour = {}, hoverColour = {};
+    Colour backColour = std::nullopt;
+    int border = 0;
+    Font font = std::nullopt;
 };
 
 struct TimerProperties {
-    std::int32_t period;
+    std::int32_t period = 0;
 };
 
 struct HtmlViewerProperties {
     std::int32_t fontSize = 2;
     bool offline = false;
     bool silent = false;
-    std::string_view address;
+    std::string_view address = {};
 };
 
 using Properties = std::variant<WindowProperties, EditBoxProperties, PicBoxProperties,
@@ -165,14 +169,14 @@ using Properties = std::variant<WindowProperties, EditBoxProperties, PicBoxPrope
     HyperLinkerProperties, TimerProperties, HtmlViewerProperties>;
 
 struct ControlDefinition {
-    std::string_view name;
-    Kind kind;
-    std::string_view parent; // empty: the main window
-    Rect rect;
-    bool visible, disabled, tabStop;
-    std::int32_t tabKey;
-    std::vector<Binding> bindings;
-    Properties properties;
+    std::string_view name = {};
+    Kind kind = Kind::window;
+    std::string_view parent = {}; // empty: the main window
+    Rect rect = {};
+    bool visible = true, disabled = false, tabStop = false;
+    std::int32_t tabKey = 0;
+    std::vector<Binding> bindings = {};
+    Properties properties = {};
     // The control whose caption names this one for assistive technology.
     std::string_view labelledBy = {};
 };

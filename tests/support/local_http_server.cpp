@@ -12,6 +12,23 @@ namespace tarnel::testing {
 
 namespace {
 
+// Not QTest::qWaitFor: its processEvents() call runs for as long as events
+// keep coming, and a loading page posts engine work without pause, so the
+// condition would be looked at only when the whole timeout is over. A nested
+// loop that quits every 10 ms looks at it in time.
+bool spinUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -218,7 +235,7 @@ void LocalHttpServer::clearLog()
 std::optional<RecordedRequest> LocalHttpServer::waitForRequest(
     QByteArrayView path, int count, int timeoutMs)
 {
-    if (!waitUntil([&] { return countFor(path) >= count; }, timeoutMs))
+    if (!spinUntil([&] { return countFor(path) >= count; }, timeoutMs))
         return std::nullopt;
     return requestsFor(path).at(count - 1);
 }
@@ -314,19 +331,6 @@ void LocalHttpServer::send(QTcpSocket *socket, const HttpResponse &response, boo
     if (!headOnly)
         out += response.body;
     socket->write(out);
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace tarnel::testing

@@ -4,6 +4,10 @@
 // headers, the body and when it came), and answers from canned routes keyed
 // by path. It runs on the thread that creates it, so waiting for a request
 // spins the event loop.
+//
+// Hand-written on QTcpServer rather than QHttpServer: the tests compare the
+// request line byte for byte (how a typed text was percent-encoded), and
+// QHttpServer hands over only the parsed, normalised URL.
 #pragma once
 
 #include <QByteArray>
@@ -124,8 +128,5 @@ private:
     int m_connectionCount = 0;
     bool m_logFavicon = false;
 };
-
-// Spins the event loop until `condition` holds or the timeout passes.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 } // namespace tarnel::testing

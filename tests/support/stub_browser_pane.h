@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-namespace tarnel::test {
+namespace tarnel::testing {
 
 class StubBrowserPane final : public QWidget, public ui::BrowserPane {
 public:
@@ -68,4 +68,4 @@ private:
     bool m_silent = false;
 };
 
-} // namespace tarnel::test
+} // namespace tarnel::testing

@@ -9,12 +9,17 @@
 
 #include <memory>
 
-namespace tarnel::test {
+namespace tarnel::testing {
 
 class WindowTest : public QObject {
     Q_OBJECT
 
 protected:
+    QWidget *widgetOf(std::string_view name) const
+    {
+        return tarnel::testing::widgetOf(*m_window, name);
+    }
+
     std::unique_ptr<RecordingEvents> m_events;
     std::unique_ptr<ui::Window> m_window;
 
@@ -35,4 +40,4 @@ private Q_SLOTS:
     }
 };
 
-} // namespace tarnel::test
+} // namespace tarnel::testing

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "control.h"
+#include "main_window.h"
 #include "names.h"
 #include "stub_browser_pane.h"
 #include "window.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -17,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnel::test {
+namespace tarnel::testing {
 
 // A window mapped while the window manager is still starting up can be lost
 // for good; show a probe until the window manager frames one.
@@ -33,6 +36,9 @@ inline bool waitForWindowManager()
     }
     return false;
 }
+
+// The outer size that the main window's definition asks for.
+inline constexpr QSize mainWindowOuterSize{442, 373};
 
 struct Raised {
     std::string control;
@@ -75,21 +81,46 @@ private:
     std::function<void(const Raised &)> m_inside;
 };
 
+// Whether the X server has the window where Qt thinks it is. Qt takes a
+// position it asked for as done at once; a notice the window manager sent
+// before it got there can still be on its way and move the window back for a
+// moment. The server's answer comes after every such notice, and those are
+// handled before the two are compared.
+inline bool serverAgreesOnPosition(QWidget &window)
+{
+    QProcess query;
+    query.start(
+        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    if (!query.waitForFinished(5000))
+        return false;
+    QPoint server(-1, -1);
+    for (const auto &line : QString::fromUtf8(query.readAllStandardOutput()).split(u'\n')) {
+        const auto field = line.trimmed();
+        if (field.startsWith(QStringLiteral("Absolute upper-left X:")))
+            server.setX(field.section(u':', 1).trimmed().toInt());
+        if (field.startsWith(QStringLiteral("Absolute upper-left Y:")))
+            server.setY(field.section(u':', 1).trimmed().toInt());
+    }
+    QCoreApplication::processEvents();
+    return server == window.mapToGlobal(QPoint(0, 0));
+}
+
 // The main window of the definition, shown as the program shows it and
 // active; nullptr when it cannot be.
-inline std::unique_ptr<ui::Window> showMainWindow(ui::EventSink &events)
+inline std::unique_ptr<ui::Window> showMainWindow(
+    ui::EventSink &events, const ui::BrowserPaneFactory &createPane = StubBrowserPane::factory())
 {
-    auto window = ui::Window::build(ui::mainWindowDefinition(), events, StubBrowserPane::factory());
+    auto window = ui::Window::build(ui::mainWindowDefinition(), events, createPane);
     if (!window || !window->write(ui::names::mainWindow, ui::Property::visible, true)
         || !QTest::qWaitForWindowActive(window->widget(), 10000))
         return nullptr;
     // Framing moves the client area; screen positions hold only after it.
     // Whether the frame ends up where it should is main_window_test's business.
     auto *widget = window->widget();
-    const QRect framed(
-        ui::centredOrigin(widget->screen()->geometry().size(), ui::mainWindowOuterSize),
-        ui::mainWindowOuterSize);
-    (void)QTest::qWaitFor([&] { return widget->frameGeometry() == framed; }, 5000);
+    const QRect framed(ui::centredOrigin(widget->screen()->geometry().size(), mainWindowOuterSize),
+        mainWindowOuterSize);
+    (void)QTest::qWaitFor(
+        [&] { return widget->frameGeometry() == framed && serverAgreesOnPosition(*widget); }, 5000);
     return window;
 }
 
@@ -99,4 +130,4 @@ inline QWidget *widgetOf(const ui::Window &window, std::string_view name)
     return control != nullptr ? control->widget() : nullptr;
 }
 
-} // namespace tarnel::test
+} // namespace tarnel::testing

@@ -55,7 +55,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makePictureBox(
+std::unique_ptr<Control> makePicBox(
     const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<PictureBoxControl>(definition, parent, events);

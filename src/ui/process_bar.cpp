@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeProgressBar(
+std::unique_ptr<Control> makeProcessBar(
     const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<ProgressBarControl>(definition, parent, events);

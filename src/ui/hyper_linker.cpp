@@ -125,7 +125,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Control> makeHyperlink(
+std::unique_ptr<Control> makeHyperLinker(
     const ControlDefinition &definition, QWidget *parent, EventSink &events)
 {
     return std::make_unique<HyperlinkControl>(definition, parent, events);

@@ -1,0 +1,53 @@
+// A self-pipe: the signal handler writes one byte, which is all it may safely
+// do; the event loop reads it and calls the handler.
+#include "signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace tarnel::app {
+
+namespace {
+
+int pipeEnds[2] = {-1, -1};
+
+extern "C" void noteSignal(int)
+{
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(pipeEnds[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void onTerminationRequest(QObject *context, std::function<void()> handler)
+{
+    if (pipeEnds[0] >= 0 || ::pipe(pipeEnds) != 0)
+        return;
+    for (const int end : pipeEnds) {
+        // Close-on-exec: the engine's helper processes get neither end.
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
+    auto *notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, context);
+    QObject::connect(
+        notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
+            char bytes[16];
+            while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) { }
+            handler();
+        });
+    struct sigaction action = {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace tarnel::app

@@ -1,0 +1,134 @@
+#include "load_watch.h"
+
+#include "load_failures.h"
+
+#include <QWebEngineLoadingInfo>
+
+namespace tarnel::browser {
+
+namespace {
+
+// One spelling for the address written and the engine's own: encoded, with
+// the root path the engine adds.
+QByteArray spelling(QUrl url)
+{
+    if (url.path().isEmpty() && !url.host().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    return url.adjusted(QUrl::NormalizePathSegments).toEncoded(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+LoadWatch::LoadWatch(QWebEnginePage &page, Report report)
+    : QObject(&page)
+    , m_page(page)
+    , m_report(std::move(report))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(defaultTimeout);
+    connect(&m_timer, &QTimer::timeout, this, &LoadWatch::timedOut);
+    connect(&page, &QWebEnginePage::loadingChanged, this, &LoadWatch::loadingChanged);
+    connect(&page, &QWebEnginePage::urlChanged, this, &LoadWatch::urlChanged);
+    connect(&page, &QWebEnginePage::renderProcessTerminated, this,
+        [this](
+            QWebEnginePage::RenderProcessTerminationStatus status, int) { rendererEnded(status); });
+}
+
+void LoadWatch::watch(const QUrl &url)
+{
+    ++m_writes;
+    m_writtenOver = m_addresses;
+    forget();
+    if (url.isEmpty() || !url.isValid() || url.scheme() == QLatin1String("about"))
+        return;
+    m_watching = true;
+    m_addresses = {spelling(url)};
+    // The engine tells of no commit that leaves the address as it is.
+    m_committed = spelling(m_page.url()) == m_addresses.first();
+    m_timer.start();
+}
+
+void LoadWatch::forget()
+{
+    m_watching = false;
+    m_committed = false;
+    m_addresses.clear();
+    m_timer.stop();
+}
+
+void LoadWatch::setTimeout(std::chrono::milliseconds timeout)
+{
+    m_timer.setInterval(timeout);
+}
+
+bool LoadWatch::isWatched(const QUrl &url) const
+{
+    return m_addresses.contains(spelling(url));
+}
+
+void LoadWatch::urlChanged(const QUrl &url)
+{
+    if (!m_watching)
+        return;
+    // A load written over may still commit its page, its error page most of all.
+    const QByteArray spelled = spelling(url);
+    if (spelled != m_addresses.first() && m_writtenOver.contains(spelled))
+        return;
+    // The main frame committed a document: the server did send a page (or
+    // the engine its error page), and a redirect's target is ours too.
+    m_committed = true;
+    m_timer.stop();
+    if (!m_addresses.contains(spelled))
+        m_addresses.append(spelled);
+}
+
+void LoadWatch::loadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (!m_watching || info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+        || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+        return;
+    // Before a commit of ours, the word is on a load written over, even
+    // where the engine names the new address.
+    if (!m_committed || !isWatched(info.url()))
+        return;
+    const LoadOutcome outcome = loadOutcome(info.status(), info.errorDomain(), info.errorCode());
+    if (outcome.failure == ui::LoadFailure::none
+        && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+        return;
+    forget();
+    if (outcome.failure != ui::LoadFailure::none)
+        report(outcome.failure, outcome.status);
+}
+
+void LoadWatch::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    const ui::LoadFailure failure = m_rendererEndAs.value_or(ui::LoadFailure::crashed);
+    m_rendererEndAs.reset();
+    forget();
+    if (failure != ui::LoadFailure::none)
+        report(failure, 0);
+}
+
+void LoadWatch::timedOut()
+{
+    if (!m_watching)
+        return;
+    forget();
+    m_page.triggerAction(QWebEnginePage::Stop);
+    report(ui::LoadFailure::timedOut, 0);
+}
+
+void LoadWatch::report(ui::LoadFailure failure, int status)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure, status, writes = m_writes] {
+            if (writes == m_writes && m_report)
+                m_report(failure, status);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace tarnel::browser

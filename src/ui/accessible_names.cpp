@@ -1,0 +1,56 @@
+#include "accessible_names.h"
+
+#include "gbk.h"
+
+#include <QWidget>
+
+namespace tarnel::ui {
+
+namespace {
+
+// "速度：            秒 (…)" reads as "速度： 秒 (…)".
+QString spokenCaption(const QString &caption)
+{
+    return caption.simplified();
+}
+
+QString captionOf(const ControlLookup &find, std::string_view name)
+{
+    auto *control = find(name);
+    if (control == nullptr)
+        return {};
+    if (auto caption = control->read(Property::caption))
+        return spokenCaption(fromGbk(std::get<Text>(*caption)));
+    return control->widget() != nullptr ? spokenCaption(control->widget()->accessibleName())
+                                        : QString();
+}
+
+} // namespace
+
+void nameForAssistiveTechnology(const WindowDefinition &definition, const ControlLookup &find)
+{
+    for (const auto &entry : definition) {
+        auto *control = find(entry.name);
+        auto *widget = control != nullptr ? control->widget() : nullptr;
+        if (widget == nullptr)
+            continue;
+        switch (entry.kind) {
+        case Kind::PicBox:
+            widget->setAccessibleName(QStringLiteral("横幅广告"));
+            widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));
+            break;
+        case Kind::CheckBox:
+            widget->setAccessibleName(captionOf(find, entry.name));
+            break;
+        case Kind::HtmlViewer:
+            widget->setAccessibleName(QStringLiteral("后台浏览器"));
+            break;
+        default:
+            break;
+        }
+        if (!entry.labelledBy.empty())
+            widget->setAccessibleName(captionOf(find, entry.labelledBy));
+    }
+}
+
+} // namespace tarnel::ui

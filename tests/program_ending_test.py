@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""How the real program ends, seen from outside as a user or a session sees it.
+
+No display: one line on standard error, exit code 1. A broken engine
+installation: the "错误" box, under exactly that title in the window manager,
+saying the start window failed to load, then exit code 255. The "信息：" box
+keeps its own title too. SIGTERM and SIGINT, even while a box waits for its
+answer: exit code 0, and no engine process is left. Needs a display, a window manager and a session bus
+(x11-session); keys are real key presses through the X server.
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+PROGRAM = sys.argv[1]
+failures = []
+
+
+def fail(what):
+    print(f'FAIL: {what}', flush=True)
+    failures.append(what)
+
+
+def wait_for(condition, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def xdotool(*arguments):
+    return subprocess.run(['xdotool', *arguments], capture_output=True, text=True).stdout.split()
+
+
+def title_of(window):
+    """The title that the window manager shows (_NET_WM_NAME), not Qt's own idea."""
+    line = subprocess.run(['xprop', '-id', window, '_NET_WM_NAME'],
+                          capture_output=True, text=True).stdout.strip()
+    prefix = '_NET_WM_NAME(UTF8_STRING) = "'
+    return line[len(prefix):-1] if line.startswith(prefix) else None
+
+
+def window_titled(process, title):
+    def find():
+        for window in xdotool('search', '--onlyvisible', '--pid', str(process.pid), '--name', '.'):
+            if title_of(window) == title:
+                return window
+        return None
+    return wait_for(find)
+
+
+def box_texts(process, title):
+    """The texts of the program's box of that title, read through AT-SPI."""
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            application = desktop.getChildAtIndex(index)
+            if application is None or application.get_process_id() != process.pid:
+                continue
+            for frame_index in range(application.childCount):
+                frame = application.getChildAtIndex(frame_index)
+                if frame is not None and frame.name == title:
+                    return [node.name for node in descendants(frame) if node.name]
+        return None
+    return wait_for(find) or []
+
+
+def descendants(node):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def engine_processes(process):
+    children = subprocess.run(['pgrep', '-P', str(process.pid), '-f', 'QtWebEngineProcess'],
+                              capture_output=True, text=True).stdout.split()
+    return [int(pid) for pid in children]
+
+
+def ended(pid):
+    """Gone, or a zombie that its new parent has not reaped yet."""
+    try:
+        with open(f'/proc/{pid}/stat') as stat:
+            return stat.read().rsplit(')', 1)[1].split()[0] == 'Z'
+    except FileNotFoundError:
+        return True
+
+
+def start(**environment):
+    return subprocess.Popen([PROGRAM], env={**os.environ, **environment},
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def finish(process, what, expected):
+    try:
+        code = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = process.wait()
+    if code != expected:
+        fail(f'{what}: exit code {code}, not {expected}')
+
+
+def no_display():
+    environment = {key: value for key, value in os.environ.items()
+                   if key not in ('DISPLAY', 'WAYLAND_DISPLAY')}
+    result = subprocess.run([PROGRAM], env=environment, capture_output=True, text=True, timeout=30)
+    if result.returncode != 1:
+        fail(f'no display: exit code {result.returncode}')
+    if len(result.stderr.splitlines()) != 1:
+        fail(f'no display: said {result.stderr!r}')
+
+
+def broken_installation(variable):
+    process = start(**{variable: '/nonexistent', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
+    box = window_titled(process, '错误')
+    if box is None:
+        fail(f'{variable}: no box titled 错误')
+    else:
+        if not any('载入启动窗口失败' in text for text in box_texts(process, '错误')):
+            fail(f'{variable}: the box does not name the start window')
+        xdotool('windowactivate', '--sync', box, 'key', 'Return')
+    finish(process, variable, 255)
+
+
+def message_box_then_signal(signal_number):
+    process = start()
+    window = window_titled(process, 'Tarnel外链添加助手')
+    if window is None:
+        fail('no main window titled Tarnel外链添加助手')
+        process.kill()
+        return
+    name = signal.Signals(signal_number).name
+    if signal_number == signal.SIGTERM:
+        # An empty domain, then 开始: the focus starts in the domain box.
+        xdotool('windowactivate', '--sync', window, 'key', '--delay', '50',
+                'ctrl+a', 'BackSpace', 'Tab', 'space')
+        # The signal comes while the box waits for its answer.
+        if window_titled(process, '信息：') is None:
+            fail('no box titled exactly 信息：')
+    helpers = wait_for(lambda: engine_processes(process))
+    if not helpers:
+        fail(f'{name}: no engine process to begin with')
+    process.send_signal(signal_number)
+    finish(process, name, 0)
+    for pid in helpers or []:
+        if not wait_for(lambda: ended(pid), 10):
+            fail(f'{name}: engine process {pid} left running')
+
+
+def main():
+    bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        no_display()
+        broken_installation('QTWEBENGINEPROCESS_PATH')
+        broken_installation('QTWEBENGINE_RESOURCES_PATH')
+        message_box_then_signal(signal.SIGTERM)
+        message_box_then_signal(signal.SIGINT)
+    finally:
+        bus.terminate()
+        bus.wait()
+    if failures:
+        print('0 passed, 1 failed')
+        sys.exit(1)
+    print('1 passed, 0 failed')
+
+
+main()

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -216,28 +217,52 @@ int memoryHog()
 }
 
 // The pane loads a page over TLS (refused: its certificate is self-signed),
-// then the main window closes.
+// then a page whose pop-up sends a file: the save box is cancelled, and the
+// main window closes.
 int tlsRun()
 {
     LocalHttpServer secure(selfSignedTlsConfiguration());
     secure.route("/", HttpResponse::titled("secure"));
+    LocalHttpServer plain;
+    plain.route("/opener", HttpResponse::html("<script>window.open('/file')</script>"));
+    plain.route("/file",
+        HttpResponse{200,
+            {{"Content-Type", "application/octet-stream"},
+                {"Content-Disposition", "attachment; filename=\"tool.exe\""}},
+            "MZ"});
     browser::Engine engine;
     app::Frame frame(app::standardHandlers());
     Script script;
     bool finished = false;
+    const auto load = [&](const QString &address) {
+        frame.write(超文本浏览框1, Property::address, ui::Text(address.toStdString()));
+    };
     script.add([&] {
         if (!frame.window() || !frame.window()->widget()->isVisible())
             return false;
         auto *pane = qobject_cast<QWebEngineView *>(frame.window()->find(超文本浏览框1)->widget());
         QObject::connect(pane, &QWebEngineView::loadFinished, pane, [&] { finished = true; });
-        frame.write(
-            超文本浏览框1, Property::address, ui::Text(secure.origin().toStdString() + "/"));
+        load(secure.origin() + u"/"_s);
         return true;
     });
     script.add([&] {
         if (!finished)
             return false;
         report(u"secure page over"_s);
+        load(plain.origin() + u"/opener"_s);
+        return true;
+    });
+    script.add([&] {
+        for (QWidget *dialog : pageDialogs()) {
+            if (!dialog->findChild<QLineEdit *>(u"savePath"_s))
+                continue;
+            report(u"save box seen"_s);
+            static_cast<QDialog *>(dialog)->reject();
+            return true;
+        }
+        return false;
+    });
+    script.add([&] {
         frame.window()->widget()->close();
         return true;
     });
@@ -341,6 +366,7 @@ private Q_SLOTS:
         const Finished run = runAgain(u"tls-run"_s, environment);
         QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(u'\n')));
         QVERIFY2(run.lines.contains(u"secure page over"_s), qPrintable(run.lines.join(u'\n')));
+        QVERIFY2(run.lines.contains(u"save box seen"_s), qPrintable(run.lines.join(u'\n')));
 
         QStringList written;
         QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -352,7 +378,8 @@ private Q_SLOTS:
                           << (written.isEmpty() ? u"nothing"_s : written.join(u", "_s));
         // Chromium's certificate store (NSS) opens its database under
         // ~/.pki/nssdb on the first TLS connection, whatever the profile; all
-        // else must stay away.
+        // else must stay away: Mesa's shader cache (written only as a normal
+        // user) and the settings file of Qt's file dialog among them.
         for (const QString &path : std::as_const(written))
             QVERIFY2(path == u".pki"_s || path.startsWith(u".pki/nssdb"_s), qPrintable(path));
     }

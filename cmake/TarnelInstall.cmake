@@ -5,3 +5,5 @@ foreach(size 16 32 48 256)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
         RENAME tarnel.png)
 endforeach()
+# The query pages of the built-in service; a user's own list replaces it.
+install(FILES assets/query-pages.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnel)

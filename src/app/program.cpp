@@ -3,6 +3,8 @@
 #include "browser_engine.h"
 #include "browser_process.h"
 #include "frame.h"
+#include "program_services.h"
+#include "settings.h"
 
 #include <QApplication>
 
@@ -17,7 +19,10 @@ int runProgram(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("tarnel"));
 
     browser::Engine engine;
-    Frame frame(standardHandlers());
+    ProgramServices services(settings::batchQueryHost);
+    QObject::connect(
+        &engine, &browser::Engine::frameRequested, &services, &ProgramServices::frameRequested);
+    Frame frame(standardHandlers(), &services);
     return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
 }
 

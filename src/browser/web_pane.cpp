@@ -1,5 +1,6 @@
 #include "web_pane.h"
 
+#include "browser_engine.h"
 #include "pane_mode.h"
 #include "web_page.h"
 
@@ -43,6 +44,7 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
 {
     m_page = new WebPage(engine, m_mode, this);
     setPage(m_page);
+    connect(m_page, &WebPage::frameRequested, &engine, &Engine::frameRequested);
     setFocusPolicy(Qt::StrongFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
         m_statusText = text;

@@ -10,16 +10,25 @@ ui::Text reasonOf(const ui::EventArgs &failure)
 {
     using ui::LoadFailure;
     switch (failure.failure) {
-    case LoadFailure::unknownHost: return ui::Text(texts::unknownHost);
-    case LoadFailure::refused: return ui::Text(texts::refused);
-    case LoadFailure::unreachable: return ui::Text(texts::unreachable);
-    case LoadFailure::timedOut: return ui::Text(texts::timedOut);
-    case LoadFailure::httpStatus: return ui::Text(texts::httpStatus) + decimalText(failure.status);
-    case LoadFailure::certificate: return ui::Text(texts::certificate);
-    case LoadFailure::crashed: return ui::Text(texts::crashed);
-    case LoadFailure::outOfMemory: return ui::Text(texts::outOfMemory);
+    case LoadFailure::unknownHost:
+        return ui::Text(texts::unknownHost);
+    case LoadFailure::refused:
+        return ui::Text(texts::refused);
+    case LoadFailure::unreachable:
+        return ui::Text(texts::unreachable);
+    case LoadFailure::timedOut:
+        return ui::Text(texts::timedOut);
+    case LoadFailure::httpStatus:
+        return ui::Text(texts::httpStatus) + decimalText(failure.status);
+    case LoadFailure::certificate:
+        return ui::Text(texts::certificate);
+    case LoadFailure::crashed:
+        return ui::Text(texts::crashed);
+    case LoadFailure::outOfMemory:
+        return ui::Text(texts::outOfMemory);
     case LoadFailure::none:
-    case LoadFailure::network: break;
+    case LoadFailure::network:
+        break;
     }
     return ui::Text(texts::network) + decimalText(failure.status);
 }
@@ -35,8 +44,10 @@ ui::Text loadFailureMessage(const ui::EventArgs &failure)
 ui::Text serviceProblemMessage(const ui::BatchService &service)
 {
     switch (service.problem) {
-    case ui::ServiceProblem::none: return {};
-    case ui::ServiceProblem::cannotListen: return ui::Text(texts::cannotListen);
+    case ui::ServiceProblem::none:
+        return {};
+    case ui::ServiceProblem::cannotListen:
+        return ui::Text(texts::cannotListen);
     case ui::ServiceProblem::noQueryPages:
         return ui::Text(texts::noQueryPages) + service.detail + ui::Text(texts::sentenceEnd);
     }

@@ -23,3 +23,5 @@ target_compile_definitions(fatal_paths_test PRIVATE FRAME_SCENARIOS="$<TARGET_FI
 add_dependencies(fatal_paths_test frame_scenarios)
 tarnel_add_test(main_window_look_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
+tarnel_add_test(query_pages_test LIBS tarnel::service)
+tarnel_add_test(run_record_test LIBS tarnel::record)

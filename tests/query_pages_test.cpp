@@ -17,7 +17,7 @@ struct LineCase {
     const char *reason; // nullptr: the line is a template
 };
 
-class ListLine : public ::testing::TestWithParam<LineCase> {};
+class ListLine : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(ListLine, IsTakenOrSkippedWithItsReason)
 {
@@ -142,8 +142,7 @@ const char *const domains[] = {
     "evil.test/",
 };
 
-class HostileDomain
-    : public ::testing::TestWithParam<std::tuple<const char *, const char *>> {};
+class HostileDomain : public ::testing::TestWithParam<std::tuple<const char *, const char *>> { };
 
 QStringList segments(const QUrl &url)
 {
@@ -191,8 +190,7 @@ TEST_P(HostileDomain, StaysInItsPart)
         const QString value = query.queryItems(QUrl::FullyDecoded).at(i).second;
         const QString plainValue = plainQuery.queryItems(QUrl::FullyDecoded).at(i).second;
         if (value != plainValue)
-            EXPECT_EQ(value, QString(plainValue).replace(u"d"_s, domain))
-                << value.toStdString();
+            EXPECT_EQ(value, QString(plainValue).replace(u"d"_s, domain)) << value.toStdString();
     }
     EXPECT_EQ(sent.hasFragment(), plain.hasFragment());
     if (sent.hasFragment())
@@ -215,10 +213,10 @@ TEST(HostileDomain, LandsEncodedForItsPart)
         u"https://s.test/?d=a%26x%3D2%3D%2B%3B%23%25&x=1"_s);
     EXPECT_EQ(expand("https://s.test/i/{domain}", u"中文.test"_s),
         u"https://s.test/i/%E4%B8%AD%E6%96%87.test"_s);
-    EXPECT_EQ(expand("https://{domain}.s.test/", u"中文.test"_s),
-        u"https://xn--fiq228c.test.s.test/"_s);
-    EXPECT_EQ(expand("https://{domain}.s.test/", u"Example.COM"_s),
-        u"https://example.com.s.test/"_s);
+    EXPECT_EQ(
+        expand("https://{domain}.s.test/", u"中文.test"_s), u"https://xn--fiq228c.test.s.test/"_s);
+    EXPECT_EQ(
+        expand("https://{domain}.s.test/", u"Example.COM"_s), u"https://example.com.s.test/"_s);
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"evil.test/x"_s).isEmpty());
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"evil.test:80"_s).isEmpty());
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"a..b"_s).isEmpty());

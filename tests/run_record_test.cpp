@@ -41,7 +41,7 @@ struct CsvCase {
     QByteArray written;
 };
 
-class CsvField : public ::testing::TestWithParam<CsvCase> {};
+class CsvField : public ::testing::TestWithParam<CsvCase> { };
 
 TEST_P(CsvField, IsQuotedAsRfc4180AndKeptAsText)
 {

@@ -25,3 +25,4 @@ tarnel_add_test(main_window_look_test QT LIBS tarnel::ui tarnel_settings_standin
 tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(query_pages_test LIBS tarnel::service)
 tarnel_add_test(run_record_test LIBS tarnel::record)
+tarnel_add_test(batch_query_server_test QT LIBS tarnel::service Qt6::Network)

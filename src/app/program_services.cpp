@@ -19,9 +19,12 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 QString outcomeName(ui::RunOutcome outcome)
 {
     switch (outcome) {
-    case ui::RunOutcome::completed: return u"completed"_s;
-    case ui::RunOutcome::cancelled: return u"cancelled"_s;
-    case ui::RunOutcome::failed: return u"failed"_s;
+    case ui::RunOutcome::completed:
+        return u"completed"_s;
+    case ui::RunOutcome::cancelled:
+        return u"cancelled"_s;
+    case ui::RunOutcome::failed:
+        return u"failed"_s;
     }
     return u"failed"_s;
 }

@@ -1,10 +1,10 @@
 #include "run_record.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDebug>
 
 namespace tarnel::record {
 

@@ -95,15 +95,12 @@ BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     , m_server(std::make_unique<QHttpServer>())
     , m_millisecondsPerSecond(millisecondsPerSecond)
 {
-    m_server->route(batchPath, [this](const QHttpServerRequest &request) {
-        return answer(request, Resource::batchPage);
-    });
-    m_server->route(scriptPath, [this](const QHttpServerRequest &request) {
-        return answer(request, Resource::script);
-    });
-    m_server->route(stylePath, [this](const QHttpServerRequest &request) {
-        return answer(request, Resource::style);
-    });
+    m_server->route(batchPath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::batchPage); });
+    m_server->route(scriptPath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::script); });
+    m_server->route(stylePath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::style); });
     m_server->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
@@ -160,10 +157,12 @@ QHttpServerResponse BatchQueryServer::answer(
         return refusal(Status::MethodNotAllowed);
 
     switch (resource) {
-    case Resource::batchPage: return batchPage(request);
+    case Resource::batchPage:
+        return batchPage(request);
     case Resource::script:
         return document("text/javascript; charset=utf-8", embedded(u"walk.js"_s));
-    case Resource::style: return document("text/css; charset=utf-8", embedded(u"walk.css"_s));
+    case Resource::style:
+        return document("text/css; charset=utf-8", embedded(u"walk.css"_s));
     }
     return refusal(Status::NotFound);
 }

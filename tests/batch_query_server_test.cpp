@@ -148,7 +148,8 @@ void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
     row("speed negative", "GET /seo/seo.asp?url=a/&ttime=-15 HTTP/1.1\r\nHost: @", 400);
     row("speed endless", "GET /seo/seo.asp?url=a/&ttime=1e400 HTTP/1.1\r\nHost: @", 400);
     row("speed of days", "GET /seo/seo.asp?url=a/&ttime=90000 HTTP/1.1\r\nHost: @", 400);
-    row("count not a number", "GET /seo/seo.asp?url=a/&page=many&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    row("count not a number", "GET /seo/seo.asp?url=a/&page=many&ttime=15 HTTP/1.1\r\nHost: @",
+        400);
     row("count zero", "GET /seo/seo.asp?url=a/&page=0&ttime=15 HTTP/1.1\r\nHost: @", 400);
 }
 
@@ -180,8 +181,8 @@ void BatchQueryServerTest::servesThePageWithItsWalk_data()
     QTest::newRow("full width") << QByteArray("url=a.test/&auto=yes&ttime=%EF%BC%92%EF%BC%90")
                                 << u"a.test"_s << 52 << 200 << true;
     QTest::newRow("defaults") << QByteArray("url=a.test/") << u"a.test"_s << 52 << 150 << false;
-    QTest::newRow("count capped") << QByteArray("url=a.test/&page=100000&ttime=15")
-                                  << u"a.test"_s << 500 << 150 << false;
+    QTest::newRow("count capped") << QByteArray("url=a.test/&page=100000&ttime=15") << u"a.test"_s
+                                  << 500 << 150 << false;
     QTest::newRow("few") << QByteArray("url=a.test/&page=2&ttime=15") << u"a.test"_s << 2 << 150
                          << false;
     QTest::newRow("typed with scheme and slash")

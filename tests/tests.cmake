@@ -26,3 +26,4 @@ tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tar
 tarnel_add_test(query_pages_test LIBS tarnel::service)
 tarnel_add_test(run_record_test LIBS tarnel::record)
 tarnel_add_test(batch_query_server_test QT LIBS tarnel::service Qt6::Network)
+tarnel_add_test(builtin_service_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

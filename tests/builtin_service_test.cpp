@@ -84,6 +84,17 @@ private Q_SLOTS:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data.path()));
         QVERIFY(QDir().mkpath(m_config.filePath(u"tarnel"_s)));
         m_server.route("/", HttpResponse::html("<title>maker</title>"));
+        // A remote service's page: a frame of its own every 50 ms.
+        m_server.route("/seo/seo.asp", HttpResponse::html(R"(<!doctype html><iframe id="q"></iframe>
+<script>
+  let step = 0;
+  const walk = () => {
+    if (++step > 52) return;
+    document.getElementById('q').src = '/query?step=' + step;
+    setTimeout(walk, 50);
+  };
+  walk();
+</script>)"));
         m_engine = std::make_unique<browser::Engine>();
     }
 
@@ -107,6 +118,7 @@ private Q_SLOTS:
     void cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun();
     void emptyListRefusesTheRun();
     void unwritableRecordStopsNoRun();
+    void remoteServiceRecordsTheFramesSeen();
 
 private:
     QString recordPath() const { return m_state.filePath(u"tarnel/runs.csv"_s); }
@@ -116,9 +128,9 @@ private:
         QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
         list.write(text);
     }
-    void start()
+    void start(std::string_view remoteHost = {})
     {
-        m_services = std::make_unique<app::ProgramServices>("", millisecondsPerSecond);
+        m_services = std::make_unique<app::ProgramServices>(remoteHost, millisecondsPerSecond);
         QObject::connect(m_engine.get(), &browser::Engine::frameRequested, m_services.get(),
             &app::ProgramServices::frameRequested);
         m_frame = std::make_unique<app::Frame>(app::standardHandlers(), m_services.get());
@@ -170,13 +182,13 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
     QTest::newRow("plain") << u"shop.example"_s
                            << QByteArrayList{"rank.tarnel.test /site/shop.example",
                                   "whois.tarnel.test /q?lang=en&d=shop.example",
-                                  "shop.example.dns.tarnel.test /report",
-                                  "worth.tarnel.test /v"};
+                                  "shop.example.dns.tarnel.test /report", "worth.tarnel.test /v"};
     // No host name: that page is left out, and the rest keep their parts.
-    QTest::newRow("separators") << u"a/b?c=d&e#f+g%h"_s
-                                << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-                                       "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-                                       "worth.tarnel.test /v"};
+    QTest::newRow("separators")
+        << u"a/b?c=d&e#f+g%h"_s
+        << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
+               "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
+               "worth.tarnel.test /v"};
 }
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
@@ -219,7 +231,8 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
             qPrintable(u"gap %1 before page %2, due %3"_s.arg(gap).arg(i + 1).arg(due)));
     }
     const qint64 walk = pages.back().receivedMs - pages.at(1).receivedMs;
-    QVERIFY2(qAbs(walk - (50 * periodMs - leadMs)) < periodMs * 2, qPrintable(QString::number(walk)));
+    QVERIFY2(
+        qAbs(walk - (50 * periodMs - leadMs)) < periodMs * 2, qPrintable(QString::number(walk)));
 
     // The record: the start, the skipped line, each page with its number, the end.
     const QList<QByteArray> record = csvLines(recordPath());
@@ -265,8 +278,8 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
             events.append(eventOf(line));
     }
     QCOMPARE(events,
-        (QList<QByteArray>{"start", "note", "query page", "cancelled", "start", "query page",
-            "cancelled"}));
+        (QList<QByteArray>{
+            "start", "note", "query page", "cancelled", "start", "query page", "cancelled"}));
 }
 
 void BuiltInServiceTest::emptyListRefusesTheRun()
@@ -323,6 +336,30 @@ void BuiltInServiceTest::unwritableRecordStopsNoRun()
     QCOMPARE(queryRequests().size(), 52);
     QCOMPARE(recordWarnings, 1);
     QVERIFY(m_services->record().failed());
+}
+
+void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
+{
+    cleanup();
+    start("batch.tarnel.test");
+    run(u"shop.example"_s);
+    QVERIFY(m_server.waitForRequest("/query", 4));
+    clickStart(); // 取消
+
+    const QList<QByteArray> record = csvLines(recordPath());
+    QVERIFY(record.size() >= 1 + 1 + 4 + 1);
+    QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
+    QVERIFY(
+        record.at(1).contains(",http://batch.tarnel.test/seo/seo.asp?url=shop.example/&page=52"));
+    QVERIFY(record.at(1).endsWith(",remote service\r"));
+    for (int page = 1; page <= 4; ++page) {
+        const QList<QByteArray> fields = record.at(1 + page).split(',');
+        QCOMPARE(fields.value(1), QByteArray("query page"));
+        QCOMPARE(fields.value(3), QByteArray::number(page));
+        QCOMPARE(
+            fields.value(4), "http://batch.tarnel.test/query?step=" + QByteArray::number(page));
+    }
+    QCOMPARE(eventOf(record.back()), QByteArray("cancelled"));
 }
 
 int main(int argc, char **argv)

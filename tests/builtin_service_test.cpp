@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace tarnel;
 using namespace tarnel::testing;
 using namespace tarnel::ui::names;
@@ -220,19 +222,23 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QVERIFY(maker >= 0);
     QVERIFY2(lastPage < maker, "the 52nd query page must leave before the maker's page");
 
-    // Spaced by the period, the last one a little early, without drift. The
-    // walk keeps time from the click, and the first page leaves only once the
-    // service page has loaded: the first gap may be short.
+    // Each page at its time: k periods after the click, the last one a
+    // little early. The first leaves once the service page has loaded, so it
+    // is left out; the others are measured against their median offset, so a
+    // late start or a busy machine moves them all, and only drift or a wrong
+    // step shows.
+    QList<qint64> offsets;
     for (int i = 1; i < pages.size(); ++i) {
-        const qint64 gap = pages.at(i).receivedMs - pages.at(i - 1).receivedMs;
-        const int due = i == pages.size() - 1 ? periodMs - leadMs : periodMs;
-        const int shortest = i == 1 ? 0 : due / 3;
-        QVERIFY2(gap >= shortest && gap < due * 2 + 100,
-            qPrintable(u"gap %1 before page %2, due %3"_s.arg(gap).arg(i + 1).arg(due)));
+        const qint64 due = qint64(i) * periodMs - (i == pages.size() - 1 ? leadMs : 0);
+        offsets.append(pages.at(i).receivedMs - due);
     }
-    const qint64 walk = pages.back().receivedMs - pages.at(1).receivedMs;
-    QVERIFY2(
-        qAbs(walk - (50 * periodMs - leadMs)) < periodMs * 2, qPrintable(QString::number(walk)));
+    QList<qint64> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const qint64 base = sorted.at(sorted.size() / 2);
+    for (int i = 0; i < offsets.size(); ++i) {
+        QVERIFY2(qAbs(offsets.at(i) - base) < periodMs,
+            qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
+    }
 
     // The record: the start, the skipped line, each page with its number, the end.
     const QList<QByteArray> record = csvLines(recordPath());

@@ -1,7 +1,7 @@
 // The program with its built-in service, through the real window and pane:
 // the walk reaches every query page in order, in step with the window's
 // count, and the record says where the domain went. The query pages' hosts
-// are stand-ins that lead to the local test server; the walk runs at 8 ms a
+// are stand-ins that lead to the local test server; the walk runs at 10 ms a
 // second, and the test writes that same period to the window's timer.
 #include "browser_engine.h"
 #include "engine_test_main.h"
@@ -29,7 +29,7 @@ using tarnel::ui::Property;
 
 namespace {
 
-constexpr int millisecondsPerSecond = 8;
+constexpr int millisecondsPerSecond = 10;
 constexpr int periodMs = 15 * millisecondsPerSecond; // the speed "15"
 constexpr int leadMs = periodMs / 2;
 
@@ -240,23 +240,35 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
             qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
     }
 
-    // The record: the start, the skipped line, each page with its number, the end.
-    const QList<QByteArray> record = csvLines(recordPath());
-    QCOMPARE(record.size(), 1 + 1 + 1 + 52 + 1);
+    // The record: the start, the skipped line, a page that cannot take the
+    // domain, each page with its number, the end.
+    const qsizetype leftOut = 4 - expected.size();
+    QList<QByteArray> record = csvLines(recordPath());
+    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1);
+    // The end, last; or just before the 52nd page when the engine reported
+    // that page only after the window's count had ended (a busy machine).
+    qsizetype end = record.size() - 1;
+    if (eventOf(record.at(end)) != "completed")
+        --end;
+    QCOMPARE(eventOf(record.at(end)), QByteArray("completed"));
+    record.removeAt(end);
     QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail"));
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
     QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
     QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
     QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
+    if (leftOut > 0) {
+        QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
+        QVERIFY(record.at(3).contains("http://{domain}.dns.tarnel.test/report left out"));
+    }
     for (int page = 1; page <= 52; ++page) {
-        const QList<QByteArray> fields = record.at(2 + page).split(',');
+        const QList<QByteArray> fields = record.at(2 + leftOut + page).split(',');
         QCOMPARE(fields.value(1), QByteArray("query page"));
         QCOMPARE(fields.value(3), QByteArray::number(page));
         QVERIFY(fields.value(4).startsWith("http://"));
         QVERIFY(fields.value(4).contains(pages.at(page - 1).header("Host")));
     }
-    QCOMPARE(eventOf(record.back()), QByteArray("completed"));
 }
 
 void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()

@@ -40,6 +40,18 @@ ProgramServices::ProgramServices(
 {
     if (isBuiltIn())
         m_server.listen();
+    connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+}
+
+void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
+{
+    if (!m_running)
+        return;
+    for (const QString &page : leftOut) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 left out: it cannot take the domain %2"_s.arg(page, domain)});
+    }
 }
 
 ui::BatchService ProgramServices::batchQueryService()
@@ -94,12 +106,12 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
 {
-    if (!m_running)
-        return;
     // The built-in page's own frames are the query pages; frames that those
     // pages open in turn are theirs. A remote page is not known this well:
-    // every frame counts.
-    if (isBuiltIn() && !sameOrigin(initiator, m_serviceOrigin))
+    // while it runs, every frame counts. A page the service's walk sent just
+    // as the run ended still went out, and is counted after the end.
+    const bool fromService = m_serviceOrigin.isValid() && sameOrigin(initiator, m_serviceOrigin);
+    if (!fromService && (isBuiltIn() || !m_running))
         return;
     m_record.append({.event = u"query page"_s,
         .domain = m_domain,

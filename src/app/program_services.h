@@ -34,6 +34,7 @@ public:
     const record::RunRecord &record() const { return m_record; }
 
 private:
+    void noteLeftOut(const QString &domain, const QStringList &leftOut);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
 
     QString m_remoteHost;
@@ -42,6 +43,7 @@ private:
     // Lines of the list in effect that were skipped, noted at the next start.
     service::QueryPageList m_pages;
     bool m_running = false;
+    // Of the last run started, until the next one.
     QString m_domain;
     QUrl m_serviceOrigin;
     int m_frames = 0;

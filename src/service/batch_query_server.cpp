@@ -141,8 +141,7 @@ bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
     return hosts == 1 && matches;
 }
 
-QHttpServerResponse BatchQueryServer::answer(
-    const QHttpServerRequest &request, Resource resource) const
+QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, Resource resource)
 {
     // The router's patterns are expressions: "." stands for any character.
     const QString path = request.url().path();
@@ -167,7 +166,7 @@ QHttpServerResponse BatchQueryServer::answer(
     return refusal(Status::NotFound);
 }
 
-QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &request) const
+QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &request)
 {
     const QUrlQuery query = request.query();
     const QString domain = domainOf(query.queryItemValue(u"url"_s, QUrl::FullyDecoded));
@@ -195,6 +194,7 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
         == 0;
 
     const QList<QUrl> addresses = m_pages.addresses(domain, count);
+    Q_EMIT walkServed(domain, m_pages.unusableFor(domain));
     if (addresses.isEmpty())
         return refusal(Status::BadRequest);
     QJsonArray pages;

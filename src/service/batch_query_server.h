@@ -51,11 +51,16 @@ public:
     void setQueryPages(QueryPageList list);
     const QueryPageList &queryPages() const { return m_pages; }
 
+Q_SIGNALS:
+    // A batch page for `domain` went out; the templates in `leftOut` could
+    // not take the domain (a host part that is no host name, say).
+    void walkServed(const QString &domain, const QStringList &leftOut);
+
 private:
     enum class Resource { batchPage, script, style };
 
-    QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource) const;
-    QHttpServerResponse batchPage(const QHttpServerRequest &request) const;
+    QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
+    QHttpServerResponse batchPage(const QHttpServerRequest &request);
     bool isOwnHost(const QHttpServerRequest &request) const;
 
     std::unique_ptr<QHttpServer> m_server;

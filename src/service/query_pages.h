@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -53,6 +54,8 @@ struct QueryPageList {
     // the first again when they run out; those that cannot take the domain
     // are left out. Empty when none can.
     QList<QUrl> addresses(const QString &domain, int count) const;
+    // The templates that cannot take `domain`, as written.
+    QStringList unusableFor(const QString &domain) const;
 };
 
 // Reads the list's text (UTF-8).

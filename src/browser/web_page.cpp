@@ -33,7 +33,9 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, QObject *parent
     , m_mode(std::move(mode))
 {
     // A child, so that it outlives the page's own teardown.
-    setUrlRequestInterceptor(new RequestBlocker(m_mode, this));
+    auto *blocker = new RequestBlocker(m_mode, this);
+    connect(blocker, &RequestBlocker::frameRequested, this, &WebPage::frameRequested);
+    setUrlRequestInterceptor(blocker);
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
         [this](const QUrl &url, QAuthenticator *authenticator) {

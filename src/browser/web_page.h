@@ -5,6 +5,7 @@
 
 #include "pane_mode.h"
 
+#include <QUrl>
 #include <QWebEnginePage>
 
 #include <memory>
@@ -25,6 +26,9 @@ public:
     bool silent() const { return m_mode->silent; }
     // The window that dialogs of this page belong to; nullptr without a view.
     QWidget *dialogParent() const;
+
+Q_SIGNALS:
+    void frameRequested(const QUrl &address, const QUrl &initiator);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;

@@ -10,6 +10,7 @@
 #include "local_http_server.h"
 #include "names.h"
 #include "program_services.h"
+#include "standin_batch_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,16 +88,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_config.filePath(u"tarnel"_s)));
         m_server.route("/", HttpResponse::html("<title>maker</title>"));
         // A remote service's page: a frame of its own every 50 ms.
-        m_server.route("/seo/seo.asp", HttpResponse::html(R"(<!doctype html><iframe id="q"></iframe>
-<script>
-  let step = 0;
-  const walk = () => {
-    if (++step > 52) return;
-    document.getElementById('q').src = '/query?step=' + step;
-    setTimeout(walk, 50);
-  };
-  walk();
-</script>)"));
+        m_server.route("/seo/seo.asp", HttpResponse::html(standInBatchPage(50)));
         m_engine = std::make_unique<browser::Engine>();
     }
 

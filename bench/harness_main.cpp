@@ -25,24 +25,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tarnel"));
     QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 
-    // --service=builtin|remote: the program's own services (the built-in
-    // service, or the remote stand-in host) with the run record; without it,
-    // none. --service-scale=N: milliseconds a second of the built-in walk.
-    QString service;
-    int scale = service::BatchQueryServer::realMillisecondsPerSecond;
-    for (const QString &argument : std::as_const(arguments)) {
-        if (argument.startsWith(QStringLiteral("--service=")))
-            service = argument.section(u'=', 1);
-        else if (argument.startsWith(QStringLiteral("--service-scale=")))
-            scale = argument.section(u'=', 1).toInt();
-    }
-
-    bench::Harness harness(bench::parseOptions(arguments));
+    const bench::Options options = bench::parseOptions(arguments);
+    bench::Harness harness(options);
     browser::Engine engine;
     std::unique_ptr<app::ProgramServices> services;
-    if (!service.isEmpty()) {
+    if (!options.service.isEmpty()) {
         services = std::make_unique<app::ProgramServices>(
-            service == QStringLiteral("builtin") ? "" : "batch.tarnel.test", scale);
+            options.service == QStringLiteral("builtin") ? "" : "batch.tarnel.test",
+            options.serviceScale);
         QObject::connect(&engine, &browser::Engine::frameRequested, services.get(),
             &app::ProgramServices::frameRequested);
     }

@@ -49,8 +49,12 @@ Options parseOptions(const QStringList &arguments)
     const QCommandLineOption cycles(u"cycles"_s, u"soak: start/cancel cycles"_s, u"n"_s);
     const QCommandLineOption kills(u"kills"_s, u"soak: runs whose renderer is killed"_s, u"n"_s);
     const QCommandLineOption seed(u"seed"_s, u"soak: random seed"_s, u"n"_s);
+    const QCommandLineOption service(
+        u"service"_s, u"builtin or remote: the program's services and run record"_s, u"kind"_s);
+    const QCommandLineOption serviceScale(
+        u"service-scale"_s, u"milliseconds a second of the built-in walk"_s, u"ms"_s);
     parser.addOptions({scenario, speed, period, runs, tickLimit, checkpoints, minimise, hold,
-        clearHistory, collectGarbage, cycles, kills, seed});
+        clearHistory, collectGarbage, cycles, kills, seed, service, serviceScale});
     parser.process(arguments);
 
     Options options;
@@ -76,6 +80,9 @@ Options parseOptions(const QStringList &arguments)
         options.kills = parser.value(kills).toInt();
     if (parser.isSet(seed))
         options.seed = parser.value(seed).toUInt();
+    options.service = parser.value(service);
+    if (parser.isSet(serviceScale))
+        options.serviceScale = parser.value(serviceScale).toInt();
     return options;
 }
 

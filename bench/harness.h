@@ -29,6 +29,9 @@ struct Options {
     int cycles = 0; // soak: start/cancel cycles
     int kills = 0; // soak: runs whose renderer the driver kills
     unsigned seed = 1;
+    QString
+        service; // builtin | remote: the program's own services with the run record; empty: none
+    int serviceScale = 1000; // milliseconds a second of the built-in walk
 };
 
 // Reads the harness's own arguments; the toolkit gets none of them.

@@ -4,8 +4,11 @@
 #include "browser_process.h"
 #include "frame.h"
 #include "harness.h"
+#include "program_services.h"
 
 #include <QApplication>
+
+#include <memory>
 
 using namespace tarnel;
 
@@ -22,9 +25,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tarnel"));
     QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 
-    bench::Harness harness(bench::parseOptions(arguments));
+    const bench::Options options = bench::parseOptions(arguments);
+    bench::Harness harness(options);
     browser::Engine engine;
-    app::Frame frame(harness.instrumented(app::standardHandlers()));
+    std::unique_ptr<app::ProgramServices> services;
+    if (!options.service.isEmpty()) {
+        services = std::make_unique<app::ProgramServices>(
+            options.service == QStringLiteral("builtin") ? "" : "batch.tarnel.test",
+            options.serviceScale);
+        QObject::connect(&engine, &browser::Engine::frameRequested, services.get(),
+            &app::ProgramServices::frameRequested);
+    }
+    app::Frame frame(harness.instrumented(app::standardHandlers()), services.get());
     harness.attach(frame);
     return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
 }

@@ -9,6 +9,7 @@
 #include "gbk.h"
 #include "local_http_server.h"
 #include "names.h"
+#include "standin_batch_page.h"
 #include "standin_network.h"
 
 #include <QApplication>
@@ -23,18 +24,7 @@ using tarnel::ui::Property;
 
 namespace {
 
-// Loads /query?step=N into a frame every 100 ms, 52 times.
-const QByteArray batchPage = R"(<!doctype html><title>batch</title>
-<iframe id="query"></iframe>
-<script>
-  let step = 0;
-  const walk = () => {
-    if (++step > 52) return;
-    document.getElementById('query').src = '/query?step=' + step;
-    setTimeout(walk, 100);
-  };
-  walk();
-</script>)";
+const QByteArray batchPage = standInBatchPage();
 
 ui::Text gbk(const char *utf8)
 {

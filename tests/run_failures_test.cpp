@@ -9,6 +9,7 @@
 #include "gbk.h"
 #include "local_http_server.h"
 #include "names.h"
+#include "standin_batch_page.h"
 #include "test_certificate.h"
 #include "web_pane.h"
 
@@ -27,18 +28,7 @@ using tarnel::ui::Property;
 
 namespace {
 
-// Walks /query?step=N in a frame every 100 ms, 52 times.
-const QByteArray batchPage = R"(<!doctype html><title>batch</title>
-<iframe id="query"></iframe>
-<script>
-  let step = 0;
-  const walk = () => {
-    if (++step > 52) return;
-    document.getElementById('query').src = '/query?step=' + step;
-    setTimeout(walk, 100);
-  };
-  walk();
-</script>)";
+const QByteArray batchPage = standInBatchPage();
 
 ui::Text gbk(const QString &text)
 {

@@ -14,6 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import items_memory  # noqa: E402
+import items_service  # noqa: E402
 import items_soak  # noqa: E402
 import items_speed  # noqa: E402
 import procfs  # noqa: E402
@@ -22,9 +23,10 @@ from bench_context import Bench  # noqa: E402
 from standin import StandIn  # noqa: E402
 
 ITEMS = {"startup": items_speed.startup, "ticks": items_speed.ticks,
-         "growth": items_memory.growth, "soak": items_soak.soak}
+         "growth": items_memory.growth, "soak": items_soak.soak,
+         "service": items_service.service}
 
-ORDER = ["startup", "memory", "ticks", "growth", "soak"]
+ORDER = ["startup", "memory", "ticks", "growth", "soak", "service"]
 
 
 def package_version(name):

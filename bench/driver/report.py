@@ -37,6 +37,16 @@ def rows(results):
                     "peer " + fmt(m["peer_anon_mb"]), num(m["anon_ratio"], 2, "×")))
         out.append(("memory", "processes in the tree", fmt(m["program_processes"], 0),
                     "peer " + fmt(m["peer_processes"], 0), ""))
+    v = items.get("service")
+    if v:
+        for state in ("idle", "run"):
+            b, r = v["builtin"][state], v["remote"][state]
+            out.append(("service", f"built-in, {state}: PSS MB", fmt(b["pss_mb"]),
+                        "remote " + fmt(r["pss_mb"]), num(ratio_of(b["pss_mb"], r["pss_mb"]), 2, "×")))
+            out.append(("service", f"built-in, {state}: anonymous MB", fmt(b["anon_mb"]),
+                        "remote " + fmt(r["anon_mb"]), num(ratio_of(b["anon_mb"], r["anon_mb"]), 2, "×")))
+            out.append(("service", f"built-in, {state}: CPU s/min", fmt(b["cpu_s_per_min"], 2),
+                        "remote " + fmt(r["cpu_s_per_min"], 2), ""))
     c = items.get("cpu")
     if c:
         out.append(("cpu", "CPU s per minute of run", fmt(c["program_cpu_s_per_min"], 2),

@@ -4,6 +4,8 @@
 #include "browser_process.h"
 #include "command_line.h"
 #include "frame.h"
+#include "program_services.h"
+#include "settings.h"
 #include "signals.h"
 #include "toolkit_start.h"
 
@@ -32,7 +34,12 @@ int runProgram(int argc, char **argv)
     if (browser::engineInstalled())
         createPane = engine.emplace().paneFactory();
 
-    Frame frame(standardHandlers());
+    ProgramServices services(settings::batchQueryHost);
+    if (engine) {
+        QObject::connect(&*engine, &browser::Engine::frameRequested, &services,
+            &ProgramServices::frameRequested);
+    }
+    Frame frame(standardHandlers(), &services);
     onTerminationRequest(&application, [&frame] { frame.close(); });
     return frame.run(&ui::mainWindowDefinition(), createPane);
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -51,6 +52,9 @@ public:
 
 Q_SIGNALS:
     void popupOpened(QWidget *popup);
+    // A pane's page sends one of its frames to `address`; `initiator` is the
+    // origin of the document that did. Pop-ups are not panes.
+    void frameRequested(const QUrl &address, const QUrl &initiator);
 
 private:
     friend class WebPage;

@@ -12,8 +12,12 @@ RequestBlocker::RequestBlocker(std::shared_ptr<const PaneMode> mode, QObject *pa
 
 void RequestBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (m_mode->offline && isNetworkScheme(info.requestUrl().scheme()))
+    if (m_mode->offline && isNetworkScheme(info.requestUrl().scheme())) {
         info.block(true);
+        return;
+    }
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
+        Q_EMIT frameRequested(info.requestUrl(), info.initiator());
 }
 
 bool RequestBlocker::isNetworkScheme(const QString &scheme)

@@ -3,6 +3,7 @@
 
 #include "pane_mode.h"
 
+#include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <memory>
@@ -18,6 +19,12 @@ public:
 
     // Schemes whose requests leave the machine (loopback counts as network too).
     static bool isNetworkScheme(const QString &scheme);
+
+Q_SIGNALS:
+    // A frame of the page is sent to `address` by a document of `initiator`
+    // (an origin). Qt 6 asks the interceptor on the GUI thread; a queued
+    // connection would carry it across all the same.
+    void frameRequested(const QUrl &address, const QUrl &initiator);
 
 private:
     std::shared_ptr<const PaneMode> m_mode;

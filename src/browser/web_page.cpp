@@ -52,7 +52,9 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObj
     , m_scope(new dialogs::DialogScope(this))
 {
     // A child, so that it outlives the page's own teardown.
-    setUrlRequestInterceptor(new RequestBlocker(m_mode, this));
+    auto *blocker = new RequestBlocker(m_mode, this);
+    connect(blocker, &RequestBlocker::frameRequested, this, &WebPage::frameRequested);
+    setUrlRequestInterceptor(blocker);
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
         [this](const QUrl &url, QAuthenticator *authenticator) {

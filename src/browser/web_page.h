@@ -10,6 +10,7 @@
 #include "pane_mode.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
 
@@ -67,6 +68,7 @@ public:
 Q_SIGNALS:
     // Emitted just before this program ends the page's renderer.
     void rendererEndExpected(tarnel::browser::WebPage::RendererEnd reason);
+    void frameRequested(const QUrl &address, const QUrl &initiator);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;

@@ -1,5 +1,6 @@
 #include "web_pane.h"
 
+#include "browser_engine.h"
 #include "load_watch.h"
 #include "pane_mode.h"
 #include "web_page.h"
@@ -47,6 +48,7 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
     setPage(m_page);
     m_loadWatch = new LoadWatch(*m_page,
         [this](ui::LoadFailure failure, int status) { reportLoadFailure(failure, status); });
+    connect(m_page, &WebPage::frameRequested, &engine, &Engine::frameRequested);
     setFocusPolicy(Qt::NoFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
         m_statusText = text;

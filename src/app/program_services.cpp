@@ -1,0 +1,122 @@
+#include "program_services.h"
+
+#include "gbk.h"
+
+#include <QDir>
+
+namespace tarnel::app {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host()
+        && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+QString outcomeName(ui::RunOutcome outcome)
+{
+    switch (outcome) {
+    case ui::RunOutcome::completed:
+        return u"completed"_s;
+    case ui::RunOutcome::cancelled:
+        return u"cancelled"_s;
+    case ui::RunOutcome::failed:
+        return u"failed"_s;
+    }
+    return u"failed"_s;
+}
+
+} // namespace
+
+ProgramServices::ProgramServices(
+    std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
+    : QObject(parent)
+    , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
+    , m_server(millisecondsPerSecond)
+    , m_record(record::RunRecord::defaultPath())
+{
+    if (isBuiltIn())
+        m_server.listen();
+    connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+}
+
+void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
+{
+    if (!m_running)
+        return;
+    for (const QString &page : leftOut) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 left out: it cannot take the domain %2"_s.arg(page, domain)});
+    }
+}
+
+ui::BatchService ProgramServices::batchQueryService()
+{
+    if (!isBuiltIn())
+        return {.host = ui::toGbk(m_remoteHost)};
+    if (!m_server.listen()) {
+        m_record.append({.event = u"failed"_s, .detail = u"the built-in service cannot listen"_s});
+        return {.problem = ui::ServiceProblem::cannotListen};
+    }
+    // Read for every run, so that an edited list counts from the next one.
+    m_pages = service::loadQueryPages(service::queryPagesPath());
+    if (!m_pages.usable()) {
+        const QString path = QDir::toNativeSeparators(m_pages.path);
+        m_record.append({.event = u"failed"_s, .detail = u"no query pages in %1"_s.arg(path)});
+        return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
+    }
+    m_server.setQueryPages(m_pages);
+    return {.host = ui::toGbk(m_server.host())};
+}
+
+void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+{
+    const QString address = ui::fromGbk(queryAddress);
+    m_running = true;
+    m_domain = ui::fromGbk(domain);
+    m_frames = 0;
+    m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
+    const QString path = QDir::toNativeSeparators(m_pages.path);
+    const QString detail = isBuiltIn()
+        ? u"built-in service, %1 query pages from %2"_s.arg(m_pages.templates.size()).arg(path)
+        : u"remote service"_s;
+    m_record.append(
+        {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    if (!isBuiltIn())
+        return;
+    for (const service::SkippedLine &line : std::as_const(m_pages.skipped)) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 line %2 skipped (%3): %4"_s.arg(path)
+                          .arg(line.number)
+                          .arg(line.reason, line.text)});
+    }
+}
+
+void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
+{
+    m_running = false;
+    m_record.append(
+        {.event = outcomeName(outcome), .domain = m_domain, .detail = ui::fromGbk(reason)});
+}
+
+void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
+{
+    // The built-in page's own frames are the query pages; frames that those
+    // pages open in turn are theirs. A remote page is not known this well:
+    // while it runs, every frame counts. A page the service's walk sent just
+    // as the run ended still went out, and is counted after the end.
+    const bool fromService = m_serviceOrigin.isValid() && sameOrigin(initiator, m_serviceOrigin);
+    if (!fromService && (isBuiltIn() || !m_running))
+        return;
+    m_record.append({.event = u"query page"_s,
+        .domain = m_domain,
+        .page = ++m_frames,
+        .address = address.toString(QUrl::FullyEncoded)});
+}
+
+} // namespace tarnel::app

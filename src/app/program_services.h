@@ -1,0 +1,52 @@
+// The services a run uses in the program: the batch-query service (the
+// built-in one, or the remote host of the build) and the record of runs.
+#pragma once
+
+#include "batch_query_server.h"
+#include "frame.h"
+#include "run_record.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <string_view>
+
+namespace tarnel::app {
+
+class ProgramServices final : public QObject, public RunServices {
+    Q_OBJECT
+public:
+    // An empty `remoteHost` chooses the built-in service, which listens from
+    // now on. `millisecondsPerSecond` scales its walk (tests run it faster).
+    explicit ProgramServices(std::string_view remoteHost,
+        int millisecondsPerSecond = service::BatchQueryServer::realMillisecondsPerSecond,
+        QObject *parent = nullptr);
+
+    ui::BatchService batchQueryService() override;
+    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+
+    // The pane requested a frame at `address` from a page of `initiator`.
+    void frameRequested(const QUrl &address, const QUrl &initiator);
+
+    const service::BatchQueryServer &server() const { return m_server; }
+    const record::RunRecord &record() const { return m_record; }
+
+private:
+    void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
+
+    QString m_remoteHost;
+    service::BatchQueryServer m_server;
+    record::RunRecord m_record;
+    // Lines of the list in effect that were skipped, noted at the next start.
+    service::QueryPageList m_pages;
+    bool m_running = false;
+    // Of the last run started, until the next one.
+    QString m_domain;
+    QUrl m_serviceOrigin;
+    int m_frames = 0;
+};
+
+} // namespace tarnel::app

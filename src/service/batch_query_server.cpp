@@ -1,0 +1,216 @@
+#include "batch_query_server.h"
+
+#include "readings.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringEncoder>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnel::service {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Status = QHttpServerResponse::StatusCode;
+
+const QString batchPath = u"/seo/seo.asp"_s;
+const QString scriptPath = u"/seo/walk.js"_s;
+const QString stylePath = u"/seo/walk.css"_s;
+
+// The page runs nothing of its own but walk.js, styles itself only from
+// walk.css, and frames only web pages.
+const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-src 'self'; "
+                                 "frame-src http: https:; base-uri 'none'; form-action 'none'; "
+                                 "frame-ancestors 'none'";
+
+QHttpServerResponse refusal(Status status)
+{
+    return QHttpServerResponse(status);
+}
+
+QHttpServerResponse document(const QByteArray &type, QByteArray body)
+{
+    QHttpServerResponse response(type, std::move(body));
+    response.setHeader("Content-Security-Policy", contentPolicy);
+    response.setHeader("X-Content-Type-Options", "nosniff");
+    response.setHeader("Referrer-Policy", "no-referrer");
+    response.setHeader("Cache-Control", "no-store");
+    return response;
+}
+
+QByteArray embedded(const QString &name)
+{
+    QFile file(u":/tarnel/service/"_s + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The domain from `url`: the query address closes it with one "/". A scheme
+// or closing slashes typed with it are not part of the domain either.
+QString domainOf(QString url)
+{
+    if (url.endsWith(u'/'))
+        url.chop(1);
+    url = url.trimmed();
+    for (const QString &scheme : {u"http://"_s, u"https://"_s}) {
+        if (url.startsWith(scheme, Qt::CaseInsensitive)) {
+            url.remove(0, scheme.size());
+            break;
+        }
+    }
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    return url;
+}
+
+// Seconds a page as the window reads the same text for its timer.
+double secondsOf(const QString &ttime)
+{
+    QStringEncoder toGbk("GBK");
+    const QByteArray gbk = toGbk.encode(ttime);
+    return run::decimalReading(std::string_view(gbk.constData(), std::size_t(gbk.size())));
+}
+
+// JSON that cannot end the <script> element it is written into.
+QByteArray dataBlock(const QJsonObject &data)
+{
+    QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    json.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026");
+    return json;
+}
+
+} // namespace
+
+BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
+    , m_millisecondsPerSecond(millisecondsPerSecond)
+{
+    m_server->route(batchPath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::batchPage); });
+    m_server->route(scriptPath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::script); });
+    m_server->route(stylePath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::style); });
+    m_server->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    });
+}
+
+BatchQueryServer::~BatchQueryServer() = default;
+
+bool BatchQueryServer::listen()
+{
+    if (m_port == 0)
+        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    return m_port != 0;
+}
+
+QString BatchQueryServer::host() const
+{
+    return u"127.0.0.1:"_s + QString::number(m_port);
+}
+
+void BatchQueryServer::setQueryPages(QueryPageList list)
+{
+    m_pages = std::move(list);
+}
+
+bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
+{
+    // Anything else may be a page of some site that found this port.
+    const QByteArray own = host().toLatin1();
+    int hosts = 0;
+    bool matches = false;
+    const auto headers = request.headers();
+    for (const auto &[name, value] : headers) {
+        if (name.compare("Host", Qt::CaseInsensitive) != 0)
+            continue;
+        ++hosts;
+        matches = value == own;
+    }
+    return hosts == 1 && matches;
+}
+
+QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, Resource resource)
+{
+    // The router's patterns are expressions: "." stands for any character.
+    const QString path = request.url().path();
+    const bool exact = (resource == Resource::batchPage && path == batchPath)
+        || (resource == Resource::script && path == scriptPath)
+        || (resource == Resource::style && path == stylePath);
+    if (!exact)
+        return refusal(Status::NotFound);
+    if (!isOwnHost(request))
+        return refusal(Status::MisdirectedRequest);
+    if (request.method() != QHttpServerRequest::Method::Get)
+        return refusal(Status::MethodNotAllowed);
+
+    switch (resource) {
+    case Resource::batchPage:
+        return batchPage(request);
+    case Resource::script:
+        return document("text/javascript; charset=utf-8", embedded(u"walk.js"_s));
+    case Resource::style:
+        return document("text/css; charset=utf-8", embedded(u"walk.css"_s));
+    }
+    return refusal(Status::NotFound);
+}
+
+QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &request)
+{
+    const QUrlQuery query = request.query();
+    const QString domain = domainOf(query.queryItemValue(u"url"_s, QUrl::FullyDecoded));
+    if (domain.isEmpty())
+        return refusal(Status::BadRequest);
+
+    int count = defaultPageCount;
+    if (query.hasQueryItem(u"page"_s)) {
+        bool ok = false;
+        count = query.queryItemValue(u"page"_s, QUrl::FullyDecoded).trimmed().toInt(&ok);
+        if (!ok || count < 1)
+            return refusal(Status::BadRequest);
+        count = std::min(count, largestPageCount);
+    }
+
+    double seconds = 15.0;
+    if (query.hasQueryItem(u"ttime"_s))
+        seconds = secondsOf(query.queryItemValue(u"ttime"_s, QUrl::FullyDecoded));
+    if (!std::isfinite(seconds) || seconds < 1.0 || seconds > longestPeriodSeconds)
+        return refusal(Status::BadRequest);
+    const auto periodMs = qint64(std::trunc(seconds * m_millisecondsPerSecond));
+
+    const bool automatic
+        = query.queryItemValue(u"auto"_s, QUrl::FullyDecoded).compare(u"yes"_s, Qt::CaseInsensitive)
+        == 0;
+
+    const QList<QUrl> addresses = m_pages.addresses(domain, count);
+    Q_EMIT walkServed(domain, m_pages.unusableFor(domain));
+    if (addresses.isEmpty())
+        return refusal(Status::BadRequest);
+    QJsonArray pages;
+    for (const QUrl &address : addresses)
+        pages.append(address.toString(QUrl::FullyEncoded));
+
+    const QJsonObject data{
+        {u"domain"_s, domain},
+        {u"period"_s, periodMs},
+        {u"lead"_s, std::min<qint64>(lastPageLeadMs, periodMs / 2)},
+        {u"auto"_s, automatic},
+        {u"pages"_s, pages},
+    };
+    QByteArray html = embedded(u"walk.html"_s);
+    html.replace("@DATA@", dataBlock(data));
+    return document("text/html; charset=utf-8", std::move(html));
+}
+
+} // namespace tarnel::service

@@ -1,0 +1,72 @@
+// The built-in batch-query service: a web server on 127.0.0.1 whose page
+// walks the hidden pane through the query pages for a domain.
+//
+// GET /seo/seo.asp?url=<domain>/&page=<count>&auto=yes&ttime=<seconds>
+// answers a page that loads `count` query pages one after another in a frame,
+// the first at once and then one every `ttime` seconds, in step with the
+// window's count. Its script and style are /seo/walk.js and /seo/walk.css.
+// Nothing else is served, and nothing to a request whose Host is not the
+// server's own.
+#pragma once
+
+#include "query_pages.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponse;
+
+namespace tarnel::service {
+
+class BatchQueryServer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int realMillisecondsPerSecond = 1000;
+    static constexpr int defaultPageCount = 52;
+    static constexpr int largestPageCount = 500;
+    static constexpr double longestPeriodSeconds = 3600.0;
+    // The last page leaves this much early (at most half a period), so that it
+    // is requested before the window's count ends at the same moment.
+    static constexpr int lastPageLeadMs = 500;
+
+    // `millisecondsPerSecond` scales the walk: tests run it faster than real.
+    explicit BatchQueryServer(
+        int millisecondsPerSecond = realMillisecondsPerSecond, QObject *parent = nullptr);
+    ~BatchQueryServer() override;
+
+    // Listens on 127.0.0.1 at a port the system chooses, unless it does
+    // already; false when it cannot.
+    bool listen();
+    bool isListening() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    // "127.0.0.1:<port>": the host of the query address, and the only Host
+    // header answered.
+    QString host() const;
+
+    // The list that the pages from now on are made from.
+    void setQueryPages(QueryPageList list);
+    const QueryPageList &queryPages() const { return m_pages; }
+
+Q_SIGNALS:
+    // A batch page for `domain` went out; the templates in `leftOut` could
+    // not take the domain (a host part that is no host name, say).
+    void walkServed(const QString &domain, const QStringList &leftOut);
+
+private:
+    enum class Resource { batchPage, script, style };
+
+    QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
+    QHttpServerResponse batchPage(const QHttpServerRequest &request);
+    bool isOwnHost(const QHttpServerRequest &request) const;
+
+    std::unique_ptr<QHttpServer> m_server;
+    int m_millisecondsPerSecond;
+    quint16 m_port = 0;
+    QueryPageList m_pages;
+};
+
+} // namespace tarnel::service

@@ -1,0 +1,190 @@
+#include "query_pages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tarnel::service {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString placeholder = u"{domain}"_s;
+// Stands in for the domain while the template is parsed: plain lowercase
+// letters survive every part of an address unchanged, the host included.
+const QString marker = u"tarnelqdomainqmarker"_s;
+
+// The domain as a host name in ASCII form, or empty when it is none.
+QString hostName(const QString &domain)
+{
+    const QString ace = QString::fromLatin1(QUrl::toAce(domain)).toLower();
+    if (ace.isEmpty() || ace.size() > 253)
+        return {};
+    const QStringList labels = ace.split(u'.');
+    for (const QString &label : labels) {
+        if (label.isEmpty() || label.size() > 63)
+            return {};
+        for (const QChar c : label) {
+            const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+            if (!allowed)
+                return {};
+        }
+    }
+    return ace;
+}
+
+QString parts(const QUrl &url)
+{
+    return url.host() + u' ' + url.path(QUrl::FullyEncoded) + u' ' + url.query(QUrl::FullyEncoded)
+        + u' ' + url.fragment(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+std::optional<QueryPageTemplate> QueryPageTemplate::parse(const QString &text, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<QueryPageTemplate> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    const qsizetype places = text.count(placeholder);
+    if (places == 0)
+        return refuse(u"no {domain}"_s);
+    if (text.contains(marker))
+        return refuse(u"cannot be parsed"_s);
+    QString withMarker = text;
+    withMarker.replace(placeholder, marker);
+    const QUrl url(withMarker, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return refuse(u"cannot be parsed"_s);
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return refuse(u"not http or https"_s);
+    if (url.host().isEmpty())
+        return refuse(u"cannot be parsed"_s);
+    // In the user name, the password or the port the domain has no place.
+    if (parts(url).count(marker) != places)
+        return refuse(u"{domain} outside the host, path, query and fragment"_s);
+
+    QueryPageTemplate parsed;
+    parsed.m_text = text;
+    parsed.m_url = url;
+    return parsed;
+}
+
+std::optional<QUrl> QueryPageTemplate::expand(const QString &domain) const
+{
+    if (domain.isEmpty())
+        return std::nullopt;
+    QUrl url = m_url;
+
+    const QString host = m_url.host();
+    if (host.contains(marker)) {
+        const QString name = hostName(domain);
+        if (name.isEmpty())
+            return std::nullopt;
+        const QString expanded = QString(host).replace(marker, name);
+        url.setHost(expanded, QUrl::StrictMode);
+        if (!url.isValid() || url.host() != expanded)
+            return std::nullopt;
+    }
+
+    // Everything but the unreserved characters is escaped: no '/', '?', '#',
+    // '&', '=', '+', ';' or '%' of the domain keeps its meaning.
+    const QString escaped = QString::fromLatin1(QUrl::toPercentEncoding(domain));
+    const QString path = m_url.path(QUrl::FullyEncoded);
+    if (path.contains(marker)) {
+        // A dot segment would climb the path, escaped or not.
+        if (domain == u"." || domain == u"..")
+            return std::nullopt;
+        url.setPath(QString(path).replace(marker, escaped), QUrl::StrictMode);
+    }
+    const QString query = m_url.query(QUrl::FullyEncoded);
+    if (query.contains(marker))
+        url.setQuery(QString(query).replace(marker, escaped), QUrl::StrictMode);
+    const QString fragment = m_url.fragment(QUrl::FullyEncoded);
+    if (fragment.contains(marker))
+        url.setFragment(QString(fragment).replace(marker, escaped), QUrl::StrictMode);
+
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QList<QUrl> QueryPageList::addresses(const QString &domain, int count) const
+{
+    QList<QUrl> usable;
+    for (const QueryPageTemplate &page : templates) {
+        if (const auto address = page.expand(domain))
+            usable.append(*address);
+    }
+    QList<QUrl> walk;
+    if (usable.isEmpty())
+        return walk;
+    walk.reserve(count);
+    for (int i = 0; i < count; ++i)
+        walk.append(usable.at(i % usable.size()));
+    return walk;
+}
+
+QStringList QueryPageList::unusableFor(const QString &domain) const
+{
+    QStringList unusable;
+    for (const QueryPageTemplate &page : templates) {
+        if (!page.expand(domain))
+            unusable.append(page.text());
+    }
+    return unusable;
+}
+
+QueryPageList parseQueryPages(const QByteArray &text)
+{
+    QueryPageList list;
+    list.readable = true;
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i).trimmed();
+        if (i == 0 && line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        QString why;
+        if (auto page = QueryPageTemplate::parse(line, &why))
+            list.templates.append(std::move(*page));
+        else
+            list.skipped.append({.number = int(i + 1), .text = line, .reason = why});
+    }
+    return list;
+}
+
+QueryPageList loadQueryPages(const QString &path)
+{
+    QFile file(path);
+    QueryPageList list;
+    if (file.open(QIODevice::ReadOnly))
+        list = parseQueryPages(file.readAll());
+    list.path = path;
+    list.readable = file.isOpen() && file.error() == QFileDevice::NoError;
+    return list;
+}
+
+QString queryPagesPath()
+{
+    const QString name = u"tarnel/query-pages.txt"_s;
+    const QString own
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name;
+    if (QFileInfo::exists(own))
+        return own;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + u"/query-pages.txt"_s;
+        if (QFileInfo::exists(beside))
+            return beside;
+    }
+    const QString shipped = QStandardPaths::locate(QStandardPaths::GenericDataLocation, name);
+    return shipped.isEmpty() ? own : shipped;
+}
+
+} // namespace tarnel::service

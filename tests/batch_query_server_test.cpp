@@ -1,0 +1,259 @@
+// The built-in service as a web server: what it answers, what it refuses,
+// and the walk its page is given. A raw socket client sends requests exactly
+// as written, Host header included.
+#include "batch_query_server.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace tarnel::service;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(QByteArrayView name) const
+    {
+        for (const auto &[key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
+};
+
+// Sends `head` (request line and headers, no closing blank line) and reads
+// the reply until the server closes.
+Reply exchange(quint16 port, const QByteArray &head)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(head + "\r\nConnection: close\r\n\r\n");
+    QByteArray raw;
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        socket.waitForReadyRead(50);
+        raw += socket.readAll();
+        // A reply with Content-Length is complete once that many body bytes came.
+        const qsizetype end = raw.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QByteArray lower = raw.left(end).toLower();
+            const qsizetype at = lower.indexOf("content-length:");
+            if (at >= 0) {
+                const qsizetype lineEnd = lower.indexOf("\r\n", at);
+                const int length = lower.mid(at + 15, lineEnd - at - 15).trimmed().toInt();
+                if (raw.size() >= end + 4 + length)
+                    break;
+            }
+        }
+    }
+    raw += socket.readAll();
+    Reply reply;
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return reply;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    reply.status = lines.front().split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        reply.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    reply.body = raw.mid(end + 4);
+    return reply;
+}
+
+QJsonObject walkData(const QByteArray &html)
+{
+    const QByteArray open = R"(<script type="application/json" id="walk-data">)";
+    const qsizetype from = html.indexOf(open);
+    const qsizetype to = html.indexOf("</script>", from);
+    if (from < 0 || to < 0)
+        return {};
+    return QJsonDocument::fromJson(html.mid(from + open.size(), to - from - open.size())).object();
+}
+
+} // namespace
+
+class BatchQueryServerTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        QVERIFY(m_server.port() != 0);
+        QCOMPARE(m_server.host(), u"127.0.0.1:"_s + QString::number(m_server.port()));
+        m_server.setQueryPages(parseQueryPages("https://a.test/{domain}\n"
+                                               "https://b.test/?d={domain}\n"
+                                               "https://c.test/#{domain}\n"));
+    }
+
+    void refusesWhatIsNotItsOwn_data();
+    void refusesWhatIsNotItsOwn();
+    void servesThePageWithItsWalk_data();
+    void servesThePageWithItsWalk();
+    void servesItsScriptAndStyle();
+    void pageDataCannotEndItsBlock();
+
+private:
+    QByteArray ownHost() const { return m_server.host().toLatin1(); }
+    Reply get(const QByteArray &target)
+    {
+        return exchange(m_server.port(), "GET " + target + " HTTP/1.1\r\nHost: " + ownHost());
+    }
+
+    // 10 ms a second: a period of 15 seconds is written as 150 ms.
+    BatchQueryServer m_server{10};
+};
+
+void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("head"); // @ stands for the server's own host
+    QTest::addColumn<int>("status");
+    const auto row = [](const char *name, const QByteArray &head, int status) {
+        QTest::newRow(name) << head << status;
+    };
+    const QByteArray query = "/seo/seo.asp?url=a.test/&page=52&auto=yes&ttime=15";
+    row("other host", "GET " + query + " HTTP/1.1\r\nHost: evil.test", 421);
+    row("own address without port", "GET " + query + " HTTP/1.1\r\nHost: 127.0.0.1", 421);
+    row("localhost", "GET " + query + " HTTP/1.1\r\nHost: localhost:@", 421);
+    row("two hosts", "GET " + query + " HTTP/1.1\r\nHost: @\r\nHost: @", 421);
+    row("no host", "GET " + query + " HTTP/1.0", 421);
+    row("post", "POST " + query + " HTTP/1.1\r\nHost: @\r\nContent-Length: 0", 405);
+    row("head", "HEAD " + query + " HTTP/1.1\r\nHost: @", 405);
+    row("put script", "PUT /seo/walk.js HTTP/1.1\r\nHost: @\r\nContent-Length: 0", 405);
+    row("root", "GET / HTTP/1.1\r\nHost: @", 404);
+    row("a file", "GET /etc/passwd HTTP/1.1\r\nHost: @", 404);
+    row("any character for the dot", "GET /seo/seoXasp?url=a/ HTTP/1.1\r\nHost: @", 404);
+    row("longer path", "GET /seo/seo.asp/x?url=a/ HTTP/1.1\r\nHost: @", 404);
+    row("other file", "GET /seo/walk.html HTTP/1.1\r\nHost: @", 404);
+    row("favicon", "GET /favicon.ico HTTP/1.1\r\nHost: @", 404);
+    row("no domain", "GET /seo/seo.asp?page=52&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    row("empty domain", "GET /seo/seo.asp?url=/&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    row("speed not a number", "GET /seo/seo.asp?url=a/&ttime=fast HTTP/1.1\r\nHost: @", 400);
+    row("speed zero", "GET /seo/seo.asp?url=a/&ttime=0 HTTP/1.1\r\nHost: @", 400);
+    row("speed negative", "GET /seo/seo.asp?url=a/&ttime=-15 HTTP/1.1\r\nHost: @", 400);
+    row("speed endless", "GET /seo/seo.asp?url=a/&ttime=1e400 HTTP/1.1\r\nHost: @", 400);
+    row("speed of days", "GET /seo/seo.asp?url=a/&ttime=90000 HTTP/1.1\r\nHost: @", 400);
+    row("count not a number", "GET /seo/seo.asp?url=a/&page=many&ttime=15 HTTP/1.1\r\nHost: @",
+        400);
+    row("count zero", "GET /seo/seo.asp?url=a/&page=0&ttime=15 HTTP/1.1\r\nHost: @", 400);
+}
+
+void BatchQueryServerTest::refusesWhatIsNotItsOwn()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(int, status);
+    const Reply reply = exchange(m_server.port(), QByteArray(head).replace("@", ownHost()));
+    QCOMPARE(reply.status, status);
+    QVERIFY(reply.body.isEmpty());
+    QVERIFY(reply.header("Set-Cookie").isEmpty());
+}
+
+void BatchQueryServerTest::servesThePageWithItsWalk_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<bool>("automatic");
+
+    QTest::newRow("as the window sends it")
+        << QByteArray("url=a.test/&page=52&auto=yes&ttime=15") << u"a.test"_s << 52 << 150 << true;
+    QTest::newRow("fraction") << QByteArray("url=a.test/&page=52&auto=yes&ttime=20.5")
+                              << u"a.test"_s << 52 << 205 << true;
+    // Read as the window reads it: blanks, sign, exponent, full-width digits.
+    QTest::newRow("as typed") << QByteArray("url=a.test/&page=52&auto=yes&ttime=%20+2e1xyz")
+                              << u"a.test"_s << 52 << 200 << true;
+    QTest::newRow("full width") << QByteArray("url=a.test/&auto=yes&ttime=%EF%BC%92%EF%BC%90")
+                                << u"a.test"_s << 52 << 200 << true;
+    QTest::newRow("defaults") << QByteArray("url=a.test/") << u"a.test"_s << 52 << 150 << false;
+    QTest::newRow("count capped") << QByteArray("url=a.test/&page=100000&ttime=15") << u"a.test"_s
+                                  << 500 << 150 << false;
+    QTest::newRow("few") << QByteArray("url=a.test/&page=2&ttime=15") << u"a.test"_s << 2 << 150
+                         << false;
+    QTest::newRow("typed with scheme and slash")
+        << QByteArray("url=%20HTTP://a.test//&page=52&ttime=15") << u"a.test"_s << 52 << 150
+        << false;
+    QTest::newRow("separators in the domain")
+        << QByteArray("url=a%26page%3D1%23x/&page=52&auto=yes&ttime=15") << u"a&page=1#x"_s << 52
+        << 150 << true;
+    QTest::newRow("chinese") << QByteArray("url=%E4%B8%AD%E6%96%87.test/&auto=yes&ttime=30")
+                             << u"中文.test"_s << 52 << 300 << true;
+}
+
+void BatchQueryServerTest::servesThePageWithItsWalk()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QString, domain);
+    QFETCH(int, pages);
+    QFETCH(int, period);
+    QFETCH(bool, automatic);
+
+    const Reply reply = get("/seo/seo.asp?" + query);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+    QCOMPARE(reply.header("Content-Security-Policy"),
+        QByteArray("default-src 'none'; script-src 'self'; style-src 'self'; frame-src http: "
+                   "https:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"));
+    QCOMPARE(reply.header("Referrer-Policy"), QByteArray("no-referrer"));
+    QVERIFY(reply.header("Set-Cookie").isEmpty());
+    QVERIFY(reply.body.contains(R"(<script src="/seo/walk.js" defer></script>)"));
+
+    const QJsonObject data = walkData(reply.body);
+    QCOMPARE(data.value(u"domain"_s).toString(), domain);
+    QCOMPARE(data.value(u"period"_s).toInt(), period);
+    QCOMPARE(data.value(u"lead"_s).toInt(), period / 2);
+    QCOMPARE(data.value(u"auto"_s).toBool(), automatic);
+    const QJsonArray walk = data.value(u"pages"_s).toArray();
+    QCOMPARE(walk.size(), pages);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(domain));
+    const QStringList expected = {
+        u"https://a.test/"_s + encoded,
+        u"https://b.test/?d="_s + encoded,
+        u"https://c.test/#"_s + encoded,
+    };
+    for (int i = 0; i < walk.size(); ++i)
+        QCOMPARE(walk.at(i).toString(), expected.at(i % 3));
+}
+
+void BatchQueryServerTest::servesItsScriptAndStyle()
+{
+    const Reply script = get("/seo/walk.js");
+    QCOMPARE(script.status, 200);
+    QCOMPARE(script.header("Content-Type"), QByteArray("text/javascript; charset=utf-8"));
+    QCOMPARE(script.header("X-Content-Type-Options"), QByteArray("nosniff"));
+    QVERIFY(script.body.contains("walk-data"));
+    const Reply style = get("/seo/walk.css");
+    QCOMPARE(style.status, 200);
+    QCOMPARE(style.header("Content-Type"), QByteArray("text/css; charset=utf-8"));
+    QVERIFY(!style.body.isEmpty());
+}
+
+void BatchQueryServerTest::pageDataCannotEndItsBlock()
+{
+    const Reply reply
+        = get("/seo/seo.asp?url=%3C/script%3E%3Cscript%3Ealert(1)%3C/script%3E/&ttime=15");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body.count("</script>"), 2); // the data block's and the script's own
+    QVERIFY(!reply.body.contains("<script>alert"));
+    QCOMPARE(walkData(reply.body).value(u"domain"_s).toString(),
+        u"</script><script>alert(1)</script>"_s);
+}
+
+QTEST_GUILESS_MAIN(BatchQueryServerTest)
+
+#include "batch_query_server_test.moc"

@@ -1,0 +1,380 @@
+// The program with its built-in service, through the real window and pane:
+// the walk reaches every query page in order, in step with the window's
+// count, and the record says where the domain went. The query pages' hosts
+// are stand-ins that lead to the local test server; the walk runs at 10 ms a
+// second, and the test writes that same period to the window's timer.
+#include "browser_engine.h"
+#include "engine_test_main.h"
+#include "frame.h"
+#include "gbk.h"
+#include "local_http_server.h"
+#include "names.h"
+#include "program_services.h"
+#include "standin_batch_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace tarnel::ui::names;
+using namespace Qt::StringLiterals;
+using tarnel::ui::Property;
+
+namespace {
+
+constexpr int millisecondsPerSecond = 10;
+constexpr int periodMs = 15 * millisecondsPerSecond; // the speed "15"
+constexpr int leadMs = periodMs / 2;
+
+const QByteArray queryPages = "# stand-in query pages\n"
+                              "http://rank.tarnel.test/site/{domain}\n"
+                              "http://whois.tarnel.test/q?lang=en&d={domain}\n"
+                              "ftp://skipped.tarnel.test/{domain}\n"
+                              "http://{domain}.dns.tarnel.test/report\n"
+                              "http://worth.tarnel.test/v#A/{domain}\n";
+
+ui::Text gbk(const char *utf8)
+{
+    return ui::gbkFromUtf8(utf8);
+}
+
+bool isQueryPage(const RecordedRequest &request)
+{
+    const QByteArray host = request.header("Host");
+    return host.endsWith(".tarnel.test") && host != "maker.tarnel.test";
+}
+
+QList<QByteArray> csvLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// The event column of a record line (no field before it holds a comma).
+QByteArray eventOf(const QByteArray &line)
+{
+    return line.split(',').value(1);
+}
+
+} // namespace
+
+class BuiltInServiceTest final : public QObject {
+    Q_OBJECT
+public:
+    explicit BuiltInServiceTest(LocalHttpServer &server)
+        : m_server(server)
+    {
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid() && m_state.isValid() && m_data.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data.path()));
+        QVERIFY(QDir().mkpath(m_config.filePath(u"tarnel"_s)));
+        m_server.route("/", HttpResponse::html("<title>maker</title>"));
+        // A remote service's page: a frame of its own every 50 ms.
+        m_server.route("/seo/seo.asp", HttpResponse::html(standInBatchPage(50)));
+        m_engine = std::make_unique<browser::Engine>();
+    }
+
+    void init()
+    {
+        writeList(queryPages);
+        QFile::remove(recordPath());
+        start();
+    }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_services.reset();
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void walkReachesEveryQueryPageInStepWithTheCount_data();
+    void walkReachesEveryQueryPageInStepWithTheCount();
+    void cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun();
+    void emptyListRefusesTheRun();
+    void unwritableRecordStopsNoRun();
+    void remoteServiceRecordsTheFramesSeen();
+
+private:
+    QString recordPath() const { return m_state.filePath(u"tarnel/runs.csv"_s); }
+    void writeList(const QByteArray &text)
+    {
+        QFile list(m_config.filePath(u"tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(text);
+    }
+    void start(std::string_view remoteHost = {})
+    {
+        m_services = std::make_unique<app::ProgramServices>(remoteHost, millisecondsPerSecond);
+        QObject::connect(m_engine.get(), &browser::Engine::frameRequested, m_services.get(),
+            &app::ProgramServices::frameRequested);
+        m_frame = std::make_unique<app::Frame>(app::standardHandlers(), m_services.get());
+        QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
+        m_server.clearLog();
+    }
+    ui::Text text(std::string_view control, Property property)
+    {
+        return m_frame->readText(control, property);
+    }
+    void clickStart()
+    {
+        QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
+    }
+    // Starts a run at the test's pace, as the window would at "15".
+    void run(const QString &domain)
+    {
+        m_frame->write(编辑框1, Property::content, ui::toGbk(domain));
+        m_frame->write(编辑框2, Property::content, ui::Text("15"));
+        clickStart();
+        QCOMPARE(text(按钮1, Property::caption), gbk("取消"));
+        m_frame->write(时钟2, Property::period, periodMs);
+    }
+    QList<RecordedRequest> queryRequests() const
+    {
+        QList<RecordedRequest> pages;
+        for (const RecordedRequest &request : m_server.requests()) {
+            if (isQueryPage(request))
+                pages.append(request);
+        }
+        return pages;
+    }
+
+    LocalHttpServer &m_server;
+    QTemporaryDir m_config;
+    QTemporaryDir m_state;
+    QTemporaryDir m_data;
+    std::unique_ptr<browser::Engine> m_engine;
+    std::unique_ptr<app::ProgramServices> m_services;
+    std::unique_ptr<app::Frame> m_frame;
+};
+
+void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QByteArrayList>("expected"); // host + " " + target, template by template
+
+    QTest::newRow("plain") << u"shop.example"_s
+                           << QByteArrayList{"rank.tarnel.test /site/shop.example",
+                                  "whois.tarnel.test /q?lang=en&d=shop.example",
+                                  "shop.example.dns.tarnel.test /report", "worth.tarnel.test /v"};
+    // No host name: that page is left out, and the rest keep their parts.
+    QTest::newRow("separators")
+        << u"a/b?c=d&e#f+g%h"_s
+        << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
+               "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
+               "worth.tarnel.test /v"};
+}
+
+void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
+{
+    QFETCH(QString, domain);
+    QFETCH(QByteArrayList, expected);
+
+    run(domain);
+    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QVERIFY(m_server.waitForRequest("/", 1));
+    QTest::qWait(3 * periodMs); // nothing more may come
+
+    // The service page itself, then all 52 query pages, in order, then the maker's page.
+    const QList<RecordedRequest> all = m_server.requests();
+    const QList<RecordedRequest> pages = queryRequests();
+    QCOMPARE(pages.size(), 52);
+    for (int i = 0; i < pages.size(); ++i) {
+        const QByteArray seen = pages.at(i).header("Host") + ' ' + pages.at(i).target;
+        QCOMPARE(seen, expected.at(i % expected.size()));
+    }
+    qsizetype lastPage = -1;
+    qsizetype maker = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (isQueryPage(all.at(i)))
+            lastPage = i;
+        else if (all.at(i).header("Host") == "maker.tarnel.test" && maker < 0)
+            maker = i;
+    }
+    QVERIFY(maker >= 0);
+    QVERIFY2(lastPage < maker, "the 52nd query page must leave before the maker's page");
+
+    // Each page at its time: k periods after the click, the last one a
+    // little early. The first leaves once the service page has loaded, so it
+    // is left out; the others are measured against their median offset, so a
+    // late start or a busy machine moves them all, and only drift or a wrong
+    // step shows.
+    QList<qint64> offsets;
+    for (int i = 1; i < pages.size(); ++i) {
+        const qint64 due = qint64(i) * periodMs - (i == pages.size() - 1 ? leadMs : 0);
+        offsets.append(pages.at(i).receivedMs - due);
+    }
+    QList<qint64> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const qint64 base = sorted.at(sorted.size() / 2);
+    for (int i = 0; i < offsets.size(); ++i) {
+        QVERIFY2(qAbs(offsets.at(i) - base) < periodMs,
+            qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
+    }
+
+    // The record: the start, the skipped line, a page that cannot take the
+    // domain, each page with its number, the end.
+    const qsizetype leftOut = 4 - expected.size();
+    QList<QByteArray> record = csvLines(recordPath());
+    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1);
+    // The end, last; or just before the 52nd page when the engine reported
+    // that page only after the window's count had ended (a busy machine).
+    qsizetype end = record.size() - 1;
+    if (eventOf(record.at(end)) != "completed")
+        --end;
+    QCOMPARE(eventOf(record.at(end)), QByteArray("completed"));
+    record.removeAt(end);
+    QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail"));
+    QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
+    QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
+    QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
+    QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
+    QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
+    if (leftOut > 0) {
+        QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
+        QVERIFY(record.at(3).contains("http://{domain}.dns.tarnel.test/report left out"));
+    }
+    for (int page = 1; page <= 52; ++page) {
+        const QList<QByteArray> fields = record.at(2 + leftOut + page).split(',');
+        QCOMPARE(fields.value(1), QByteArray("query page"));
+        QCOMPARE(fields.value(3), QByteArray::number(page));
+        QVERIFY(fields.value(4).startsWith("http://"));
+        QVERIFY(fields.value(4).contains(pages.at(page - 1).header("Host")));
+    }
+}
+
+void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
+{
+    run(u"shop.example"_s);
+    QTRY_VERIFY(queryRequests().size() >= 3);
+    clickStart(); // 取消
+    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
+    QTest::qWait(3 * periodMs);
+    const qsizetype walked = queryRequests().size();
+    QTest::qWait(3 * periodMs);
+    QCOMPARE(queryRequests().size(), walked);
+
+    writeList("http://edited.tarnel.test/only/{domain}\n");
+    m_server.clearLog();
+    run(u"shop.example"_s);
+    QTRY_VERIFY(queryRequests().size() >= 2);
+    for (const RecordedRequest &request : queryRequests())
+        QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
+    clickStart();
+
+    QList<QByteArray> events;
+    for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
+        if (eventOf(line) != "query page" || events.isEmpty() || events.back() != "query page")
+            events.append(eventOf(line));
+    }
+    QCOMPARE(events,
+        (QList<QByteArray>{
+            "start", "note", "query page", "cancelled", "start", "query page", "cancelled"}));
+}
+
+void BuiltInServiceTest::emptyListRefusesTheRun()
+{
+    writeList("# nothing here\n\nftp://a.tarnel.test/{domain}\n");
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    poll.start(20);
+    m_frame->write(编辑框1, Property::content, ui::Text("shop.example"));
+    clickStart();
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown,
+        u"查询页面列表为空或无法读取：%1。"_s.arg(m_config.filePath(u"tarnel/query-pages.txt"_s)));
+    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
+    QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
+    QTest::qWait(200);
+    QCOMPARE(queryRequests().size(), 0);
+}
+
+namespace {
+int recordWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
+void countRecordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.contains(u"run record"_s))
+        ++recordWarnings;
+    previousHandler(type, context, text);
+}
+} // namespace
+
+void BuiltInServiceTest::unwritableRecordStopsNoRun()
+{
+    // The state folder lies under a regular file: nothing can be made there,
+    // whatever the user's rights.
+    QFile blocker(m_state.filePath(u"blocker"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocker.fileName()));
+    cleanup();
+    start();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    recordWarnings = 0;
+    previousHandler = qInstallMessageHandler(countRecordWarnings);
+
+    run(u"shop.example"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    qInstallMessageHandler(previousHandler);
+    QCOMPARE(queryRequests().size(), 52);
+    QCOMPARE(recordWarnings, 1);
+    QVERIFY(m_services->record().failed());
+}
+
+void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
+{
+    cleanup();
+    start("batch.tarnel.test");
+    run(u"shop.example"_s);
+    QVERIFY(m_server.waitForRequest("/query", 4));
+    clickStart(); // 取消
+
+    const QList<QByteArray> record = csvLines(recordPath());
+    QVERIFY(record.size() >= 1 + 1 + 4 + 1);
+    QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
+    QVERIFY(
+        record.at(1).contains(",http://batch.tarnel.test/seo/seo.asp?url=shop.example/&page=52"));
+    QVERIFY(record.at(1).endsWith(",remote service\r"));
+    for (int page = 1; page <= 4; ++page) {
+        const QList<QByteArray> fields = record.at(1 + page).split(',');
+        QCOMPARE(fields.value(1), QByteArray("query page"));
+        QCOMPARE(fields.value(3), QByteArray::number(page));
+        QCOMPARE(
+            fields.value(4), "http://batch.tarnel.test/query?step=" + QByteArray::number(page));
+    }
+    QCOMPARE(eventOf(record.back()), QByteArray("cancelled"));
+}
+
+int main(int argc, char **argv)
+{
+    return runEngineTest<BuiltInServiceTest>(argc, argv);
+}
+
+#include "builtin_service_test.moc"

@@ -1,0 +1,102 @@
+// The program's services without a window: which service a run goes to, and
+// which list of query pages is in effect.
+#include "gbk.h"
+#include "program_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+class ProgramServicesTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_config = std::make_unique<QTemporaryDir>();
+        m_data = std::make_unique<QTemporaryDir>();
+        m_state = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data->filePath(u"home"_s)));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data->filePath(u"system"_s)));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+    }
+
+    void remoteHostIsTheBuilds()
+    {
+        app::ProgramServices services("seo.example.com");
+        const ui::BatchService service = services.batchQueryService();
+        QCOMPARE(service.problem, ui::ServiceProblem::none);
+        QCOMPARE(service.host, ui::Text("seo.example.com"));
+        QVERIFY(!services.server().isListening());
+    }
+
+    void builtInServiceIsTheLocalServer()
+    {
+        write(m_data->filePath(u"system/tarnel/query-pages.txt"_s), "https://a.test/{domain}\n");
+        app::ProgramServices services("");
+        QVERIFY(services.server().isListening());
+        const ui::BatchService service = services.batchQueryService();
+        QCOMPARE(service.problem, ui::ServiceProblem::none);
+        QCOMPARE(service.host, ui::Text("127.0.0.1:") + std::to_string(services.server().port()));
+        QCOMPARE(services.server().queryPages().path,
+            m_data->filePath(u"system/tarnel/query-pages.txt"_s));
+        QCOMPARE(services.record().path(), m_state->filePath(u"tarnel/runs.csv"_s));
+    }
+
+    void usersOwnListReplacesTheShippedOne()
+    {
+        write(m_data->filePath(u"system/tarnel/query-pages.txt"_s), "https://a.test/{domain}\n");
+        app::ProgramServices services("");
+        QVERIFY(services.batchQueryService().problem == ui::ServiceProblem::none);
+        // Taken at the next run, without a restart.
+        const QString own = m_config->filePath(u"tarnel/query-pages.txt"_s);
+        write(own, "https://b.test/{domain}\nhttps://c.test/{domain}\n");
+        QVERIFY(services.batchQueryService().problem == ui::ServiceProblem::none);
+        QCOMPARE(services.server().queryPages().path, own);
+        QCOMPARE(services.server().queryPages().templates.size(), 2);
+    }
+
+    void emptyOrMissingListRefusesTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // null: no list anywhere
+        QTest::newRow("none anywhere") << QByteArray();
+        QTest::newRow("only comments") << QByteArray("# nothing\n\n");
+        QTest::newRow("only bad lines") << QByteArray("ftp://a.test/{domain}\nhttps://a.test/\n");
+    }
+
+    void emptyOrMissingListRefusesTheRun()
+    {
+        QFETCH(QByteArray, text);
+        const QString own = m_config->filePath(u"tarnel/query-pages.txt"_s);
+        if (!text.isNull())
+            write(own, text);
+        app::ProgramServices services("");
+        const ui::BatchService service = services.batchQueryService();
+        QCOMPARE(service.problem, ui::ServiceProblem::noQueryPages);
+        // Where the user may put one, or the one that is of no use.
+        QCOMPARE(ui::fromGbk(service.detail), QDir::toNativeSeparators(own));
+    }
+
+private:
+    static void write(const QString &path, const QByteArray &text)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_state;
+};
+
+QTEST_GUILESS_MAIN(ProgramServicesTest)
+
+#include "program_services_test.moc"

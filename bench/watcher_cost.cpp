@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     browser::Engine engine;
     QWidget window;
-    browser::BrowserPane *pane = engine.createPane(&window);
+    browser::WebPane *pane = engine.createPane(&window);
     pane->setGeometry(0, 0, 0, 0);
     window.show();
     pane->setAddress(QStringLiteral(

@@ -126,10 +126,9 @@ private Q_SLOTS:
     void makersPageFailingAfterCompletionShowsNothing();
 
 private:
-    browser::BrowserPane *pane() const
+    browser::WebPane *pane() const
     {
-        return qobject_cast<browser::BrowserPane *>(
-            m_frame->window()->find(超文本浏览框1)->widget());
+        return qobject_cast<browser::WebPane *>(m_frame->window()->find(超文本浏览框1)->widget());
     }
     ui::Text text(std::string_view control, Property property)
     {

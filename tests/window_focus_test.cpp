@@ -138,7 +138,7 @@ private:
     bool pageHeardNothing()
     {
         auto *pane = m_window->find(超文本浏览框1)->widget();
-        auto *view = qobject_cast<browser::BrowserPane *>(pane);
+        auto *view = qobject_cast<browser::WebPane *>(pane);
         if (view == nullptr)
             return false;
         view->page()->runJavaScript(u"report('last')"_s);

@@ -39,7 +39,7 @@ Engine::~Engine()
         delete popup.data();
     m_popups.clear();
     // Pages must not outlive their profile.
-    for (const QPointer<BrowserPane> &pane : std::as_const(m_panes)) {
+    for (const QPointer<WebPane> &pane : std::as_const(m_panes)) {
         if (pane)
             pane->releasePage();
     }
@@ -47,9 +47,9 @@ Engine::~Engine()
     delete m_profile;
 }
 
-BrowserPane *Engine::createPane(QWidget *parent)
+WebPane *Engine::createPane(QWidget *parent)
 {
-    auto *pane = new BrowserPane(*this, parent);
+    auto *pane = new WebPane(*this, parent);
     m_panes.removeAll(nullptr);
     m_panes.append(pane);
     return pane;
@@ -85,7 +85,7 @@ qint64 Engine::rendererMemoryLimit() const
 QList<WebPage *> Engine::pages() const
 {
     QList<WebPage *> pages;
-    for (const QPointer<BrowserPane> &pane : m_panes) {
+    for (const QPointer<WebPane> &pane : m_panes) {
         if (pane && pane->webPage())
             pages.append(static_cast<WebPage *>(pane->webPage()));
     }

@@ -22,7 +22,7 @@ class QWebEngineProfile;
 
 namespace tarnel::browser {
 
-class BrowserPane;
+class WebPane;
 class MemoryWatcher;
 class PopupWindow;
 class WebPage;
@@ -35,7 +35,7 @@ public:
     ~Engine() override;
 
     // A new pane, a child of `parent` (owned by it).
-    BrowserPane *createPane(QWidget *parent);
+    WebPane *createPane(QWidget *parent);
     // createPane() as the window's factory; valid while this engine lives.
     ui::BrowserPaneFactory paneFactory();
 
@@ -65,7 +65,7 @@ private:
     QList<WebPage *> pages() const;
 
     QWebEngineProfile *m_profile;
-    QList<QPointer<BrowserPane>> m_panes;
+    QList<QPointer<WebPane>> m_panes;
     QList<QPointer<PopupWindow>> m_popups;
     MemoryWatcher *m_memoryWatcher;
 };

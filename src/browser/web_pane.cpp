@@ -40,7 +40,7 @@ QString withStrayPercentsEscaped(const QString &text)
 
 } // namespace
 
-BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
+WebPane::WebPane(Engine &engine, QWidget *parent)
     : QWebEngineView(parent)
     , m_mode(std::make_shared<PaneMode>())
 {
@@ -66,9 +66,9 @@ BrowserPane::BrowserPane(Engine &engine, QWidget *parent)
     });
 }
 
-BrowserPane::~BrowserPane() = default;
+WebPane::~WebPane() = default;
 
-bool BrowserPane::event(QEvent *event)
+bool WebPane::event(QEvent *event)
 {
     // The engine draws into a child widget of its own, made and remade with
     // the page's renderer, that takes the keyboard focus for the view; the
@@ -80,7 +80,7 @@ bool BrowserPane::event(QEvent *event)
     return QWebEngineView::event(event);
 }
 
-QUrl BrowserPane::urlFromText(const QString &text)
+QUrl WebPane::urlFromText(const QString &text)
 {
     const QString spelled = withStrayPercentsEscaped(text);
     QUrl url(spelled, QUrl::TolerantMode);
@@ -89,12 +89,12 @@ QUrl BrowserPane::urlFromText(const QString &text)
     return url;
 }
 
-qreal BrowserPane::zoomFactorFor(int step)
+qreal WebPane::zoomFactorFor(int step)
 {
     return zoomSteps[std::size_t(std::clamp(step, smallestFontSize, largestFontSize))];
 }
 
-void BrowserPane::setAddress(const QString &address)
+void WebPane::setAddress(const QString &address)
 {
     m_writtenAddress = address;
     if (!m_page)
@@ -106,44 +106,44 @@ void BrowserPane::setAddress(const QString &address)
     m_page->load(url);
 }
 
-QString BrowserPane::address() const
+QString WebPane::address() const
 {
     return m_page ? m_page->url().toString() : QString();
 }
 
-void BrowserPane::setFontSize(int step)
+void WebPane::setFontSize(int step)
 {
     m_fontSize = std::clamp(step, smallestFontSize, largestFontSize);
     if (m_page)
         m_page->setZoomFactor(zoomFactorFor(m_fontSize));
 }
 
-void BrowserPane::setOffline(bool offline)
+void WebPane::setOffline(bool offline)
 {
     m_mode->offline = offline;
 }
 
-bool BrowserPane::offline() const
+bool WebPane::offline() const
 {
     return m_mode->offline;
 }
 
-void BrowserPane::setSilent(bool silent)
+void WebPane::setSilent(bool silent)
 {
     m_mode->silent = silent;
 }
 
-bool BrowserPane::silent() const
+bool WebPane::silent() const
 {
     return m_mode->silent;
 }
 
-void BrowserPane::onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler)
+void WebPane::onLoadFailed(std::function<void(const ui::PaneLoadFailure &)> handler)
 {
     m_loadFailed = std::move(handler);
 }
 
-void BrowserPane::reportLoadFailure(ui::LoadFailure failure, int status)
+void WebPane::reportLoadFailure(ui::LoadFailure failure, int status)
 {
     if (m_loadWatch)
         m_loadWatch->forget();
@@ -151,29 +151,29 @@ void BrowserPane::reportLoadFailure(ui::LoadFailure failure, int status)
         m_loadFailed({failure, status, m_writtenAddress});
 }
 
-void BrowserPane::expectRendererEnd(ui::LoadFailure reportAs)
+void WebPane::expectRendererEnd(ui::LoadFailure reportAs)
 {
     if (m_loadWatch)
         m_loadWatch->expectRendererEnd(reportAs);
 }
 
-void BrowserPane::setLoadTimeout(std::chrono::milliseconds timeout)
+void WebPane::setLoadTimeout(std::chrono::milliseconds timeout)
 {
     if (m_loadWatch)
         m_loadWatch->setTimeout(timeout);
 }
 
-QString BrowserPane::caption() const
+QString WebPane::caption() const
 {
     return m_page ? m_page->title() : QString();
 }
 
-QWebEnginePage *BrowserPane::webPage() const
+QWebEnginePage *WebPane::webPage() const
 {
     return m_page;
 }
 
-void BrowserPane::releasePage()
+void WebPane::releasePage()
 {
     delete m_page.data();
 }

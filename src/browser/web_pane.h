@@ -18,7 +18,7 @@ class LoadWatch;
 class WebPage;
 struct PaneMode;
 
-class BrowserPane final : public QWebEngineView, public ui::BrowserPane {
+class WebPane final : public QWebEngineView, public ui::BrowserPane {
     Q_OBJECT
     Q_PROPERTY(int FontSize READ fontSize WRITE setFontSize)
     Q_PROPERTY(bool Offline READ offline WRITE setOffline)
@@ -32,8 +32,8 @@ public:
     static constexpr int largestFontSize = 4;
 
     // Panes come from Engine::createPane(), which keeps track of them.
-    explicit BrowserPane(Engine &engine, QWidget *parent);
-    ~BrowserPane() override;
+    explicit WebPane(Engine &engine, QWidget *parent);
+    ~WebPane() override;
 
     QWidget *widget() override { return this; }
 

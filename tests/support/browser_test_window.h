@@ -57,7 +57,7 @@ inline QString settle(QWebEnginePage *page, const QString &promise, int timeoutM
 // Writes the address and waits for the load it starts to finish; returns
 // whether it finished at all and stores its success in `ok`.
 inline bool loadAndWait(
-    browser::BrowserPane *pane, const QString &address, bool *ok = nullptr, int timeoutMs = 10000)
+    browser::WebPane *pane, const QString &address, bool *ok = nullptr, int timeoutMs = 10000)
 {
     QSignalSpy finished(pane, &QWebEngineView::loadFinished);
     pane->setAddress(address);
@@ -73,7 +73,7 @@ inline bool loadAndWait(
 struct PaneWindow {
     std::unique_ptr<QWidget> window;
     QLineEdit *edit = nullptr;
-    browser::BrowserPane *pane = nullptr;
+    browser::WebPane *pane = nullptr;
 
     explicit PaneWindow(browser::Engine &engine)
         : window(std::make_unique<QWidget>())

@@ -22,7 +22,7 @@ public:
     }
 
 protected:
-    browser::BrowserPane *pane() const { return m_window->pane; }
+    browser::WebPane *pane() const { return m_window->pane; }
 
     LocalHttpServer &m_server;
     std::unique_ptr<browser::Engine> m_engine;

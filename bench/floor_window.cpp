@@ -7,7 +7,7 @@
 #include "bench_io.h"
 
 #ifdef TARNEL_FLOOR_WEB_VIEW
-#include "browser_process.h"
+#include "browser/browser_process.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

@@ -1,8 +1,8 @@
 #include "harness.h"
 
-#include "gbk.h"
-#include "names.h"
-#include "texts.h"
+#include "run/texts.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

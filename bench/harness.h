@@ -3,8 +3,8 @@
 // run timer, and scripted runs that bench/driver measures from outside.
 #pragma once
 
+#include "app/frame.h"
 #include "bench_io.h"
-#include "frame.h"
 
 #include <QList>
 #include <QPointer>

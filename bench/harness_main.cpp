@@ -1,10 +1,10 @@
 // The bench harness: runs the program as src/app/program.cpp does, with a
 // Harness watching. The arguments are the harness's; the toolkit gets none.
-#include "browser_engine.h"
-#include "browser_process.h"
-#include "frame.h"
+#include "app/frame.h"
+#include "app/program_services.h"
+#include "browser/browser_engine.h"
+#include "browser/browser_process.h"
 #include "harness.h"
-#include "program_services.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
 // The memory watcher's own cost: the engine's pane page holds about 800 MB,
 // and the watcher looks at its renderer as at every poll, many times over.
 // Prints the time of one look and what polling every 500 ms costs a core.
-#include "browser_engine.h"
-#include "browser_process.h"
-#include "memory_watcher.h"
-#include "renderer_process.h"
-#include "web_page.h"
-#include "web_pane.h"
+#include "browser/browser_engine.h"
+#include "browser/browser_process.h"
+#include "browser/memory_watcher.h"
+#include "browser/renderer_process.h"
+#include "browser/web_page.h"
+#include "browser/web_pane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

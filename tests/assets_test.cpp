@@ -1,6 +1,6 @@
 // The window's images: the hand pointer read from a cursor file, with its hot
 // spot, and the plain arrow for a file that is not one.
-#include "assets.h"
+#include "ui/assets.h"
 
 #include <QBitmap>
 #include <QFile>

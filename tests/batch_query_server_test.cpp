@@ -1,7 +1,7 @@
 // The built-in service as a web server: what it answers, what it refuses,
 // and the walk its page is given. A raw socket client sends requests exactly
 // as written, Host header included.
-#include "batch_query_server.h"
+#include "service/batch_query_server.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

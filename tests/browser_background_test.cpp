@@ -2,10 +2,10 @@
 // must keep its pace while the window is minimised or hidden: Chromium would
 // otherwise align its timers to one a second at once (and to one a minute
 // after five minutes).
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "standin_network.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/standin_network.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // A page's own dialogs: shown as a browser shows them, also while the main
 // window is minimised, unless the pane is silent, when nothing is shown and
 // each gets its safe answer.
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "pane_test.h"
-#include "standin_network.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/pane_test.h"
+#include "support/standin_network.h"
 
 #include <QCheckBox>
 #include <QTest>

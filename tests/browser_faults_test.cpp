@@ -2,11 +2,11 @@
 // engine's error page, a killed renderer is replaced at the next address,
 // and closing the window in the middle of a load ends the program promptly
 // without leaving engine processes behind.
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "pane_test.h"
-#include "standin_network.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/pane_test.h"
+#include "support/standin_network.h"
 
 #include <QDir>
 #include <QElapsedTimer>

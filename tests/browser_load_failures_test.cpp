@@ -1,10 +1,10 @@
 // What the pane tells its load-failure handler: the failure of the address
 // written last and of nothing else, a server that keeps its page past the
 // load timeout, and the end of the renderer.
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "pane_test.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/pane_test.h"
 
 #include <QTest>
 

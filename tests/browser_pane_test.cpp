@@ -1,11 +1,11 @@
 // The browser pane against a local server: what reaches the server for an
 // address, navigation order, text size, focus, status text, offline mode and
 // local files.
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "pane_test.h"
-#include "standin_network.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/pane_test.h"
+#include "support/standin_network.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,11 +1,11 @@
 // New windows a page asks for open as pop-ups of the same engine, while the
 // pane keeps its page; the engine cleans them up when it goes.
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "popup_window.h"
-#include "standin_network.h"
-#include "web_page.h"
+#include "browser/popup_window.h"
+#include "browser/web_page.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/standin_network.h"
 
 #include <QEventLoop>
 #include <QScreen>

@@ -2,12 +2,12 @@
 // downloads and permissions. A pop-up asks them in a dialog unless silent;
 // the pane, which the user cannot see, asks only for logins and refuses the
 // rest without a word. Silent, or refused, each ends in its safe answer.
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "local_http_server.h"
-#include "pane_test.h"
-#include "standin_network.h"
-#include "test_certificate.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/pane_test.h"
+#include "support/standin_network.h"
+#include "support/test_certificate.h"
 
 #include <QDir>
 #include <QStandardPaths>

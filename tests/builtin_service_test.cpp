@@ -3,14 +3,14 @@
 // count, and the record says where the domain went. The query pages' hosts
 // are stand-ins that lead to the local test server; the walk runs at 10 ms a
 // second, and the test writes that same period to the window's timer.
-#include "browser_engine.h"
-#include "engine_test_main.h"
-#include "frame.h"
-#include "gbk.h"
-#include "local_http_server.h"
-#include "names.h"
-#include "program_services.h"
-#include "standin_batch_page.h"
+#include "app/frame.h"
+#include "app/program_services.h"
+#include "browser/browser_engine.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/standin_batch_page.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The control kinds in the real window: what reads back after a write, how
 // the timer ticks, and when a check box raises its click.
-#include "gbk.h"
-#include "window_test.h"
+#include "support/window_test.h"
+#include "ui/gbk.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

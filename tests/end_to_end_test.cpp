@@ -3,14 +3,14 @@
 // The stand-in's page walks itself through query pages by script, as the
 // service does; the test writes short periods to the window's timer so that
 // no run waits out real seconds.
-#include "browser_engine.h"
-#include "engine_test_main.h"
-#include "frame.h"
-#include "gbk.h"
-#include "local_http_server.h"
-#include "names.h"
-#include "standin_batch_page.h"
-#include "standin_network.h"
+#include "app/frame.h"
+#include "browser/browser_engine.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/standin_batch_page.h"
+#include "support/standin_network.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QLineEdit>

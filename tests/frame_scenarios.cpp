@@ -2,10 +2,10 @@
 // for fatal_paths_test. Reports on standard output every message box (and
 // answers it with OK) and every other window shown; exits with the frame's
 // exit code.
-#include "dialog_watcher.h"
-#include "frame.h"
-#include "names.h"
-#include "stub_browser_pane.h"
+#include "app/frame.h"
+#include "support/dialog_watcher.h"
+#include "support/stub_browser_pane.h"
+#include "ui/contract/names.h"
 
 #include <QAbstractButton>
 #include <QApplication>

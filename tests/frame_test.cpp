@@ -1,10 +1,10 @@
 // The application frame: the dispatch gate while the window is built, the
 // bindings of the definition, and the program's own handlers in a real run.
-#include "dialog_watcher.h"
-#include "frame.h"
-#include "gbk.h"
-#include "names.h"
-#include "window_test_support.h"
+#include "app/frame.h"
+#include "support/dialog_watcher.h"
+#include "support/window_test_support.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QMessageBox>

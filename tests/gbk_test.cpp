@@ -1,5 +1,5 @@
 // User texts as GBK bytes: round trips, characters outside GBK, broken input.
-#include "gbk.h"
+#include "ui/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // of its own (this program, started again with a scenario name), so that the
 // exit code and the files left behind are the program's own. The scenario
 // drives the window through the X server, as a user would.
-#include "browser_engine.h"
-#include "browser_process.h"
-#include "frame.h"
-#include "gbk.h"
-#include "local_http_server.h"
-#include "names.h"
-#include "standin_network.h"
-#include "test_certificate.h"
+#include "app/frame.h"
+#include "browser/browser_engine.h"
+#include "browser/browser_process.h"
+#include "support/local_http_server.h"
+#include "support/standin_network.h"
+#include "support/test_certificate.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
 
 #include <QAbstractButton>
 #include <QApplication>

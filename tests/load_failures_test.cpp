@@ -1,6 +1,6 @@
 // How the engine's word on a finished load reads as a failure, for the
 // errors a loopback test cannot bring about as well as for those it can.
-#include "load_failures.h"
+#include "browser/load_failures.h"
 
 #include <gtest/gtest.h>
 

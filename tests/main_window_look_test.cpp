@@ -1,8 +1,8 @@
 // How the real main window looks: labels, the banner and the speed row,
 // read back from the painted widgets.
-#include "assets.h"
-#include "gbk.h"
-#include "window_test.h"
+#include "support/window_test.h"
+#include "ui/assets.h"
+#include "ui/gbk.h"
 
 #include <QCheckBox>
 #include <QStyleOptionButton>

@@ -1,6 +1,6 @@
 // The real main window under a window manager: placement, stacking, focus,
 // and what assistive technology is told.
-#include "window_test.h"
+#include "support/window_test.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

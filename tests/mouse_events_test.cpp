@@ -1,6 +1,6 @@
 // Presses in the real window: `left button pressed` and its arguments, real
 // double-clicks, and the hyperlink's opening and colours.
-#include "window_test.h"
+#include "support/window_test.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

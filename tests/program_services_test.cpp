@@ -1,7 +1,7 @@
 // The program's services without a window: which service a run goes to, and
 // which list of query pages is in effect.
-#include "gbk.h"
-#include "program_services.h"
+#include "app/program_services.h"
+#include "ui/gbk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The list of query pages: which lines count, and how a domain goes into an
 // address without leaving its part of it.
-#include "query_pages.h"
+#include "service/query_pages.h"
 
 #include <QUrlQuery>
 

@@ -1,5 +1,5 @@
 // Readings of what the user types: folding, numbers, periods and the address.
-#include "readings.h"
+#include "run/readings.h"
 
 #include <gtest/gtest.h>
 

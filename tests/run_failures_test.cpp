@@ -2,16 +2,16 @@
 // process (the real window, the standard handlers and the real engine)
 // against services on 127.0.0.1 that fail in each way a service can. What the
 // service's page does after it has loaded ends nothing.
-#include "browser_engine.h"
-#include "browser_test_window.h"
-#include "engine_test_main.h"
-#include "frame.h"
-#include "gbk.h"
-#include "local_http_server.h"
-#include "names.h"
-#include "standin_batch_page.h"
-#include "test_certificate.h"
-#include "web_pane.h"
+#include "app/frame.h"
+#include "browser/browser_engine.h"
+#include "browser/web_pane.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/standin_batch_page.h"
+#include "support/test_certificate.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QTest>

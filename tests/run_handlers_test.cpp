@@ -1,9 +1,9 @@
 // The handlers of a run, driven against a window that records what they do.
-#include "names.h"
-#include "outward_links.h"
-#include "progress_ticker.h"
-#include "run_controller.h"
-#include "settings.h"
+#include "run/outward_links.h"
+#include "run/progress_ticker.h"
+#include "run/run_controller.h"
+#include "ui/contract/names.h"
+#include "ui/contract/settings.h"
 
 #include <gtest/gtest.h>
 

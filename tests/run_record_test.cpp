@@ -1,6 +1,6 @@
 // The run record: a CSV file that a spreadsheet opens as it is, appended one
 // line at a time, moved aside at its cap, and never in the way of a run.
-#include "run_record.h"
+#include "record/run_record.h"
 
 #include <QDir>
 #include <QFile>

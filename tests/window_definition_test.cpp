@@ -1,8 +1,8 @@
 // The window definition as data, and the pure helpers the window is built
 // with: creation, stacking and tab orders, readability, the stored texts.
-#include "gbk.h"
-#include "names.h"
-#include "window_definition.h"
+#include "ui/contract/names.h"
+#include "ui/gbk.h"
+#include "ui/window_definition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The keyboard never reaches the unseen browser pane: the real window with
 // the real engine, a local page in the pane that reports every key and focus
 // it gets, and real key presses through the X server.
-#include "browser_engine.h"
-#include "engine_test_main.h"
-#include "gbk.h"
-#include "local_http_server.h"
-#include "web_pane.h"
-#include "window_test_support.h"
+#include "browser/browser_engine.h"
+#include "browser/web_pane.h"
+#include "support/engine_test_main.h"
+#include "support/local_http_server.h"
+#include "support/window_test_support.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // Where the main window goes: its outer frame centred on the screen.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
-#include "settings.h"
+#include "ui/contract/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "frame.h"
+#include "app/frame.h"
 
-#include "gbk.h"
-#include "names.h"
-#include "settings.h"
+#include "ui/contract/names.h"
+#include "ui/contract/settings.h"
+#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -3,11 +3,11 @@
 // ends the program when the window is closed or a fatal error occurs.
 #pragma once
 
-#include "browser_pane.h"
-#include "contract.h"
-#include "control.h"
-#include "window.h"
-#include "window_definition.h"
+#include "ui/browser_pane.h"
+#include "ui/contract/contract.h"
+#include "ui/control.h"
+#include "ui/window.h"
+#include "ui/window_definition.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "frame.h"
+#include "app/frame.h"
 
-#include "names.h"
-#include "outward_links.h"
-#include "progress_ticker.h"
-#include "run_controller.h"
+#include "run/outward_links.h"
+#include "run/progress_ticker.h"
+#include "run/run_controller.h"
+#include "ui/contract/names.h"
 
 namespace tarnel::app {
 

@@ -1,13 +1,13 @@
-#include "program.h"
+#include "app/program.h"
 
-#include "browser_engine.h"
-#include "browser_process.h"
-#include "command_line.h"
-#include "frame.h"
-#include "program_services.h"
-#include "settings.h"
-#include "signals.h"
-#include "toolkit_start.h"
+#include "app/command_line.h"
+#include "app/frame.h"
+#include "app/program_services.h"
+#include "app/signals.h"
+#include "app/toolkit_start.h"
+#include "browser/browser_engine.h"
+#include "browser/browser_process.h"
+#include "ui/contract/settings.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "program_services.h"
+#include "app/program_services.h"
 
-#include "gbk.h"
+#include "ui/gbk.h"
 
 #include <QDir>
 

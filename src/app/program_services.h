@@ -2,9 +2,9 @@
 // built-in one, or the remote host of the build) and the record of runs.
 #pragma once
 
-#include "batch_query_server.h"
-#include "frame.h"
-#include "run_record.h"
+#include "app/frame.h"
+#include "record/run_record.h"
+#include "service/batch_query_server.h"
 
 #include <QObject>
 #include <QString>

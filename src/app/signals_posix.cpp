@@ -1,6 +1,6 @@
 // A self-pipe: the signal handler writes one byte, which is all it may safely
 // do; the event loop reads it and calls the handler.
-#include "signals.h"
+#include "app/signals.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 // Windows asks a windowed program to end by closing its windows, which the
 // frame handles already; there is nothing more to catch.
-#include "signals.h"
+#include "app/signals.h"
 
 namespace tarnel::app {
 

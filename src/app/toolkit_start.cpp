@@ -1,4 +1,4 @@
-#include "toolkit_start.h"
+#include "app/toolkit_start.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "browser_engine.h"
+#include "browser/browser_engine.h"
 
-#include "memory_watcher.h"
-#include "popup_window.h"
-#include "web_page.h"
-#include "web_pane.h"
+#include "browser/memory_watcher.h"
+#include "browser/popup_window.h"
+#include "browser/web_page.h"
+#include "browser/web_pane.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>

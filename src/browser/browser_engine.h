@@ -6,7 +6,7 @@
 // closes the pop-ups and releases every page before the profile.
 #pragma once
 
-#include "browser_pane.h"
+#include "ui/browser_pane.h"
 
 #include <QList>
 #include <QObject>

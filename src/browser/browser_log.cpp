@@ -1,4 +1,4 @@
-#include "browser_log.h"
+#include "browser/browser_log.h"
 
 namespace tarnel::browser {
 

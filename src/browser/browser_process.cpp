@@ -1,6 +1,6 @@
-#include "browser_process.h"
+#include "browser/browser_process.h"
 
-#include "process_user.h"
+#include "browser/process_user.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

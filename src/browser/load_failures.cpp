@@ -1,4 +1,4 @@
-#include "load_failures.h"
+#include "browser/load_failures.h"
 
 namespace tarnel::browser {
 

@@ -2,7 +2,7 @@
 // window: which failure it is, if any.
 #pragma once
 
-#include "contract.h"
+#include "ui/contract/contract.h"
 
 #include <QWebEngineLoadingInfo>
 

@@ -1,6 +1,6 @@
-#include "load_watch.h"
+#include "browser/load_watch.h"
 
-#include "load_failures.h"
+#include "browser/load_failures.h"
 
 #include <QWebEngineLoadingInfo>
 

@@ -4,7 +4,7 @@
 // a navigation written over are not its business.
 #pragma once
 
-#include "contract.h"
+#include "ui/contract/contract.h"
 
 #include <QByteArray>
 #include <QList>

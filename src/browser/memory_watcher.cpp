@@ -1,7 +1,7 @@
-#include "memory_watcher.h"
+#include "browser/memory_watcher.h"
 
-#include "renderer_process.h"
-#include "web_page.h"
+#include "browser/renderer_process.h"
+#include "browser/web_page.h"
 
 #include <QHash>
 

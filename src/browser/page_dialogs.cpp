@@ -1,4 +1,4 @@
-#include "page_dialogs.h"
+#include "browser/page_dialogs.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "popup_window.h"
+#include "browser/popup_window.h"
 
-#include "web_page.h"
+#include "browser/web_page.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

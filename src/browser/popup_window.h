@@ -3,7 +3,7 @@
 // It opens beside the window it came from rather than over it.
 #pragma once
 
-#include "pane_mode.h"
+#include "browser/pane_mode.h"
 
 #include <QMargins>
 #include <QPointer>

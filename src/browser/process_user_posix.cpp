@@ -1,4 +1,4 @@
-#include "process_user.h"
+#include "browser/process_user.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "renderer_process.h"
+#include "browser/renderer_process.h"
 
 #include <csignal>
 #include <cstdio>

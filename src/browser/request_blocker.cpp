@@ -1,4 +1,4 @@
-#include "request_blocker.h"
+#include "browser/request_blocker.h"
 
 #include <QWebEngineUrlRequestInfo>
 

@@ -1,7 +1,7 @@
 // Keeps a page off the network while its pane is offline.
 #pragma once
 
-#include "pane_mode.h"
+#include "browser/pane_mode.h"
 
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>

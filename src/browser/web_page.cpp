@@ -1,9 +1,9 @@
-#include "web_page.h"
+#include "browser/web_page.h"
 
-#include "browser_engine.h"
-#include "page_dialogs.h"
-#include "renderer_process.h"
-#include "request_blocker.h"
+#include "browser/browser_engine.h"
+#include "browser/page_dialogs.h"
+#include "browser/renderer_process.h"
+#include "browser/request_blocker.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

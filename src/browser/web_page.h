@@ -7,7 +7,7 @@
 // user from showing more dialogs, and shows one dialog at a time.
 #pragma once
 
-#include "pane_mode.h"
+#include "browser/pane_mode.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,9 +1,9 @@
-#include "web_pane.h"
+#include "browser/web_pane.h"
 
-#include "browser_engine.h"
-#include "load_watch.h"
-#include "pane_mode.h"
-#include "web_page.h"
+#include "browser/browser_engine.h"
+#include "browser/load_watch.h"
+#include "browser/pane_mode.h"
+#include "browser/web_page.h"
 
 #include <QChildEvent>
 #include <QUrl>

@@ -3,7 +3,7 @@
 // itself through the service by script, at full speed even while hidden.
 #pragma once
 
-#include "browser_pane.h"
+#include "ui/browser_pane.h"
 
 #include <QPointer>
 #include <QWebEngineView>

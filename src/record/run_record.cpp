@@ -1,4 +1,4 @@
-#include "run_record.h"
+#include "record/run_record.h"
 
 #include <QDateTime>
 #include <QDebug>

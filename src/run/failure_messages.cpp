@@ -1,7 +1,7 @@
-#include "failure_messages.h"
+#include "run/failure_messages.h"
 
-#include "readings.h"
-#include "texts.h"
+#include "run/readings.h"
+#include "run/texts.h"
 
 namespace tarnel::run {
 namespace {

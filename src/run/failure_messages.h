@@ -1,7 +1,7 @@
 // What the user is told when a run cannot start or ends early.
 #pragma once
 
-#include "contract.h"
+#include "ui/contract/contract.h"
 
 namespace tarnel::run {
 

@@ -1,7 +1,7 @@
-#include "outward_links.h"
+#include "run/outward_links.h"
 
-#include "names.h"
-#include "settings.h"
+#include "ui/contract/names.h"
+#include "ui/contract/settings.h"
 
 namespace tarnel::run {
 

@@ -1,9 +1,9 @@
-#include "progress_ticker.h"
+#include "run/progress_ticker.h"
 
-#include "names.h"
-#include "readings.h"
-#include "settings.h"
-#include "texts.h"
+#include "run/readings.h"
+#include "run/texts.h"
+#include "ui/contract/names.h"
+#include "ui/contract/settings.h"
 
 namespace tarnel::run {
 namespace {

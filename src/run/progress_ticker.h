@@ -1,7 +1,7 @@
 // Tick of 时钟2: one more page of the 52 counted; the last one ends the run.
 #pragma once
 
-#include "contract.h"
+#include "ui/contract/contract.h"
 
 namespace tarnel::run {
 

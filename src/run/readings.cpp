@@ -1,4 +1,4 @@
-#include "readings.h"
+#include "run/readings.h"
 
 #include <algorithm>
 #include <charconv>

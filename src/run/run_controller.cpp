@@ -1,9 +1,9 @@
-#include "run_controller.h"
+#include "run/run_controller.h"
 
-#include "failure_messages.h"
-#include "names.h"
-#include "readings.h"
-#include "texts.h"
+#include "run/failure_messages.h"
+#include "run/readings.h"
+#include "run/texts.h"
+#include "ui/contract/names.h"
 
 namespace tarnel::run {
 namespace {

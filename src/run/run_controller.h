@@ -2,7 +2,7 @@
 // and the pane's `load failed`, which ends a run that cannot go on.
 #pragma once
 
-#include "contract.h"
+#include "ui/contract/contract.h"
 
 namespace tarnel::run {
 

@@ -1,6 +1,6 @@
-#include "batch_query_server.h"
+#include "service/batch_query_server.h"
 
-#include "readings.h"
+#include "run/readings.h"
 
 #include <QFile>
 #include <QHostAddress>

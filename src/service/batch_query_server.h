@@ -9,7 +9,7 @@
 // server's own.
 #pragma once
 
-#include "query_pages.h"
+#include "service/query_pages.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "query_pages.h"
+#include "service/query_pages.h"
 
 #include <QCoreApplication>
 #include <QDir>

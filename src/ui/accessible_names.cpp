@@ -1,6 +1,6 @@
-#include "accessible_names.h"
+#include "ui/accessible_names.h"
 
-#include "gbk.h"
+#include "ui/gbk.h"
 
 #include <QWidget>
 

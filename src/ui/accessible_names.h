@@ -1,8 +1,8 @@
 // Names of the window's controls for assistive technology.
 #pragma once
 
-#include "control.h"
-#include "window_definition.h"
+#include "ui/control.h"
+#include "ui/window_definition.h"
 
 #include <functional>
 #include <string_view>

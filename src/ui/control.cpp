@@ -1,4 +1,4 @@
-#include "control.h"
+#include "ui/control.h"
 
 #include <QPalette>
 

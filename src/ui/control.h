@@ -1,8 +1,8 @@
 // One control of the main window, as the handlers see it through the contract.
 #pragma once
 
-#include "contract.h"
-#include "window_definition.h"
+#include "ui/contract/contract.h"
+#include "ui/window_definition.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "fonts.h"
+#include "ui/fonts.h"
 
-#include "gbk.h"
+#include "ui/gbk.h"
 
 #include <QStringList>
 

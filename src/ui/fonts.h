@@ -1,7 +1,7 @@
 // Fonts of the window: the default GUI font, and fonts made from stored records.
 #pragma once
 
-#include "window_definition.h"
+#include "ui/window_definition.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 // HtmlViewer: the browser pane seen through the contract; texts cross as GBK.
-#include "browser_pane.h"
-#include "control.h"
-#include "gbk.h"
+#include "ui/browser_pane.h"
+#include "ui/control.h"
+#include "ui/gbk.h"
 
 namespace tarnel::ui {
 

@@ -1,11 +1,11 @@
 // Hyperlink: draws its caption in the normal, hover or visited colour and
 // opens its own address on a left-button press.
-#include "accessibility.h"
-#include "assets.h"
-#include "control.h"
-#include "fonts.h"
-#include "gbk.h"
-#include "settings.h"
+#include "ui/accessibility.h"
+#include "ui/assets.h"
+#include "ui/contract/settings.h"
+#include "ui/control.h"
+#include "ui/fonts.h"
+#include "ui/gbk.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // The banner is decoded with libjpeg rather than with the toolkit's image plugins.
-#include "assets.h"
+#include "ui/assets.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Label: a plain text window. A disabled label is drawn like an enabled one.
-#include "accessibility.h"
-#include "control.h"
-#include "fonts.h"
-#include "gbk.h"
+#include "ui/accessibility.h"
+#include "ui/control.h"
+#include "ui/fonts.h"
+#include "ui/gbk.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "left_button_watcher.h"
+#include "ui/left_button_watcher.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // The `left button pressed` event of every control that has a window.
 #pragma once
 
-#include "control.h"
+#include "ui/control.h"
 
 #include <QObject>
 #include <QPointF>

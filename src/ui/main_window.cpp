@@ -1,9 +1,9 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
-#include "accessibility.h"
-#include "assets.h"
-#include "fonts.h"
-#include "gbk.h"
+#include "ui/accessibility.h"
+#include "ui/assets.h"
+#include "ui/fonts.h"
+#include "ui/gbk.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The main window's own top-level widget.
 #pragma once
 
-#include "control.h"
-#include "window_definition.h"
+#include "ui/control.h"
+#include "ui/window_definition.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // Picture box: the banner, stretched over the whole box.
-#include "accessibility.h"
-#include "assets.h"
-#include "control.h"
+#include "ui/accessibility.h"
+#include "ui/assets.h"
+#include "ui/control.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 // Progress bar: stored bounds and position, each kept in [0, 32767].
-#include "control.h"
+#include "ui/control.h"
 
 #include <QProgressBar>
 

@@ -1,9 +1,9 @@
 // The kinds that map onto the toolkit's own widgets: edit box, button,
 // check box and group frame.
-#include "control.h"
-#include "fonts.h"
-#include "gbk.h"
-#include "settings.h"
+#include "ui/contract/settings.h"
+#include "ui/control.h"
+#include "ui/fonts.h"
+#include "ui/gbk.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

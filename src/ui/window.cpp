@@ -1,8 +1,8 @@
-#include "window.h"
+#include "ui/window.h"
 
-#include "accessible_names.h"
-#include "left_button_watcher.h"
-#include "main_window.h"
+#include "ui/accessible_names.h"
+#include "ui/left_button_watcher.h"
+#include "ui/main_window.h"
 
 #include <set>
 

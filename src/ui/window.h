@@ -1,9 +1,9 @@
 // The main window built from its definition, with its controls by name.
 #pragma once
 
-#include "browser_pane.h"
-#include "control.h"
-#include "window_definition.h"
+#include "ui/browser_pane.h"
+#include "ui/control.h"
+#include "ui/window_definition.h"
 
 #include <QWidget>
 

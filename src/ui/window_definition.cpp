@@ -1,7 +1,7 @@
-#include "window_definition.h"
+#include "ui/window_definition.h"
 
-#include "contract.h"
-#include "names.h"
+#include "ui/contract/contract.h"
+#include "ui/contract/names.h"
 
 #include <algorithm>
 #include <set>

@@ -5,10 +5,10 @@
 // Header-only; include it from tests that link tarnel::browser.
 #pragma once
 
-#include "browser_engine.h"
-#include "dialog_watcher.h"
-#include "local_http_server.h"
-#include "web_pane.h"
+#include "browser/browser_engine.h"
+#include "browser/web_pane.h"
+#include "support/dialog_watcher.h"
+#include "support/local_http_server.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -3,9 +3,9 @@
 // whose port the stand-in host names must know before the engine starts.
 #pragma once
 
-#include "browser_process.h"
-#include "local_http_server.h"
-#include "standin_network.h"
+#include "browser/browser_process.h"
+#include "support/local_http_server.h"
+#include "support/standin_network.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,9 +3,9 @@
 // derives from it and adds its routes in its own initTestCase().
 #pragma once
 
-#include "browser_engine.h"
-#include "browser_test_window.h"
-#include "local_http_server.h"
+#include "browser/browser_engine.h"
+#include "support/browser_test_window.h"
+#include "support/local_http_server.h"
 
 #include <QObject>
 

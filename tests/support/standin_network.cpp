@@ -1,4 +1,4 @@
-#include "standin_network.h"
+#include "support/standin_network.h"
 
 namespace tarnel::testing {
 

@@ -2,7 +2,7 @@
 // plain widget that keeps what the window asks of it.
 #pragma once
 
-#include "browser_pane.h"
+#include "ui/browser_pane.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "test_certificate.h"
+#include "support/test_certificate.h"
 
 #include <QSslCertificate>
 #include <QSslKey>

@@ -2,7 +2,7 @@
 // and shown, fresh for every case, with a sink that records its events.
 #pragma once
 
-#include "window_test_support.h"
+#include "support/window_test_support.h"
 
 #include <QObject>
 #include <QTest>

@@ -3,11 +3,11 @@
 // pane.
 #pragma once
 
-#include "control.h"
-#include "main_window.h"
-#include "names.h"
-#include "stub_browser_pane.h"
-#include "window.h"
+#include "support/stub_browser_pane.h"
+#include "ui/contract/names.h"
+#include "ui/control.h"
+#include "ui/main_window.h"
+#include "ui/window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 #include "browser/browser_engine.h"
 
+#include "browser/browser_log.h"
 #include "browser/memory_watcher.h"
 #include "browser/popup_window.h"
 #include "browser/web_page.h"
@@ -99,8 +100,10 @@ QList<WebPage *> Engine::pages() const
 QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor)
 {
     m_popups.removeAll(nullptr);
-    if (m_popups.size() >= maxPopups)
+    if (m_popups.size() >= maxPopups) {
+        qCDebug(browserLog) << "pop-up refused:" << maxPopups << "are open";
         return nullptr;
+    }
     auto *popup = new PopupWindow(*this, mode, anchor);
     popup->placeBesideAnchor(int(m_popups.size()));
     m_popups.append(popup);

@@ -1,5 +1,6 @@
 #include "browser/memory_watcher.h"
 
+#include "browser/browser_log.h"
 #include "browser/renderer_process.h"
 #include "browser/web_page.h"
 
@@ -48,6 +49,7 @@ void MemoryWatcher::check()
         if (!used || *used <= m_limit)
             continue;
         // The engine hears of the end only from the event loop, after this.
+        qCDebug(browserLog) << "renderer" << it.key() << "uses" << *used << "bytes; ending it";
         if (!renderer::end(it.key()))
             continue;
         for (WebPage *page : it.value())

@@ -1,6 +1,7 @@
 #include "browser/web_page.h"
 
 #include "browser/browser_engine.h"
+#include "browser/browser_log.h"
 #include "browser/page_dialogs.h"
 #include "browser/renderer_process.h"
 #include "browser/request_blocker.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace tarnel::browser {
@@ -73,6 +75,30 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObj
     });
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
+    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+        [this](RenderProcessTerminationStatus status, int exitCode) {
+            qCDebug(browserLog) << "renderer of" << url() << "ended, status" << status << "code"
+                                << exitCode;
+        });
+}
+
+void WebPage::logLoading(const QWebEngineLoadingInfo &info) const
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        qCDebug(browserLog) << "load started:" << info.url();
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        qCDebug(browserLog) << "load stopped:" << info.url();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        qCDebug(browserLog) << "load finished:" << info.url() << "status" << info.status()
+                            << "domain" << info.errorDomain() << "code" << info.errorCode()
+                            << info.errorString();
+        break;
+    }
 }
 
 WebPage::~WebPage()
@@ -139,6 +165,7 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
     // as does what a document being left asks.
     const bool leftDocument = m_leaving && !sameOrigin(origin, m_leavingFor);
     if (silent() || m_dialogsBlocked || m_closing || m_asking || leftDocument) {
+        qCDebug(browserLog) << "dialog of" << origin << "refused";
         // A document that asks on and on without yielding never lets its
         // renderer take the new address: end the renderer, once.
         if (m_leaving && ++m_askedWhileLeaving == asksBeforeEndingLeftDocument)
@@ -227,6 +254,7 @@ void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
 {
     QWebEngineCertificateError pending = error;
     if (!seenByUser() || silent() || !pending.isOverridable()) {
+        qCDebug(browserLog) << "certificate error of" << pending.url() << "refused";
         pending.rejectCertificate();
         return;
     }
@@ -251,6 +279,7 @@ void WebPage::answerCertificateError(const QWebEngineCertificateError &error)
 void WebPage::answerPermission(const QUrl &origin, Feature feature)
 {
     if (!seenByUser() || silent()) {
+        qCDebug(browserLog) << "permission" << feature << "of" << origin << "refused";
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
         return;
     }
@@ -272,6 +301,7 @@ void WebPage::answerDownload(QWebEngineDownloadRequest *download)
     // An unanswered request is cancelled when this returns, so ask right here.
     // A page the user cannot see never puts a file on the disk.
     if (!seenByUser()) {
+        qCDebug(browserLog) << "download of" << download->url() << "refused";
         download->cancel();
         return;
     }

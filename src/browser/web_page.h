@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAuthenticator;
+class QWebEngineLoadingInfo;
 class QWebEngineDownloadRequest;
 
 namespace tarnel::browser {
@@ -80,6 +81,7 @@ protected:
         const QString &defaultValue, QString *result) override;
 
 private:
+    void logLoading(const QWebEngineLoadingInfo &info) const;
     // Calls `ask` with a dialog context, unless the page gets the safe answer
     // without asking; returns whether it asked and the page is still there.
     template <typename Ask> bool ask(const QUrl &origin, Ask &&ask);

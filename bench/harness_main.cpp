@@ -2,8 +2,8 @@
 // Harness watching. The arguments are the harness's; the toolkit gets none.
 #include "app/frame.h"
 #include "app/program_services.h"
+#include "app/start_up.h"
 #include "browser/browser_engine.h"
-#include "browser/browser_process.h"
 #include "harness.h"
 
 #include <QApplication>
@@ -20,10 +20,9 @@ int main(int argc, char **argv)
     int toolkitArgc = 1;
     char *toolkitArgv[] = {argv[0], nullptr};
 
-    browser::prepareProcess();
+    app::prepareStart();
     QApplication application(toolkitArgc, toolkitArgv);
-    QApplication::setApplicationName(QStringLiteral("tarnel"));
-    QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
+    app::nameApplication();
 
     const bench::Options options = bench::parseOptions(arguments);
     bench::Harness harness(options);
@@ -33,8 +32,7 @@ int main(int argc, char **argv)
         services = std::make_unique<app::ProgramServices>(
             options.service == QStringLiteral("builtin") ? "" : "batch.tarnel.test",
             options.serviceScale);
-        QObject::connect(&engine, &browser::Engine::frameRequested, services.get(),
-            &app::ProgramServices::frameRequested);
+        app::recordFramesOf(engine, *services);
     }
     app::Frame frame(harness.instrumented(app::standardHandlers()), services.get());
     harness.attach(frame);

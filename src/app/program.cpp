@@ -4,6 +4,7 @@
 #include "app/frame.h"
 #include "app/program_services.h"
 #include "app/signals.h"
+#include "app/start_up.h"
 #include "app/toolkit_start.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
@@ -19,13 +20,11 @@ int runProgram(int argc, char **argv)
 {
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
-    browser::prepareProcess();
+    prepareStart();
     ToolkitStart toolkitStart;
     QApplication application(argc, argv);
     toolkitStart.done();
-    // No display name: the toolkit would append it to every window's title.
-    QApplication::setApplicationName(QStringLiteral("tarnel"));
-    QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
+    nameApplication();
 
     // An engine missing its helper or resources would abort the process; the
     // start window fails to load instead.
@@ -35,10 +34,8 @@ int runProgram(int argc, char **argv)
         createPane = engine.emplace().paneFactory();
 
     ProgramServices services(settings::batchQueryHost);
-    if (engine) {
-        QObject::connect(&*engine, &browser::Engine::frameRequested, &services,
-            &ProgramServices::frameRequested);
-    }
+    if (engine)
+        recordFramesOf(*engine, services);
     Frame frame(standardHandlers(), &services);
     onTerminationRequest(&application, [&frame] { frame.close(); });
     return frame.run(&ui::mainWindowDefinition(), createPane);

@@ -1,0 +1,23 @@
+// The steps every start of the program takes around the toolkit, shared by
+// the program and the bench harness so that both start alike.
+#pragma once
+
+namespace tarnel::browser {
+class Engine;
+}
+
+namespace tarnel::app {
+
+class ProgramServices;
+
+// Before the QApplication exists: the engine's process-wide settings.
+void prepareStart();
+
+// Once it exists: the names the desktop knows the program by. No display
+// name: the toolkit would append it to every window's title.
+void nameApplication();
+
+// The run record hears of every frame that the engine's panes request.
+void recordFramesOf(browser::Engine &engine, ProgramServices &services);
+
+} // namespace tarnel::app

@@ -189,12 +189,14 @@ TEST_P(HostileDomain, StaysInItsPart)
         EXPECT_EQ(query.queryItems().at(i).first, plainQuery.queryItems().at(i).first);
         const QString value = query.queryItems(QUrl::FullyDecoded).at(i).second;
         const QString plainValue = plainQuery.queryItems(QUrl::FullyDecoded).at(i).second;
-        if (value != plainValue)
+        if (value != plainValue) {
             EXPECT_EQ(value, QString(plainValue).replace(u"d"_s, domain)) << value.toStdString();
+        }
     }
     EXPECT_EQ(sent.hasFragment(), plain.hasFragment());
-    if (sent.hasFragment())
+    if (sent.hasFragment()) {
         EXPECT_EQ(sent.fragment(QUrl::FullyDecoded), u"A/"_s + domain);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileDomain,

@@ -29,7 +29,8 @@ def startup(bench):
     web, web_proc = [], []
     size = (442, 373)
     for attempt in range(repeats + 1):  # the first of each is a warm-up, not counted
-        harness = bench.harness("--scenario=startup")
+        # As the program starts: with its built-in service listening.
+        harness = bench.harness("--scenario=startup", "--service=builtin")
         painted = harness.wait("painted", 60)
         bench.finish(harness, "startup")
         if painted and attempt:

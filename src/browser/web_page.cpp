@@ -68,19 +68,17 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObj
     // The dialogs of a document end with it.
     connect(this, &QWebEnginePage::loadStarted, m_scope, &dialogs::DialogScope::end);
     connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
-    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        // The address the program asked for, in a renderer of its own.
-        if (m_leaving && m_rendererEnd == RendererEnd::stuck)
-            QTimer::singleShot(0, this, [this] { load(m_leavingFor); });
-    });
-    connect(
-        this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
-    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
         [this](RenderProcessTerminationStatus status, int exitCode) {
             qCDebug(browserLog) << "renderer of" << url() << "ended, status" << status << "code"
                                 << exitCode;
+            // The address the program asked for, in a renderer of its own.
+            if (m_leaving && m_rendererEnd == RendererEnd::stuck)
+                QTimer::singleShot(0, this, [this] { load(m_leavingFor); });
         });
+    connect(
+        this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
+    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
 }
 
 void WebPage::logLoading(const QWebEngineLoadingInfo &info) const

@@ -40,7 +40,7 @@ private Q_SLOTS:
     {
         write(m_data->filePath(u"system/tarnel/query-pages.txt"_s), "https://a.test/{domain}\n");
         app::ProgramServices services("");
-        QVERIFY(services.server().isListening());
+        QTRY_VERIFY(services.server().isListening());
         const ui::BatchService service = services.batchQueryService();
         QCOMPARE(service.problem, ui::ServiceProblem::none);
         QCOMPARE(service.host, ui::Text("127.0.0.1:") + std::to_string(services.server().port()));

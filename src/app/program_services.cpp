@@ -3,6 +3,7 @@
 #include "ui/gbk.h"
 
 #include <QDir>
+#include <QTimer>
 
 namespace tarnel::app {
 
@@ -38,8 +39,10 @@ ProgramServices::ProgramServices(
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
 {
+    // From the event loop's start on, off the way to the window's first paint;
+    // a run that comes sooner makes it listen itself.
     if (isBuiltIn())
-        m_server.listen();
+        QTimer::singleShot(0, this, [this] { m_server.listen(); });
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
 }
 

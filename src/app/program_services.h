@@ -18,7 +18,7 @@ class ProgramServices final : public QObject, public RunServices {
     Q_OBJECT
 public:
     // An empty `remoteHost` chooses the built-in service, which listens from
-    // now on. `millisecondsPerSecond` scales its walk (tests run it faster).
+    // the event loop's start on. `millisecondsPerSecond` scales its walk (tests run it faster).
     explicit ProgramServices(std::string_view remoteHost,
         int millisecondsPerSecond = service::BatchQueryServer::realMillisecondsPerSecond,
         QObject *parent = nullptr);

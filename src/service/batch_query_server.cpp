@@ -92,27 +92,37 @@ QByteArray dataBlock(const QJsonObject &data)
 
 BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
-    , m_server(std::make_unique<QHttpServer>())
     , m_millisecondsPerSecond(millisecondsPerSecond)
 {
-    m_server->route(batchPath,
-        [this](const QHttpServerRequest &request) { return answer(request, Resource::batchPage); });
-    m_server->route(scriptPath,
-        [this](const QHttpServerRequest &request) { return answer(request, Resource::script); });
-    m_server->route(stylePath,
-        [this](const QHttpServerRequest &request) { return answer(request, Resource::style); });
-    m_server->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-        responder.write(QHttpServerResponder::StatusCode::NotFound);
-    });
 }
 
 BatchQueryServer::~BatchQueryServer() = default;
 
 bool BatchQueryServer::listen()
 {
-    if (m_port == 0)
-        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (m_port != 0)
+        return true;
+    // Made here, not with the object: the first QHttpServer of a process
+    // takes milliseconds that the window's first paint need not wait for.
+    if (!m_server)
+        m_server = makeServer();
+    m_port = m_server->listen(QHostAddress::LocalHost, 0);
     return m_port != 0;
+}
+
+std::unique_ptr<QHttpServer> BatchQueryServer::makeServer()
+{
+    auto server = std::make_unique<QHttpServer>();
+    server->route(batchPath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::batchPage); });
+    server->route(scriptPath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::script); });
+    server->route(stylePath,
+        [this](const QHttpServerRequest &request) { return answer(request, Resource::style); });
+    server->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    });
+    return server;
 }
 
 QString BatchQueryServer::host() const

@@ -62,6 +62,7 @@ private:
     QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
     bool isOwnHost(const QHttpServerRequest &request) const;
+    std::unique_ptr<QHttpServer> makeServer();
 
     std::unique_ptr<QHttpServer> m_server;
     int m_millisecondsPerSecond;

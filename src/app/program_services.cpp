@@ -1,5 +1,6 @@
 #include "app/program_services.h"
 
+#include "browser/origin.h"
 #include "ui/gbk.h"
 
 #include <QDir>
@@ -10,12 +11,6 @@ namespace tarnel::app {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme() == b.scheme() && a.host() == b.host()
-        && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
-}
 
 QString outcomeName(ui::RunOutcome outcome)
 {
@@ -66,13 +61,13 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::cannotListen};
     }
     // Read for every run, so that an edited list counts from the next one.
-    m_pages = service::loadQueryPages(service::queryPagesPath());
-    if (!m_pages.usable()) {
-        const QString path = QDir::toNativeSeparators(m_pages.path);
+    service::QueryPageList pages = service::loadQueryPages(service::queryPagesPath());
+    if (!pages.usable()) {
+        const QString path = QDir::toNativeSeparators(pages.path);
         m_record.append({.event = u"failed"_s, .detail = u"no query pages in %1"_s.arg(path)});
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
-    m_server.setQueryPages(m_pages);
+    m_server.setQueryPages(std::move(pages));
     return {.host = ui::toGbk(m_server.host())};
 }
 
@@ -83,15 +78,17 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     m_domain = ui::fromGbk(domain);
     m_frames = 0;
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
-    const QString path = QDir::toNativeSeparators(m_pages.path);
+    // The list in effect: the one this run's start gave the server.
+    const service::QueryPageList &pages = m_server.queryPages();
+    const QString path = QDir::toNativeSeparators(pages.path);
     const QString detail = isBuiltIn()
-        ? u"built-in service, %1 query pages from %2"_s.arg(m_pages.templates.size()).arg(path)
+        ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
         : u"remote service"_s;
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
     if (!isBuiltIn())
         return;
-    for (const service::SkippedLine &line : std::as_const(m_pages.skipped)) {
+    for (const service::SkippedLine &line : pages.skipped) {
         m_record.append({.event = u"note"_s,
             .domain = m_domain,
             .detail = u"%1 line %2 skipped (%3): %4"_s.arg(path)
@@ -113,7 +110,8 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
     // pages open in turn are theirs. A remote page is not known this well:
     // while it runs, every frame counts. A page the service's walk sent just
     // as the run ended still went out, and is counted after the end.
-    const bool fromService = m_serviceOrigin.isValid() && sameOrigin(initiator, m_serviceOrigin);
+    const bool fromService
+        = m_serviceOrigin.isValid() && browser::sameOrigin(initiator, m_serviceOrigin);
     if (!fromService && (isBuiltIn() || !m_running))
         return;
     m_record.append({.event = u"query page"_s,

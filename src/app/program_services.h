@@ -40,8 +40,6 @@ private:
     QString m_remoteHost;
     service::BatchQueryServer m_server;
     record::RunRecord m_record;
-    // Lines of the list in effect that were skipped, noted at the next start.
-    service::QueryPageList m_pages;
     bool m_running = false;
     // Of the last run started, until the next one.
     QString m_domain;

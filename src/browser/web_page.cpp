@@ -2,6 +2,7 @@
 
 #include "browser/browser_engine.h"
 #include "browser/browser_log.h"
+#include "browser/origin.h"
 #include "browser/page_dialogs.h"
 #include "browser/renderer_process.h"
 #include "browser/request_blocker.h"
@@ -32,11 +33,6 @@ bool isLeavePageQuestion(const QString &message)
 }
 
 constexpr int asksBeforeEndingLeftDocument = 100;
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
-}
 
 QString downloadFolder()
 {

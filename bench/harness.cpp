@@ -1,7 +1,7 @@
 #include "harness.h"
 
+#include "contract/names.h"
 #include "run/texts.h"
-#include "ui/contract/names.h"
 #include "ui/gbk.h"
 
 #include <QApplication>
@@ -94,14 +94,16 @@ Harness::Harness(Options options)
 app::Handlers Harness::instrumented(app::Handlers handlers)
 {
     auto &shown = handlers[ui::HandlerId::startUp];
-    shown = [this, original = shown](ui::WindowAccess &window, const ui::EventArgs &args) {
-        original(window, args);
+    shown = [this, original = shown](
+                ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &args) {
+        original(window, services, args);
         m_shownNs = monotonicNs();
     };
     auto &tick = handlers[ui::HandlerId::progressTicker];
-    tick = [this, original = tick](ui::WindowAccess &window, const ui::EventArgs &args) {
+    tick = [this, original = tick](
+               ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &args) {
         const std::int64_t at = monotonicNs();
-        original(window, args);
+        original(window, services, args);
         onTick(at);
     };
     return handlers;

@@ -2,8 +2,8 @@
 // driver kills half-way; each must still complete and reach the maker's page.
 #include "harness.h"
 
+#include "contract/names.h"
 #include "run/texts.h"
-#include "ui/contract/names.h"
 
 #include <QJsonArray>
 

@@ -6,10 +6,10 @@
 #include "app/frame.h"
 #include "app/program_services.h"
 #include "browser/browser_engine.h"
+#include "contract/names.h"
 #include "support/engine_test_main.h"
 #include "support/local_http_server.h"
 #include "support/standin_batch_page.h"
-#include "ui/contract/names.h"
 #include "ui/gbk.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 // no run waits out real seconds.
 #include "app/frame.h"
 #include "browser/browser_engine.h"
+#include "contract/names.h"
 #include "support/engine_test_main.h"
 #include "support/local_http_server.h"
 #include "support/standin_batch_page.h"
 #include "support/standin_network.h"
-#include "ui/contract/names.h"
 #include "ui/gbk.h"
 
 #include <QApplication>

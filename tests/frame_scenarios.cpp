@@ -3,9 +3,9 @@
 // answers it with OK) and every other window shown; exits with the frame's
 // exit code.
 #include "app/frame.h"
+#include "contract/names.h"
 #include "support/dialog_watcher.h"
 #include "support/stub_browser_pane.h"
-#include "ui/contract/names.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -148,14 +148,15 @@ int runScenario(const QString &scenario)
     } else if (is("no-pane")) {
         createPane = [](QWidget *) -> tarnel::ui::BrowserPane * { return nullptr; };
     } else if (is("allocation-at-start")) {
-        handlers[HandlerId::startUp] = [show = handlers[HandlerId::startUp]](
-                                           tarnel::ui::WindowAccess &window, const auto &args) {
-            show(window, args);
-            readUnallocatableText(window);
-        };
+        handlers[HandlerId::startUp]
+            = [show = handlers[HandlerId::startUp]](
+                  tarnel::ui::WindowAccess &window, auto &services, const auto &args) {
+                  show(window, services, args);
+                  readUnallocatableText(window);
+              };
     } else if (is("allocation-in-handler")) {
-        handlers[HandlerId::runController]
-            = [](tarnel::ui::WindowAccess &window, const auto &) { readUnallocatableText(window); };
+        handlers[HandlerId::runController] = [](tarnel::ui::WindowAccess &window, auto &,
+                                                 const auto &) { readUnallocatableText(window); };
     } else if (!is("close") && !is("close-with-second-window")) {
         report(QStringLiteral("unknown scenario ") + scenario);
         return 2;

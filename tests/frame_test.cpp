@@ -1,9 +1,9 @@
 // The application frame: the dispatch gate while the window is built, the
 // bindings of the definition, and the program's own handlers in a real run.
 #include "app/frame.h"
+#include "contract/names.h"
 #include "support/dialog_watcher.h"
 #include "support/window_test_support.h"
-#include "ui/contract/names.h"
 #include "ui/gbk.h"
 
 #include <QApplication>
@@ -39,11 +39,12 @@ Handlers notingHandlers(std::vector<HandlerId> &called)
 {
     Handlers handlers;
     for (const auto id : allHandlers) {
-        handlers[id] = [&called, id](WindowAccess &window, const EventArgs &) {
-            called.push_back(id);
-            if (id == HandlerId::startUp)
-                window.write(mainWindow, Property::visible, true);
-        };
+        handlers[id]
+            = [&called, id](WindowAccess &window, tarnel::ui::RunServices &, const EventArgs &) {
+                  called.push_back(id);
+                  if (id == HandlerId::startUp)
+                      window.write(mainWindow, Property::visible, true);
+              };
     }
     return handlers;
 }

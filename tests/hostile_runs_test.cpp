@@ -5,10 +5,10 @@
 #include "app/frame.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
+#include "contract/names.h"
 #include "support/local_http_server.h"
 #include "support/standin_network.h"
 #include "support/test_certificate.h"
-#include "ui/contract/names.h"
 #include "ui/gbk.h"
 
 #include <QAbstractButton>

@@ -5,12 +5,12 @@
 #include "app/frame.h"
 #include "browser/browser_engine.h"
 #include "browser/web_pane.h"
+#include "contract/names.h"
 #include "support/browser_test_window.h"
 #include "support/engine_test_main.h"
 #include "support/local_http_server.h"
 #include "support/standin_batch_page.h"
 #include "support/test_certificate.h"
-#include "ui/contract/names.h"
 #include "ui/gbk.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ ui::Text gbk(const QString &text)
 }
 
 // Where a run goes, and what it ended with.
-class ServicesUnderTest final : public app::RunServices {
+class ServicesUnderTest final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override { return {host}; }
     void recordRunStart(const ui::Text &, const ui::Text &) override { }

@@ -1,9 +1,9 @@
 // The handlers of a run, driven against a window that records what they do.
+#include "contract/names.h"
+#include "contract/settings.h"
 #include "run/outward_links.h"
 #include "run/progress_ticker.h"
 #include "run/run_controller.h"
-#include "ui/contract/names.h"
-#include "ui/contract/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ using Log = std::vector<Event>;
 // The main window as the handlers see it: a value per (control, property),
 // clamped like the real controls, and every write, message and opened
 // address in order. Touching anything not set up here is a fault.
-class RecordingWindow final : public tarnel::ui::WindowAccess {
+class RecordingWindow final : public tarnel::ui::WindowAccess, public tarnel::ui::RunServices {
 public:
     using State = std::map<std::pair<std::string, Property>, Value>;
 
@@ -140,7 +140,10 @@ public:
     template <typename Handler> Log run(Handler handler)
     {
         log.clear();
-        handler(*this);
+        if constexpr (std::is_invocable_v<Handler, RecordingWindow &, RecordingWindow &>)
+            handler(*this, *this);
+        else
+            handler(*this);
         return log;
     }
 
@@ -397,9 +400,9 @@ TEST(RunController, LoadFailureEndsTheRunAndSaysWhy)
         Log expected = stopWrites;
         expected.push_back(recordedEnd(tarnel::ui::RunOutcome::failed, text));
         expected.push_back(message(text));
-        EXPECT_EQ(window.run([&](auto &w) {
+        EXPECT_EQ(window.run([&](auto &w, auto &s) {
             tarnel::run::paneLoadFailed(
-                w, {.failure = c.failure, .status = c.status, .address = address});
+                w, s, {.failure = c.failure, .status = c.status, .address = address});
         }),
             expected);
     }
@@ -410,8 +413,8 @@ TEST(RunController, LoadFailureOutsideARunDoesNothing)
     for (const Text &caption : {start, finished}) {
         RecordingWindow window;
         window.set(按钮1, Property::caption, caption);
-        EXPECT_EQ(window.run([](auto &w) {
-            tarnel::run::paneLoadFailed(w, {.failure = tarnel::ui::LoadFailure::refused});
+        EXPECT_EQ(window.run([](auto &w, auto &s) {
+            tarnel::run::paneLoadFailed(w, s, {.failure = tarnel::ui::LoadFailure::refused});
         }),
             Log{});
     }

@@ -1,5 +1,5 @@
 // The settings of the build: the maker's domain taken from the maker's page.
-#include "ui/contract/settings.h"
+#include "contract/settings.h"
 
 #include <gtest/gtest.h>
 

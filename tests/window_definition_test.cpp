@@ -1,6 +1,6 @@
 // The window definition as data, and the pure helpers the window is built
 // with: creation, stacking and tab orders, readability, the stored texts.
-#include "ui/contract/names.h"
+#include "contract/names.h"
 #include "ui/gbk.h"
 #include "ui/window_definition.h"
 

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "ui/contract/settings.h"
+#include "contract/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

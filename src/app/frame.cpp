@@ -1,7 +1,7 @@
 #include "app/frame.h"
 
-#include "ui/contract/names.h"
-#include "ui/contract/settings.h"
+#include "contract/names.h"
+#include "contract/settings.h"
 #include "ui/gbk.h"
 
 #include <QApplication>
@@ -35,9 +35,9 @@ private:
     QString m_reason;
 };
 
-Frame::Frame(Handlers handlers, RunServices *services)
+Frame::Frame(Handlers handlers, ui::RunServices *services)
     : m_handlers(std::move(handlers))
-    , m_services(services)
+    , m_services(services ? services : &m_buildServices)
 {
 }
 
@@ -104,7 +104,7 @@ void Frame::raise(std::string_view control, std::int32_t definitionKey, const ui
     if (handler == m_handlers.end() || !handler->second)
         return;
     try {
-        handler->second(*this, args);
+        handler->second(*this, *m_services, args);
     } catch (const FatalError &error) {
         showFatalError(error.reason());
     }
@@ -149,25 +149,11 @@ void Frame::openAddress(const ui::Text &address)
     QDesktopServices::openUrl(QUrl(ui::fromGbk(address), QUrl::TolerantMode));
 }
 
-ui::BatchService Frame::batchQueryService()
+ui::BatchService BuildServices::batchQueryService()
 {
-    if (m_services)
-        return m_services->batchQueryService();
     if (settings::batchQueryHost.empty())
         return {.problem = ui::ServiceProblem::cannotListen};
     return {.host = ui::Text(settings::batchQueryHost)};
-}
-
-void Frame::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
-{
-    if (m_services)
-        m_services->recordRunStart(domain, queryAddress);
-}
-
-void Frame::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
-{
-    if (m_services)
-        m_services->recordRunEnd(outcome, reason);
 }
 
 void Frame::showFatalError(const QString &reason)

@@ -3,8 +3,8 @@
 // ends the program when the window is closed or a fatal error occurs.
 #pragma once
 
+#include "contract/contract.h"
 #include "ui/browser_pane.h"
-#include "ui/contract/contract.h"
 #include "ui/control.h"
 #include "ui/window.h"
 #include "ui/window_definition.h"
@@ -19,22 +19,19 @@
 
 namespace tarnel::app {
 
-using Handler = std::function<void(ui::WindowAccess &, const ui::EventArgs &)>;
+using Handler = std::function<void(ui::WindowAccess &, ui::RunServices &, const ui::EventArgs &)>;
 using Handlers = std::map<ui::HandlerId, Handler>;
 
 // The program's own handlers for the ids the definition binds.
 Handlers standardHandlers();
 
-// What the frame hands on to the handlers besides the window: the service a
-// run goes to and the record of runs. The program supplies them.
-class RunServices {
+// Runs that go to the remote host of the build, if it has one, and are not
+// recorded: the frame's services when the program supplies none.
+class BuildServices final : public ui::RunServices {
 public:
-    virtual ui::BatchService batchQueryService() = 0;
-    virtual void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) = 0;
-    virtual void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) = 0;
-
-protected:
-    ~RunServices() = default;
+    ui::BatchService batchQueryService() override;
+    void recordRunStart(const ui::Text &, const ui::Text &) override { }
+    void recordRunEnd(ui::RunOutcome, const ui::Text &) override { }
 };
 
 inline constexpr int exitCodeNormal = 0;
@@ -42,9 +39,8 @@ inline constexpr int exitCodeFatal = -1;
 
 class Frame final : public ui::EventSink, public ui::WindowAccess {
 public:
-    // Without services, runs go to the remote host of the build and nothing
-    // is recorded.
-    explicit Frame(Handlers handlers, RunServices *services = nullptr);
+    // The handlers get `services` beside the window; without them, BuildServices.
+    explicit Frame(Handlers handlers, ui::RunServices *services = nullptr);
     ~Frame();
 
     // Builds and shows the window, runs the event loop, shuts down; returns
@@ -63,10 +59,6 @@ public:
     void write(std::string_view control, ui::Property property, const ui::Value &value) override;
     void showMessage(const ui::Text &message) override;
     void openAddress(const ui::Text &address) override;
-    ui::BatchService batchQueryService() override;
-    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
-    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
-
     ui::Window *window() const { return m_window.get(); }
 
     // Ends the program as closing the main window does.
@@ -80,7 +72,8 @@ private:
     void shutDown();
 
     Handlers m_handlers;
-    RunServices *m_services;
+    BuildServices m_buildServices;
+    ui::RunServices *m_services;
     std::map<std::pair<std::string, std::int32_t>, ui::HandlerId, std::less<>> m_bindings;
     int m_gate = 0;
     bool m_loopRunning = false;

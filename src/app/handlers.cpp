@@ -1,16 +1,16 @@
 #include "app/frame.h"
 
+#include "contract/names.h"
 #include "run/outward_links.h"
 #include "run/progress_ticker.h"
 #include "run/run_controller.h"
-#include "ui/contract/names.h"
 
 namespace tarnel::app {
 
 namespace {
 
 // The main window is shown the moment it is complete.
-void showMainWindow(ui::WindowAccess &window, const ui::EventArgs &)
+void showMainWindow(ui::WindowAccess &window, ui::RunServices &, const ui::EventArgs &)
 {
     window.write(ui::names::mainWindow, ui::Property::visible, true);
 }
@@ -23,17 +23,22 @@ Handlers standardHandlers()
     return {
         {HandlerId::startUp, showMainWindow},
         {HandlerId::runController,
-            [](ui::WindowAccess &window, const ui::EventArgs &) {
-                run::runControllerClick(window);
+            [](ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &) {
+                run::runControllerClick(window, services);
             }},
         {HandlerId::progressTicker,
-            [](ui::WindowAccess &window, const ui::EventArgs &) {
-                run::progressTickerTick(window);
+            [](ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &) {
+                run::progressTickerTick(window, services);
             }},
-        {HandlerId::bannerPress, run::bannerPress},
+        {HandlerId::bannerPress,
+            [](ui::WindowAccess &window, ui::RunServices &, const ui::EventArgs &arguments) {
+                run::bannerPress(window, arguments);
+            }},
         {HandlerId::loadFailure, run::paneLoadFailed},
         {HandlerId::speedBoxClick,
-            [](ui::WindowAccess &window, const ui::EventArgs &) { run::speedBoxClick(window); }},
+            [](ui::WindowAccess &window, ui::RunServices &, const ui::EventArgs &) {
+                run::speedBoxClick(window);
+            }},
     };
 }
 

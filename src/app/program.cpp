@@ -8,7 +8,7 @@
 #include "app/toolkit_start.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
-#include "ui/contract/settings.h"
+#include "contract/settings.h"
 
 #include <QApplication>
 

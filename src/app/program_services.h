@@ -14,7 +14,7 @@
 
 namespace tarnel::app {
 
-class ProgramServices final : public QObject, public RunServices {
+class ProgramServices final : public QObject, public ui::RunServices {
     Q_OBJECT
 public:
     // An empty `remoteHost` chooses the built-in service, which listens from

@@ -2,7 +2,7 @@
 // window: which failure it is, if any.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 #include <QWebEngineLoadingInfo>
 

@@ -4,7 +4,7 @@
 // a navigation written over are not its business.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // What the user is told when a run cannot start or ends early.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 namespace tarnel::run {
 

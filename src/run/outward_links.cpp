@@ -1,7 +1,7 @@
 #include "run/outward_links.h"
 
-#include "ui/contract/names.h"
-#include "ui/contract/settings.h"
+#include "contract/names.h"
+#include "contract/settings.h"
 
 namespace tarnel::run {
 

@@ -1,7 +1,7 @@
 // The window's links outward: the sponsor banner, and the speed check box.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 namespace tarnel::run {
 

@@ -1,9 +1,10 @@
 #include "run/progress_ticker.h"
 
+#include "contract/batch_query.h"
+#include "contract/names.h"
+#include "contract/settings.h"
 #include "run/readings.h"
 #include "run/texts.h"
-#include "ui/contract/names.h"
-#include "ui/contract/settings.h"
 
 namespace tarnel::run {
 namespace {
@@ -11,29 +12,27 @@ namespace {
 using namespace ui::names;
 using ui::Property;
 
-constexpr std::int32_t pageCount = 52;
-
 } // namespace
 
-void progressTickerTick(ui::WindowAccess &window)
+void progressTickerTick(ui::WindowAccess &window, ui::RunServices &services)
 {
     // The bar is read back after each write: it clamps, and it is the count.
     window.write(
         progressBar, Property::position, window.readInteger(progressBar, Property::position) + 1);
     window.write(progressText, Property::caption,
         decimalText(window.readInteger(progressBar, Property::position))
-            + ui::Text(texts::pageCountSuffix));
-    if (window.readInteger(progressBar, Property::position) != pageCount)
+            + ui::Text(batch_query::pageCountSuffix));
+    if (window.readInteger(progressBar, Property::position) != batch_query::pageCount)
         return;
 
     window.write(runTimer, Property::period, std::int32_t{0});
     window.write(progressBar, Property::position, std::int32_t{0});
-    window.write(progressText, Property::caption, ui::Text(texts::lastPage));
+    window.write(progressText, Property::caption, ui::Text(batch_query::lastPage));
     window.write(runButton, Property::caption, ui::Text(texts::finished));
     window.write(domainBox, Property::disabled, false);
     window.write(speedBox, Property::disabled, false);
     window.write(pane, Property::address, ui::Text(settings::makersPage));
-    window.recordRunEnd(ui::RunOutcome::completed, {});
+    services.recordRunEnd(ui::RunOutcome::completed, {});
 }
 
 } // namespace tarnel::run

@@ -1,10 +1,10 @@
 // Tick of 时钟2: one more page of the 52 counted; the last one ends the run.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 namespace tarnel::run {
 
-void progressTickerTick(ui::WindowAccess &window);
+void progressTickerTick(ui::WindowAccess &window, ui::RunServices &services);
 
 } // namespace tarnel::run

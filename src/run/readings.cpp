@@ -1,5 +1,7 @@
 #include "run/readings.h"
 
+#include "contract/batch_query.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -191,12 +193,14 @@ ui::Text queryParameter(std::string_view gbk)
 
 ui::Text queryAddress(std::string_view host, std::string_view domain, std::string_view speed)
 {
-    constexpr std::string_view scheme = "http://";
-    constexpr std::string_view path = "/seo/seo.asp?url=";
-    constexpr std::string_view parameters = "/&page=52&auto=yes&ttime=";
+    using namespace batch_query;
     ui::Text address;
-    address.append(scheme).append(host).append(path).append(queryParameter(domain));
-    address.append(parameters).append(queryParameter(speed));
+    address.append(scheme).append(host).append(path);
+    address.append("?").append(domainParameter).append("=").append(queryParameter(domain));
+    address.append(domainEnd);
+    address.append("&").append(pageCountParameter).append("=").append(decimalText(pageCount));
+    address.append("&").append(automaticParameter).append("=").append(automaticValue);
+    address.append("&").append(periodParameter).append("=").append(queryParameter(speed));
     return address;
 }
 

@@ -1,7 +1,7 @@
 // How the program reads what the user typed: pure functions on GBK bytes.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 #include <cstdint>
 #include <string_view>

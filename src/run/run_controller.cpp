@@ -1,9 +1,10 @@
 #include "run/run_controller.h"
 
+#include "contract/batch_query.h"
+#include "contract/names.h"
 #include "run/failure_messages.h"
 #include "run/readings.h"
 #include "run/texts.h"
-#include "ui/contract/names.h"
 
 namespace tarnel::run {
 namespace {
@@ -27,7 +28,7 @@ bool isRunning(ui::WindowAccess &window)
     return window.readText(runButton, Property::caption) == texts::cancel;
 }
 
-void start(ui::WindowAccess &window)
+void start(ui::WindowAccess &window, ui::RunServices &services)
 {
     // Every check comes before the first write, so a refusal leaves the
     // window as it was.
@@ -47,7 +48,7 @@ void start(ui::WindowAccess &window)
         window.showMessage(ui::Text(texts::wrongSpeed));
         return;
     }
-    const ui::BatchService service = window.batchQueryService();
+    const ui::BatchService service = services.batchQueryService();
     if (service.problem != ui::ServiceProblem::none) {
         window.showMessage(serviceProblemMessage(service));
         return;
@@ -58,10 +59,10 @@ void start(ui::WindowAccess &window)
     window.write(speedBox, Property::disabled, true);
     window.write(pane, Property::address, address);
     window.write(runTimer, Property::period, periodMilliseconds(seconds));
-    window.write(progressText, Property::caption, ui::Text(texts::firstPage));
+    window.write(progressText, Property::caption, ui::Text(batch_query::firstPage));
     window.write(progressBar, Property::position, std::int32_t{1});
     window.write(runButton, Property::caption, ui::Text(texts::cancel));
-    window.recordRunStart(domain, address);
+    services.recordRunStart(domain, address);
 }
 
 // Back to idle; the pane leaves the service page, so no further query page
@@ -69,7 +70,7 @@ void start(ui::WindowAccess &window)
 void stop(ui::WindowAccess &window)
 {
     window.write(progressBar, Property::position, std::int32_t{0});
-    window.write(progressText, Property::caption, ui::Text(texts::noPage));
+    window.write(progressText, Property::caption, ui::Text(batch_query::noPage));
     window.write(runButton, Property::caption, ui::Text(texts::start));
     window.write(runTimer, Property::period, std::int32_t{0});
     window.write(domainBox, Property::disabled, false);
@@ -79,25 +80,26 @@ void stop(ui::WindowAccess &window)
 
 } // namespace
 
-void runControllerClick(ui::WindowAccess &window)
+void runControllerClick(ui::WindowAccess &window, ui::RunServices &services)
 {
     const ui::Text caption = window.readText(runButton, Property::caption);
     if (caption == texts::start || caption == texts::finished) {
-        start(window);
+        start(window, services);
         return;
     }
     stop(window);
-    window.recordRunEnd(ui::RunOutcome::cancelled, {});
+    services.recordRunEnd(ui::RunOutcome::cancelled, {});
 }
 
-void paneLoadFailed(ui::WindowAccess &window, const ui::EventArgs &failure)
+void paneLoadFailed(
+    ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &failure)
 {
     // The maker's page after a run, or a page left over from one, ends nothing.
     if (!isRunning(window))
         return;
     const ui::Text message = loadFailureMessage(failure);
     stop(window);
-    window.recordRunEnd(ui::RunOutcome::failed, message);
+    services.recordRunEnd(ui::RunOutcome::failed, message);
     // Shown only now, with the timer stopped.
     window.showMessage(message);
 }

@@ -2,13 +2,14 @@
 // and the pane's `load failed`, which ends a run that cannot go on.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 namespace tarnel::run {
 
-void runControllerClick(ui::WindowAccess &window);
+void runControllerClick(ui::WindowAccess &window, ui::RunServices &services);
 
 // Ends the run in progress as a cancel does and says why; idle, it does nothing.
-void paneLoadFailed(ui::WindowAccess &window, const ui::EventArgs &failure);
+void paneLoadFailed(
+    ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &failure);
 
 } // namespace tarnel::run

@@ -59,9 +59,4 @@ inline constexpr std::string_view noQueryPages
     = "\xB2\xE9\xD1\xAF\xD2\xB3\xC3\xE6\xC1\xD0\xB1\xED\xCE\xAA"
       "\xBF\xD5\xBB\xF2\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA";
 
-inline constexpr std::string_view pageCountSuffix = "/52";
-inline constexpr std::string_view firstPage = "1/52";
-inline constexpr std::string_view noPage = "0/52";
-inline constexpr std::string_view lastPage = "52/52";
-
 } // namespace tarnel::run::texts

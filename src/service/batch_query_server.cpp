@@ -23,9 +23,19 @@ namespace {
 using namespace Qt::StringLiterals;
 using Status = QHttpServerResponse::StatusCode;
 
-const QString batchPath = u"/seo/seo.asp"_s;
-const QString scriptPath = u"/seo/walk.js"_s;
-const QString stylePath = u"/seo/walk.css"_s;
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+const QString batchPath = latin1(batch_query::path);
+// Beside the batch page, in its folder.
+const QString scriptPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.js"_s;
+const QString stylePath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.css"_s;
+const QString domainParameter = latin1(batch_query::domainParameter);
+const QString pageCountParameter = latin1(batch_query::pageCountParameter);
+const QString automaticParameter = latin1(batch_query::automaticParameter);
+const QString periodParameter = latin1(batch_query::periodParameter);
 
 // The page runs nothing of its own but walk.js, styles itself only from
 // walk.css, and frames only web pages.
@@ -179,28 +189,28 @@ QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, 
 QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &request)
 {
     const QUrlQuery query = request.query();
-    const QString domain = domainOf(query.queryItemValue(u"url"_s, QUrl::FullyDecoded));
+    const QString domain = domainOf(query.queryItemValue(domainParameter, QUrl::FullyDecoded));
     if (domain.isEmpty())
         return refusal(Status::BadRequest);
 
     int count = defaultPageCount;
-    if (query.hasQueryItem(u"page"_s)) {
+    if (query.hasQueryItem(pageCountParameter)) {
         bool ok = false;
-        count = query.queryItemValue(u"page"_s, QUrl::FullyDecoded).trimmed().toInt(&ok);
+        count = query.queryItemValue(pageCountParameter, QUrl::FullyDecoded).trimmed().toInt(&ok);
         if (!ok || count < 1)
             return refusal(Status::BadRequest);
         count = std::min(count, largestPageCount);
     }
 
     double seconds = 15.0;
-    if (query.hasQueryItem(u"ttime"_s))
-        seconds = secondsOf(query.queryItemValue(u"ttime"_s, QUrl::FullyDecoded));
+    if (query.hasQueryItem(periodParameter))
+        seconds = secondsOf(query.queryItemValue(periodParameter, QUrl::FullyDecoded));
     if (!std::isfinite(seconds) || seconds < 1.0 || seconds > longestPeriodSeconds)
         return refusal(Status::BadRequest);
     const auto periodMs = qint64(std::trunc(seconds * m_millisecondsPerSecond));
 
-    const bool automatic
-        = query.queryItemValue(u"auto"_s, QUrl::FullyDecoded).compare(u"yes"_s, Qt::CaseInsensitive)
+    const bool automatic = query.queryItemValue(automaticParameter, QUrl::FullyDecoded)
+                               .compare(latin1(batch_query::automaticValue), Qt::CaseInsensitive)
         == 0;
 
     const QList<QUrl> addresses = m_pages.addresses(domain, count);

@@ -1,14 +1,14 @@
 // The built-in batch-query service: a web server on 127.0.0.1 whose page
 // walks the hidden pane through the query pages for a domain.
 //
-// GET /seo/seo.asp?url=<domain>/&page=<count>&auto=yes&ttime=<seconds>
-// answers a page that loads `count` query pages one after another in a frame,
-// the first at once and then one every `ttime` seconds, in step with the
-// window's count. Its script and style are /seo/walk.js and /seo/walk.css.
-// Nothing else is served, and nothing to a request whose Host is not the
-// server's own.
+// GET on the batch-query path (contract/batch_query.h) with the domain, the
+// page count, auto and the period in seconds answers a page that loads `count` query pages one
+// after another in a frame, the first at once and then one every period, in step with the window's
+// count. Its script and style are walk.js and walk.css beside it. Nothing else is served, and
+// nothing to a request whose Host is not the server's own.
 #pragma once
 
+#include "contract/batch_query.h"
 #include "service/query_pages.h"
 
 #include <QObject>
@@ -26,7 +26,7 @@ class BatchQueryServer final : public QObject {
     Q_OBJECT
 public:
     static constexpr int realMillisecondsPerSecond = 1000;
-    static constexpr int defaultPageCount = 52;
+    static constexpr int defaultPageCount = batch_query::pageCount;
     static constexpr int largestPageCount = 500;
     static constexpr double longestPeriodSeconds = 3600.0;
     // The last page leaves this much early (at most half a period), so that it

@@ -5,7 +5,7 @@
 // Unicode: the HtmlViewer control converts from and to GBK at the contract.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 #include <QString>
 

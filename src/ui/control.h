@@ -1,7 +1,7 @@
 // One control of the main window, as the handlers see it through the contract.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 #include "ui/window_definition.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 // GBK at the contract's surface: controls hold Unicode, handlers see bytes.
 #pragma once
 
-#include "ui/contract/contract.h"
+#include "contract/contract.h"
 
 #include <QString>
 

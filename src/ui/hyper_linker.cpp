@@ -1,8 +1,8 @@
 // Hyperlink: draws its caption in the normal, hover or visited colour and
 // opens its own address on a left-button press.
+#include "contract/settings.h"
 #include "ui/accessibility.h"
 #include "ui/assets.h"
-#include "ui/contract/settings.h"
 #include "ui/control.h"
 #include "ui/fonts.h"
 #include "ui/gbk.h"

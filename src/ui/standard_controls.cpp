@@ -1,6 +1,6 @@
 // The kinds that map onto the toolkit's own widgets: edit box, button,
 // check box and group frame.
-#include "ui/contract/settings.h"
+#include "contract/settings.h"
 #include "ui/control.h"
 #include "ui/fonts.h"
 #include "ui/gbk.h"

@@ -1,7 +1,8 @@
 #include "ui/window_definition.h"
 
-#include "ui/contract/contract.h"
-#include "ui/contract/names.h"
+#include "contract/batch_query.h"
+#include "contract/contract.h"
+#include "contract/names.h"
 
 #include <algorithm>
 #include <set>
@@ -82,14 +83,15 @@ WindowDefinition buildDefinition()
             .parent = 分组框1,
             .rect = {320, 16, 80, 24},
             .disabled = true,
-            .properties = LabelProperties{.caption = "0/52",
+            .properties = LabelProperties{.caption = Text(batch_query::noPage),
                 .horizontalAlignment = HorizontalAlignment::right,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 进度条1,
             .kind = Kind::ProcessBar,
             .parent = 分组框1,
             .rect = {17, 40, 382, 24},
-            .properties = ProcessBarProperties{.border = 3, .smooth = true, .maximum = 52}},
+            .properties
+            = ProcessBarProperties{.border = 3, .smooth = true, .maximum = batch_query::pageCount}},
         {.name = 分组框1,
             .kind = Kind::GroupBox,
             .rect = {10, 256, 416, 80},

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the readings: the first byte says how many of the
 // rest form the domain, the others are the speed.
+#include "contract/settings.h"
 #include "run/readings.h"
-#include "ui/contract/settings.h"
 
 #include <cmath>
 #include <cstddef>

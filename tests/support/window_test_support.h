@@ -3,8 +3,8 @@
 // pane.
 #pragma once
 
+#include "contract/names.h"
 #include "support/stub_browser_pane.h"
-#include "ui/contract/names.h"
 #include "ui/control.h"
 #include "ui/main_window.h"
 #include "ui/window.h"

@@ -82,9 +82,10 @@ struct BatchService {
 
 enum class RunOutcome { completed, cancelled, failed };
 
-// What a handler may do: read and write control properties (synchronously,
-// clamping included), show the "信息：" message box, and open an address in
-// the user's web browser. The main window itself is named by the empty name.
+// What a handler may do with the window: read and write control properties
+// (synchronously, clamping included), show the "信息：" message box, and open
+// an address in the user's web browser. The main window itself is named by
+// the empty name.
 class WindowAccess {
 public:
     virtual Value read(std::string_view control, Property property) = 0;
@@ -95,14 +96,6 @@ public:
 
     // The platform's own open operation, with no owner window.
     virtual void openAddress(const Text &address) = 0;
-
-    // The service that a run starting now sends its query address to.
-    virtual BatchService batchQueryService() = 0;
-
-    // The run record: where the domain was sent, and how each run ended.
-    // Writing it never fails a run.
-    virtual void recordRunStart(const Text &domain, const Text &queryAddress) = 0;
-    virtual void recordRunEnd(RunOutcome outcome, const Text &reason) = 0;
 
     Text readText(std::string_view control, Property property)
     {
@@ -119,6 +112,22 @@ public:
 
 protected:
     ~WindowAccess() = default;
+};
+
+// What a run uses besides the window: the service its query address goes to,
+// and the record of runs. A run without a window uses the same.
+class RunServices {
+public:
+    // The service that a run starting now sends its query address to.
+    virtual BatchService batchQueryService() = 0;
+
+    // The run record: where the domain was sent, and how each run ended.
+    // Writing it never fails a run.
+    virtual void recordRunStart(const Text &domain, const Text &queryAddress) = 0;
+    virtual void recordRunEnd(RunOutcome outcome, const Text &reason) = 0;
+
+protected:
+    ~RunServices() = default;
 };
 
 } // namespace tarnel::ui

@@ -1,0 +1,68 @@
+// What a run learned of one query page, in the words the record, the history
+// and the summaries use. Nothing here depends on Qt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnel::proof {
+
+enum class Outcome : std::int8_t {
+    unknown, // nothing could be observed
+    notShown, // no page of the query site was shown in the frame
+    shown, // shown, and the domain appears nowhere in it
+    named, // shown, and its text names the domain, but nothing links to it
+    linked, // shown, and an <a href> goes to the domain or a subdomain of it
+};
+
+// The word a record line and the history hold: "linked", "named", "shown",
+// "not shown", "unknown".
+constexpr std::string_view outcomeWord(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::linked:
+        return "linked";
+    case Outcome::named:
+        return "named";
+    case Outcome::shown:
+        return "shown";
+    case Outcome::notShown:
+        return "not shown";
+    case Outcome::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+constexpr std::optional<Outcome> outcomeOfWord(std::string_view word)
+{
+    for (const Outcome outcome :
+        {Outcome::unknown, Outcome::notShown, Outcome::shown, Outcome::named, Outcome::linked}) {
+        if (outcomeWord(outcome) == word)
+            return outcome;
+    }
+    return std::nullopt;
+}
+
+// What was seen, as text (UTF-8). Empty fields were not observed.
+struct Evidence {
+    std::string linkHref; // the first link to the domain
+    std::string
+        linkRel; // its rel words of interest: "nofollow", "ugc", "sponsored", space-separated
+    std::string robots; // the page's robots meta words of interest: "noindex", "nofollow"
+    std::string reason; // why a page was not shown, or why nothing is known
+    std::string shownAddress; // the address of the document that ended up in the frame
+};
+
+// One query page of a run, numbered as the walk numbers it (1 to the count).
+struct PageResult {
+    std::int32_t page = 0;
+    std::string queryTemplate; // the list line it was made from
+    std::string address; // the address the walk sent the frame to
+    Outcome outcome = Outcome::unknown;
+    Evidence evidence;
+};
+
+} // namespace tarnel::proof

@@ -45,3 +45,4 @@ tarnel_add_test(builtin_service_test QT TIMEOUT 180 LIBS tarnel::app tarnel::bro
 tarnel_add_test(program_services_test QT LIBS tarnel::app tarnel_settings_standin)
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 add_test(NAME settings_check_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/settings_check_test.sh ${CMAKE_COMMAND})
+tarnel_add_test(history_store_test QT LIBS tarnel::history Qt6::Sql)

@@ -157,7 +157,7 @@ void BrowserDialogsTest::scriptDialogs()
     QFETCH(QString, shownText);
 
     pane()->setSilent(silent);
-    QCOMPARE(pane()->property("Silent").toBool(), silent);
+    QCOMPARE(pane()->property("silent").toBool(), silent);
     QVERIFY(loadAndWait(pane(), m_server.origin() + u"/asking"_s));
     m_window->window->showMinimized();
     QTRY_VERIFY(m_window->window->isMinimized());

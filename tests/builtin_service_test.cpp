@@ -39,7 +39,8 @@ const QByteArray queryPages = "# stand-in query pages\n"
                               "http://whois.tarnel.test/q?lang=en&d={domain}\n"
                               "ftp://skipped.tarnel.test/{domain}\n"
                               "http://{domain}.dns.tarnel.test/report\n"
-                              "http://worth.tarnel.test/v#A/{domain}\n";
+                              "http://worth.tarnel.test/v?d={domain}#results\n"
+                              "http://hash.tarnel.test/#A/{domain}\n";
 
 ui::Text gbk(const char *utf8)
 {
@@ -176,13 +177,14 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
     QTest::newRow("plain") << u"shop.example"_s
                            << QByteArrayList{"rank.tarnel.test /site/shop.example",
                                   "whois.tarnel.test /q?lang=en&d=shop.example",
-                                  "shop.example.dns.tarnel.test /report", "worth.tarnel.test /v"};
+                                  "shop.example.dns.tarnel.test /report",
+                                  "worth.tarnel.test /v?d=shop.example"};
     // No host name: that page is left out, and the rest keep their parts.
     QTest::newRow("separators")
         << u"a/b?c=d&e#f+g%h"_s
         << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
                "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-               "worth.tarnel.test /v"};
+               "worth.tarnel.test /v?d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h"};
 }
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
@@ -232,11 +234,11 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
             qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
     }
 
-    // The record: the start, the skipped line, a page that cannot take the
-    // domain, each page with its number, the end.
+    // The record: the start, the two skipped lines, a page that cannot take
+    // the domain, each page with its number, the end.
     const qsizetype leftOut = 4 - expected.size();
     QList<QByteArray> record = csvLines(recordPath());
-    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1);
+    QCOMPARE(record.size(), 1 + 1 + 2 + leftOut + 52 + 1);
     // The end, last; or just before the 52nd page when the engine reported
     // that page only after the window's count had ended (a busy machine).
     qsizetype end = record.size() - 1;
@@ -250,12 +252,14 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
     QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
     QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
+    QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
+    QVERIFY(record.at(3).contains("line 7 skipped ({domain} after '#' never reaches the site)"));
     if (leftOut > 0) {
-        QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
-        QVERIFY(record.at(3).contains("http://{domain}.dns.tarnel.test/report left out"));
+        QCOMPARE(eventOf(record.at(4)), QByteArray("note"));
+        QVERIFY(record.at(4).contains("http://{domain}.dns.tarnel.test/report left out"));
     }
     for (int page = 1; page <= 52; ++page) {
-        const QList<QByteArray> fields = record.at(2 + leftOut + page).split(',');
+        const QList<QByteArray> fields = record.at(3 + leftOut + page).split(',');
         QCOMPARE(fields.value(1), QByteArray("query page"));
         QCOMPARE(fields.value(3), QByteArray::number(page));
         QVERIFY(fields.value(4).startsWith("http://"));
@@ -288,8 +292,8 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
             events.append(eventOf(line));
     }
     QCOMPARE(events,
-        (QList<QByteArray>{
-            "start", "note", "query page", "cancelled", "start", "query page", "cancelled"}));
+        (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "start",
+            "query page", "cancelled"}));
 }
 
 void BuiltInServiceTest::emptyListRefusesTheRun()

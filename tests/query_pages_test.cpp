@@ -40,7 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, ListLine,
     ::testing::Values(LineCase{"path", "https://a.test/site/{domain}", nullptr},
         LineCase{"query", "http://a.test/q?d={domain}&x=1", nullptr},
         LineCase{"host", "https://{domain}.a.test/", nullptr},
-        LineCase{"fragment", "https://a.test/#A/{domain}", nullptr},
         LineCase{"twice", "https://a.test/{domain}?u={domain}", nullptr},
         LineCase{"encoded around it", "https://a.test/?u=http%3A%2F%2F{domain}%2F", nullptr},
         LineCase{"blanks around", "  https://a.test/{domain}\t", nullptr},
@@ -55,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, ListLine,
         LineCase{"blank inside", "https://a.test/a b/{domain}", "cannot be parsed"},
         LineCase{"bad escape", "https://a.test/%zz/{domain}", "cannot be parsed"},
         LineCase{"in the user name", "https://{domain}@a.test/",
-            "{domain} outside the host, path, query and fragment"},
+            "{domain} outside the host, path and query"},
+        LineCase{"after the hash", "https://a.test/#A/{domain}",
+            "{domain} after '#' never reaches the site"},
+        LineCase{"also after the hash", "https://a.test/{domain}#{domain}",
+            "{domain} after '#' never reaches the site"},
+        LineCase{"hash in its query", "https://a.test/?q={domain}#top", nullptr},
         LineCase{"in the port", "https://a.test:{domain}/", "cannot be parsed"}),
     [](const auto &info) {
         std::string name = info.param.name;
@@ -113,7 +117,7 @@ const char *const templates[] = {
     "https://site.test/info/{domain}.html?lang=en",
     "https://site.test/q?lang=en&site={domain}&x=1",
     "https://site.test/q?u=http%3A%2F%2F{domain}%2F",
-    "https://site.test/tool#A/{domain}",
+    "https://site.test/tool?d={domain}#results",
     "https://{domain}.site.test/report",
     "https://www.{domain}.site.test/",
     "https://site.test/{domain}/dns?d={domain}",
@@ -193,10 +197,7 @@ TEST_P(HostileDomain, StaysInItsPart)
             EXPECT_EQ(value, QString(plainValue).replace(u"d"_s, domain)) << value.toStdString();
         }
     }
-    EXPECT_EQ(sent.hasFragment(), plain.hasFragment());
-    if (sent.hasFragment()) {
-        EXPECT_EQ(sent.fragment(QUrl::FullyDecoded), u"A/"_s + domain);
-    }
+    EXPECT_EQ(sent.fragment(QUrl::FullyEncoded), plain.fragment(QUrl::FullyEncoded));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileDomain,

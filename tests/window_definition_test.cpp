@@ -100,7 +100,7 @@ TEST(WindowDefinitionReadability, BrokenDefinitionsAreRefused)
         {"parent not a group box", [&](WindowDefinition &d) { entry(d, 标签2).parent = 按钮1; }},
         {"parent is itself", [&](WindowDefinition &d) { entry(d, 进度条1).parent = 进度条1; }},
         {"properties of another kind",
-            [&](WindowDefinition &d) { entry(d, 按钮1).kind = Kind::Label; }},
+            [&](WindowDefinition &d) { entry(d, 按钮1).kind = Kind::label; }},
         {"window with control properties",
             [](WindowDefinition &d) { d.front().properties = TimerProperties{0}; }},
     };

@@ -20,12 +20,12 @@ struct PaneMode;
 
 class WebPane final : public QWebEngineView, public ui::BrowserPane {
     Q_OBJECT
-    Q_PROPERTY(int FontSize READ fontSize WRITE setFontSize)
-    Q_PROPERTY(bool Offline READ offline WRITE setOffline)
-    Q_PROPERTY(bool Silent READ silent WRITE setSilent)
+    Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize)
+    Q_PROPERTY(bool offline READ offline WRITE setOffline)
+    Q_PROPERTY(bool silent READ silent WRITE setSilent)
     Q_PROPERTY(QString address READ address WRITE setAddress)
-    Q_PROPERTY(QString StatusText READ statusText NOTIFY statusTextChanged)
-    Q_PROPERTY(QString Caption READ caption)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QString caption READ caption)
 public:
     static constexpr int smallestFontSize = 0;
     static constexpr int normalFontSize = 2;

@@ -38,8 +38,7 @@ QString hostName(const QString &domain)
 
 QString parts(const QUrl &url)
 {
-    return url.host() + u' ' + url.path(QUrl::FullyEncoded) + u' ' + url.query(QUrl::FullyEncoded)
-        + u' ' + url.fragment(QUrl::FullyEncoded);
+    return url.host() + u' ' + url.path(QUrl::FullyEncoded) + u' ' + url.query(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -65,9 +64,12 @@ std::optional<QueryPageTemplate> QueryPageTemplate::parse(const QString &text, Q
         return refuse(u"not http or https"_s);
     if (url.host().isEmpty())
         return refuse(u"cannot be parsed"_s);
+    // The fragment stays in the browser: a query site never learns the domain.
+    if (url.fragment(QUrl::FullyEncoded).contains(marker))
+        return refuse(u"{domain} after '#' never reaches the site"_s);
     // In the user name, the password or the port the domain has no place.
     if (parts(url).count(marker) != places)
-        return refuse(u"{domain} outside the host, path, query and fragment"_s);
+        return refuse(u"{domain} outside the host, path and query"_s);
 
     QueryPageTemplate parsed;
     parsed.m_text = text;
@@ -105,9 +107,6 @@ std::optional<QUrl> QueryPageTemplate::expand(const QString &domain) const
     const QString query = m_url.query(QUrl::FullyEncoded);
     if (query.contains(marker))
         url.setQuery(QString(query).replace(marker, escaped), QUrl::StrictMode);
-    const QString fragment = m_url.fragment(QUrl::FullyEncoded);
-    if (fragment.contains(marker))
-        url.setFragment(QString(fragment).replace(marker, escaped), QUrl::StrictMode);
 
     if (!url.isValid())
         return std::nullopt;

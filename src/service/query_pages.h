@@ -15,9 +15,9 @@
 
 namespace tarnel::service {
 
-// One template. The domain may go in the host, the path, the query or the
-// fragment, and is encoded for the part it lands in, so that no domain can
-// reach beyond that part.
+// One template. The domain may go in the host, the path or the query, and is
+// encoded for the part it lands in, so that no domain can reach beyond that
+// part. After '#' it would never reach the site, so such a line is refused.
 class QueryPageTemplate final {
 public:
     // nullopt, with the reason in `why`, when the text is no usable template.

@@ -14,25 +14,25 @@ std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidge
     EventSink &events, const BrowserPaneFactory &createPane)
 {
     switch (definition.kind) {
-    case Kind::Label:
+    case Kind::label:
         return makeLabel(definition, parent, events);
-    case Kind::EditBox:
+    case Kind::editBox:
         return makeEditBox(definition, parent, events);
-    case Kind::PicBox:
+    case Kind::picBox:
         return makePicBox(definition, parent, events);
-    case Kind::GroupBox:
+    case Kind::groupBox:
         return makeGroupBox(definition, parent, events);
-    case Kind::Button:
+    case Kind::button:
         return makeButton(definition, parent, events);
-    case Kind::CheckBox:
+    case Kind::checkBox:
         return makeCheckBox(definition, parent, events);
-    case Kind::ProcessBar:
+    case Kind::processBar:
         return makeProcessBar(definition, parent, events);
-    case Kind::HyperLinker:
+    case Kind::hyperLinker:
         return makeHyperLinker(definition, parent, events);
-    case Kind::Timer:
+    case Kind::timer:
         return makeTimer(definition, parent, events);
-    case Kind::HtmlViewer:
+    case Kind::htmlViewer:
         return makeHtmlViewer(definition, createPane ? createPane(parent) : nullptr, events);
     case Kind::window:
         break;

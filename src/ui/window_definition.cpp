@@ -38,7 +38,7 @@ WindowDefinition buildDefinition()
                 .movable = true,
                 .shownInTaskBar = true}},
         {.name = 标签3,
-            .kind = Kind::Label,
+            .kind = Kind::label,
             .rect = {8, 144, 424, 48},
             .properties = LabelProperties{.caption
                 = "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
@@ -47,7 +47,7 @@ WindowDefinition buildDefinition()
                 .wordWrap = true,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 编辑框2,
-            .kind = Kind::EditBox,
+            .kind = Kind::editBox,
             .rect = {64, 224, 64, 24},
             .tabStop = true,
             .properties = EditBoxProperties{.content = "15",
@@ -56,12 +56,12 @@ WindowDefinition buildDefinition()
                 .hideSelection = true},
             .labelledBy = 选择框1},
         {.name = 图片框1,
-            .kind = Kind::PicBox,
+            .kind = Kind::picBox,
             .rect = {5, 8, 424, 128},
             .bindings = {{leftButtonPressedKey, HandlerId::bannerPress}},
             .properties = PicBoxProperties{.displayMode = 1}},
         {.name = 选择框1,
-            .kind = Kind::CheckBox,
+            .kind = Kind::checkBox,
             .rect = {8, 224, 288, 24},
             .tabStop = true,
             .bindings = {{clickKey, HandlerId::speedBoxClick}},
@@ -69,7 +69,7 @@ WindowDefinition buildDefinition()
             = CheckBoxProperties{.caption = "速度：            秒 (请填写15~30之间的数字)",
                 .checked = true}},
         {.name = 超级链接框1,
-            .kind = Kind::HyperLinker,
+            .kind = Kind::hyperLinker,
             .parent = 分组框1,
             .rect = {17, 16, 46, 24},
             .properties = HyperLinkerProperties{.caption = "Tarnel软件",
@@ -79,37 +79,37 @@ WindowDefinition buildDefinition()
                 .hoverColour = {49, 106, 197},
                 .font = hyperlinkFont}},
         {.name = 标签2,
-            .kind = Kind::Label,
+            .kind = Kind::label,
             .parent = 分组框1,
             .rect = {320, 16, 80, 24},
             .disabled = true,
-            .properties = LabelProperties{.caption = Text(batch_query::noPage),
+            .properties = LabelProperties{.caption = batch_query::noPage,
                 .horizontalAlignment = HorizontalAlignment::right,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 进度条1,
-            .kind = Kind::ProcessBar,
+            .kind = Kind::processBar,
             .parent = 分组框1,
             .rect = {17, 40, 382, 24},
             .properties
             = ProcessBarProperties{.border = 3, .smooth = true, .maximum = batch_query::pageCount}},
         {.name = 分组框1,
-            .kind = Kind::GroupBox,
+            .kind = Kind::groupBox,
             .rect = {10, 256, 416, 80},
             .properties = GroupBoxProperties{.caption = "进度"}},
         {.name = 按钮1,
-            .kind = Kind::Button,
+            .kind = Kind::button,
             .rect = {384, 192, 48, 24},
             .tabStop = true,
             .bindings = {{clickKey, HandlerId::runController}},
             .properties = ButtonProperties{.caption = "开始"}},
         {.name = 标签1,
-            .kind = Kind::Label,
+            .kind = Kind::label,
             .rect = {8, 192, 80, 24},
             .disabled = true,
             .properties = LabelProperties{.caption = "网址：http://",
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 编辑框1,
-            .kind = Kind::EditBox,
+            .kind = Kind::editBox,
             .rect = {88, 192, 280, 24},
             .tabStop = true,
             .properties = EditBoxProperties{.contentSource = ContentSource::makersDomain,
@@ -118,13 +118,13 @@ WindowDefinition buildDefinition()
                 .hideSelection = true},
             .labelledBy = 标签1},
         {.name = 超文本浏览框1,
-            .kind = Kind::HtmlViewer,
+            .kind = Kind::htmlViewer,
             .rect = {0, 0, 0, 0},
             .tabStop = true,
             .bindings = {{loadFailedKey, HandlerId::loadFailure}},
             .properties = HtmlViewerProperties{}},
         {.name = 时钟2,
-            .kind = Kind::Timer,
+            .kind = Kind::timer,
             .rect = {0, 0, 32, 32},
             .visible = false,
             .bindings = {{tickKey, HandlerId::progressTicker}},
@@ -134,8 +134,8 @@ WindowDefinition buildDefinition()
 
 // The kind that each alternative of Properties belongs to, in variant order.
 constexpr std::array<Kind, std::variant_size_v<Properties>> kindOfProperties{Kind::window,
-    Kind::EditBox, Kind::PicBox, Kind::GroupBox, Kind::Label, Kind::Button, Kind::CheckBox,
-    Kind::ProcessBar, Kind::HyperLinker, Kind::Timer, Kind::HtmlViewer};
+    Kind::editBox, Kind::picBox, Kind::groupBox, Kind::label, Kind::button, Kind::checkBox,
+    Kind::processBar, Kind::hyperLinker, Kind::timer, Kind::htmlViewer};
 
 } // namespace
 
@@ -164,7 +164,7 @@ bool isReadable(const WindowDefinition &definition)
             continue;
         const auto parent = std::find_if(definition.begin(), definition.end(),
             [&](const ControlDefinition &other) { return other.name == entry.parent; });
-        if (parent == definition.end() || parent->kind != Kind::GroupBox)
+        if (parent == definition.end() || parent->kind != Kind::groupBox)
             return false;
     }
     return std::count_if(definition.begin(), definition.end(), [](const ControlDefinition &entry) {
@@ -194,7 +194,7 @@ bool canTakeFocus(Kind kind)
 {
     // The browser pane is 0x0 and unseen: keys typed into it would vanish, or
     // drive the service page behind the user's back.
-    return kind == Kind::EditBox || kind == Kind::Button || kind == Kind::CheckBox;
+    return kind == Kind::editBox || kind == Kind::button || kind == Kind::checkBox;
 }
 
 std::vector<std::size_t> tabOrder(const WindowDefinition &definition)

@@ -14,16 +14,16 @@ namespace tarnel::ui {
 
 enum class Kind {
     window,
-    EditBox,
-    PicBox,
-    GroupBox,
-    Label,
-    Button,
-    CheckBox,
-    ProcessBar,
-    HyperLinker,
-    Timer,
-    HtmlViewer,
+    editBox,
+    picBox,
+    groupBox,
+    label,
+    button,
+    checkBox,
+    processBar,
+    hyperLinker,
+    timer,
+    htmlViewer,
 };
 
 // The handlers that the definition can bind; the frame supplies them.

@@ -34,7 +34,7 @@ void nameForAssistiveTechnology(const WindowDefinition &definition, const Contro
         auto *widget = control != nullptr ? control->widget() : nullptr;
         if (widget == nullptr)
             continue;
-        switch (entry.kind) {
+        switch (entry.kind()) {
         case Kind::picBox:
             widget->setAccessibleName(QStringLiteral("横幅广告"));
             widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));

@@ -13,7 +13,7 @@ namespace {
 std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidget *parent,
     EventSink &events, const BrowserPaneFactory &createPane)
 {
-    switch (definition.kind) {
+    switch (definition.kind()) {
     case Kind::label:
         return makeLabel(definition, parent, events);
     case Kind::editBox:
@@ -45,7 +45,7 @@ void applyFlags(QWidget &widget, const ControlDefinition &definition)
     widget.setGeometry(
         definition.rect.left, definition.rect.top, definition.rect.width, definition.rect.height);
     widget.setEnabled(!definition.disabled);
-    if (!canTakeFocus(definition.kind))
+    if (!canTakeFocus(definition.kind()))
         widget.setFocusPolicy(Qt::NoFocus);
     else
         widget.setFocusPolicy(definition.tabStop ? Qt::StrongFocus : Qt::ClickFocus);

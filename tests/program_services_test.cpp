@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +84,46 @@ private Q_SLOTS:
         QCOMPARE(service.problem, ui::ServiceProblem::noQueryPages);
         // Where the user may put one, or the one that is of no use.
         QCOMPARE(ui::fromGbk(service.detail), QDir::toNativeSeparators(own));
+    }
+
+    // A run's start, each page result and its end reach the history, and
+    // each result goes on to whoever follows the run.
+    void aRunReachesTheHistory()
+    {
+        app::ProgramServices services("seo.example.com");
+        QSignalSpy results(&services, &app::ProgramServices::pageResult);
+        services.recordRunStart("Example.com",
+            "http://seo.example.com/seo/seo.asp?url=Example.com/&page=52&auto=yes&ttime=20");
+        proof::PageResult result;
+        result.page = 1;
+        result.queryTemplate = "https://a.test/{domain}";
+        result.address = "https://a.test/Example.com";
+        result.outcome = proof::Outcome::linked;
+        result.evidence.linkHref = "http://example.com/";
+        services.notePageResult(result);
+        services.recordRunEnd(ui::RunOutcome::cancelled, "");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).at(0).value<proof::PageResult>().address, result.address);
+        QVERIFY(services.history().flush(10000));
+        QCOMPARE(services.history().path(), m_state->filePath(u"tarnel/history.sqlite"_s));
+
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"peek"_s);
+        database.setDatabaseName(services.history().path());
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        QVERIFY(
+            query.exec(u"SELECT domain, speed, service, outcome, requested, linked FROM runs"_s));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), u"example.com"_s);
+        QCOMPARE(query.value(1).toInt(), 20);
+        QCOMPARE(query.value(2).toString(), u"seo.example.com"_s);
+        QCOMPARE(query.value(3).toString(), u"cancelled"_s);
+        QCOMPARE(query.value(4).toInt(), 1);
+        QCOMPARE(query.value(5).toInt(), 1);
+        query.finish();
+        database.close();
+        database = {};
+        QSqlDatabase::removeDatabase(u"peek"_s);
     }
 
 private:

@@ -50,3 +50,4 @@ tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support)
 target_compile_definitions(command_line_runs_test PRIVATE
     TARNEL_PROGRAM="$<TARGET_FILE:tarnel>" TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
 add_dependencies(command_line_runs_test tarnel command_line_runner)
+tarnel_add_test(history_store_test QT LIBS tarnel::history Qt6::Sql)

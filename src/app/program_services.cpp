@@ -1,10 +1,12 @@
 #include "app/program_services.h"
 
 #include "browser/origin.h"
+#include "contract/batch_query.h"
 #include "ui/gbk.h"
 
 #include <QDir>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace tarnel::app {
 
@@ -25,6 +27,15 @@ QString outcomeName(ui::RunOutcome outcome)
     return u"failed"_s;
 }
 
+// The speed the query address asks of the service, in seconds a page.
+int speedOf(const QUrl &queryAddress)
+{
+    const std::string_view name = batch_query::periodParameter;
+    return QUrlQuery(queryAddress)
+        .queryItemValue(QString::fromLatin1(name.data(), qsizetype(name.size())))
+        .toInt();
+}
+
 } // namespace
 
 ProgramServices::ProgramServices(
@@ -33,6 +44,7 @@ ProgramServices::ProgramServices(
     , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
+    , m_history(history::HistoryStore::defaultPath())
 {
     // From the event loop's start on, off the way to the window's first paint;
     // a run that comes sooner makes it listen itself.
@@ -86,6 +98,10 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         : u"remote service"_s;
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
+        .domain = m_domain,
+        .speed = speedOf(m_serviceOrigin),
+        .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
     if (!isBuiltIn())
         return;
     for (const service::SkippedLine &line : pages.skipped) {
@@ -100,8 +116,17 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_running = false;
-    m_record.append(
-        {.event = outcomeName(outcome), .domain = m_domain, .detail = ui::fromGbk(reason)});
+    const QString why = ui::fromGbk(reason);
+    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = why});
+    m_history.endRun(m_historyRun,
+        {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
+}
+
+void ProgramServices::notePageResult(const proof::PageResult &result)
+{
+    if (m_historyRun > 0)
+        m_history.addPage(m_historyRun, result);
+    Q_EMIT pageResult(result);
 }
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)

@@ -48,6 +48,16 @@ DomainRunner::DomainRunner(
 {
     m_leaveTimer.setSingleShot(true);
     connect(&m_leaveTimer, &QTimer::timeout, this, &DomainRunner::runNext);
+    connect(&m_services, &ProgramServices::pageResult, this, &DomainRunner::notePageResult);
+}
+
+void DomainRunner::notePageResult(const proof::PageResult &result)
+{
+    if (m_phase != Phase::running)
+        return;
+    // From the first result on, the plain lines follow the results rather than the count.
+    m_progress.setLinePerResult(true);
+    m_progress.pageResult(result);
 }
 
 DomainRunner::~DomainRunner() = default;

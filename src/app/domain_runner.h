@@ -11,6 +11,7 @@
 #include "app/run_summary.h"
 #include "app/signals.h"
 #include "contract/contract.h"
+#include "proof/page_outcome.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -67,6 +68,7 @@ private:
     void leaveMakersPage();
     void finish(int exitCode);
     void noteWrite(std::string_view control, ui::Property property, const ui::Value &value);
+    void notePageResult(const proof::PageResult &result);
 
     RunOptions m_options;
     ProgramServices &m_services;

@@ -44,6 +44,7 @@ RunProgress::RunProgress(std::FILE *stream, bool live, QObject *parent)
 void RunProgress::started(const QString &domain, qint64 expectedMilliseconds)
 {
     m_progress = {.domain = domain, .counted = 1};
+    m_linePerResult = false;
     m_expectedMilliseconds = expectedMilliseconds;
     m_clock.start();
     if (m_live) {

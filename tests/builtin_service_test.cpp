@@ -237,6 +237,7 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     // The record: the start, the two skipped lines, a page that cannot take
     // the domain, each page with its number, the end.
     const qsizetype leftOut = 4 - expected.size();
+    QVERIFY(m_services->record().drain());
     QList<QByteArray> record = csvLines(recordPath());
     QCOMPARE(record.size(), 1 + 1 + 2 + leftOut + 52 + 1);
     // The end, last; or just before the 52nd page when the engine reported
@@ -286,6 +287,7 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
         QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
     clickStart();
 
+    QVERIFY(m_services->record().drain());
     QList<QByteArray> events;
     for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
         if (eventOf(line) != "query page" || events.isEmpty() || events.back() != "query page")
@@ -346,6 +348,7 @@ void BuiltInServiceTest::unwritableRecordStopsNoRun()
 
     run(u"shop.example"_s);
     QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QVERIFY(m_services->record().drain());
     qInstallMessageHandler(previousHandler);
     QCOMPARE(queryRequests().size(), 52);
     QCOMPARE(recordWarnings, 1);
@@ -360,6 +363,7 @@ void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
     QVERIFY(m_server.waitForRequest("/query", 4));
     clickStart(); // 取消
 
+    QVERIFY(m_services->record().drain());
     const QList<QByteArray> record = csvLines(recordPath());
     QVERIFY(record.size() >= 1 + 1 + 4 + 1);
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));

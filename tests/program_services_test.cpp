@@ -71,19 +71,48 @@ private Q_SLOTS:
         QTest::newRow("none anywhere") << QByteArray();
         QTest::newRow("only comments") << QByteArray("# nothing\n\n");
         QTest::newRow("only bad lines") << QByteArray("ftp://a.test/{domain}\nhttps://a.test/\n");
+        QTest::newRow("a line too long")
+            << QByteArray("https://a.test/{domain}?x=" + QByteArray(10 * 1024 * 1024, 'x') + "\n");
+        QTest::newRow("too long a list")
+            << QByteArray("https://a.test/{domain}\n").repeated(12'000);
+        QTest::newRow("no end") << QByteArray("/dev/zero"); // a symlink to it
     }
 
     void emptyOrMissingListRefusesTheRun()
     {
         QFETCH(QByteArray, text);
         const QString own = m_config->filePath(u"tarnel/query-pages.txt"_s);
-        if (!text.isNull())
+        if (text == "/dev/zero") {
+            QVERIFY(QDir().mkpath(QFileInfo(own).absolutePath()));
+            QVERIFY(QFile::link(u"/dev/zero"_s, own));
+        } else if (!text.isNull()) {
             write(own, text);
+        }
         app::ProgramServices services("");
         const ui::BatchService service = services.batchQueryService();
         QCOMPARE(service.problem, ui::ServiceProblem::noQueryPages);
         // Where the user may put one, or the one that is of no use.
         QCOMPARE(ui::fromGbk(service.detail), QDir::toNativeSeparators(own));
+        QVERIFY(services.record().drain());
+        const QByteArray record = read(m_state->filePath(u"tarnel/runs.csv"_s));
+        QVERIFY(record.contains(",failed,,,,no query pages in " + own.toUtf8()));
+        QVERIFY(record.size() < 64 * 1024);
+    }
+
+    void unusableListSaysWhyEachLineWasSkipped()
+    {
+        write(m_config->filePath(u"tarnel/query-pages.txt"_s),
+            "# only bad lines\nftp://a.test/{domain}\nhttps://a.test/\n");
+        app::ProgramServices services("");
+        QCOMPARE(services.batchQueryService().problem, ui::ServiceProblem::noQueryPages);
+        QVERIFY(services.record().drain());
+        const QList<QByteArray> lines = read(m_state->filePath(u"tarnel/runs.csv"_s)).split('\n');
+        QCOMPARE(lines.size(), 5); // the header, two notes, the refusal, and the last line's end
+        QVERIFY(lines.at(1).contains(",note,"));
+        QVERIFY(lines.at(1).contains("line 2 skipped (not http or https): ftp://a.test/{domain}"));
+        QVERIFY(lines.at(2).contains(",note,"));
+        QVERIFY(lines.at(2).contains("line 3 skipped (no {domain}): https://a.test/"));
+        QVERIFY(lines.at(3).contains(",failed,"));
     }
 
     // A run's start, each page result and its end reach the history, and
@@ -127,6 +156,11 @@ private Q_SLOTS:
     }
 
 private:
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static void write(const QString &path, const QByteArray &text)
     {
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));

@@ -2,6 +2,9 @@
 // address without leaving its part of it.
 #include "service/query_pages.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -224,6 +227,54 @@ TEST(HostileDomain, LandsEncodedForItsPart)
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"evil.test:80"_s).isEmpty());
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"a..b"_s).isEmpty());
     EXPECT_TRUE(expand("https://s.test/i/{domain}", u".."_s).isEmpty());
+}
+
+// A line or a list past its cap makes the list unreadable, whatever else it holds.
+TEST(QueryPageList, ListPastItsCapsIsRefusedWhole)
+{
+    const QByteArray good = "https://a.test/{domain}\n";
+    const auto longLine = [](qsizetype bytes) {
+        const QByteArray start = "https://a.test/{domain}?x=";
+        return start + QByteArray(bytes - start.size(), 'x') + "\n";
+    };
+    EXPECT_TRUE(parseQueryPages(good + longLine(longestQueryLineBytes)).usable());
+    const QueryPageList tooLong = parseQueryPages(good + longLine(longestQueryLineBytes + 1));
+    EXPECT_FALSE(tooLong.usable());
+    EXPECT_TRUE(tooLong.templates.isEmpty());
+    EXPECT_EQ(tooLong.problem, u"line 2 is longer than 4096 bytes"_s);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&dir](const QString &name, const QByteArray &text) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return out.fileName();
+    };
+    QByteArray atCap = good.repeated(largestQueryListBytes / good.size());
+    atCap += QByteArray(largestQueryListBytes - atCap.size(), '\n');
+    EXPECT_TRUE(loadQueryPages(file(u"at-cap.txt"_s, atCap)).usable());
+    const QueryPageList past = loadQueryPages(file(u"past-cap.txt"_s, atCap + "\n"));
+    EXPECT_FALSE(past.usable());
+    EXPECT_EQ(past.problem, u"it is larger than 262144 bytes"_s);
+    EXPECT_TRUE(past.templates.isEmpty());
+
+    // Files that never end, or never answer.
+    const QString zero = dir.filePath(u"zero.txt"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, zero));
+    EXPECT_FALSE(loadQueryPages(zero).usable());
+    EXPECT_EQ(loadQueryPages(zero).problem, u"it is not a regular file"_s);
+    EXPECT_FALSE(loadQueryPages(dir.path()).usable());
+}
+
+TEST(QueryPageList, SkippedLinesAreKeptUpToTheirCapAndAllCounted)
+{
+    const QueryPageList list
+        = parseQueryPages("https://a.test/{domain}\n" + QByteArray("bad line\n").repeated(5000));
+    EXPECT_TRUE(list.usable());
+    EXPECT_EQ(list.skipped.size(), skippedLinesKept);
+    EXPECT_EQ(list.skippedCount, 5000);
+    EXPECT_EQ(list.skipped.back().number, 1 + skippedLinesKept);
 }
 
 } // namespace

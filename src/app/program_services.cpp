@@ -75,8 +75,12 @@ ui::BatchService ProgramServices::batchQueryService()
     // Read for every run, so that an edited list counts from the next one.
     service::QueryPageList pages = service::loadQueryPages(service::queryPagesPath());
     if (!pages.usable()) {
+        // Why each line was of no use, then the refusal.
+        noteSkipped(pages, {});
         const QString path = QDir::toNativeSeparators(pages.path);
-        m_record.append({.event = u"failed"_s, .detail = u"no query pages in %1"_s.arg(path)});
+        const QString why = pages.problem.isEmpty() ? QString() : u" ("_s + pages.problem + u')';
+        m_record.append(
+            {.event = u"failed"_s, .detail = u"no query pages in %1%2"_s.arg(path, why)});
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
@@ -102,14 +106,25 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         .domain = m_domain,
         .speed = speedOf(m_serviceOrigin),
         .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
-    if (!isBuiltIn())
-        return;
+    if (isBuiltIn())
+        noteSkipped(pages, m_domain);
+}
+
+void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
+{
+    const QString path = QDir::toNativeSeparators(pages.path);
     for (const service::SkippedLine &line : pages.skipped) {
         m_record.append({.event = u"note"_s,
-            .domain = m_domain,
+            .domain = domain,
             .detail = u"%1 line %2 skipped (%3): %4"_s.arg(path)
                           .arg(line.number)
                           .arg(line.reason, line.text)});
+    }
+    if (pages.skippedCount > pages.skipped.size()) {
+        m_record.append({.event = u"note"_s,
+            .domain = domain,
+            .detail = u"%1: %2 more lines skipped"_s.arg(path).arg(
+                pages.skippedCount - pages.skipped.size())});
     }
 }
 

@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
 
     QString m_remoteHost;

@@ -44,7 +44,9 @@ add_test(NAME program_ending_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
         ${CMAKE_CURRENT_SOURCE_DIR}/program_ending_test.py $<TARGET_FILE:tarnel>)
 set_tests_properties(program_ending_test PROPERTIES TIMEOUT 120)
+tarnel_add_test(page_selection_test LIBS tarnel::service)
 tarnel_add_test(query_pages_test LIBS tarnel::service)
+target_compile_definitions(query_pages_test PRIVATE TARNEL_SHIPPED_QUERY_PAGES="${PROJECT_SOURCE_DIR}/assets/query-pages.txt")
 tarnel_add_test(run_record_test LIBS tarnel::record)
 tarnel_add_test(batch_query_server_test QT LIBS tarnel::service Qt6::Network)
 tarnel_add_test(builtin_service_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

@@ -35,8 +35,14 @@ const QDateTime firstStart = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)
 QList<testing::SeedRun> seededRuns()
 {
     return {{.domain = u"example.com"_s, .start = firstStart},
-        {.domain = u"=other.test"_s, .start = firstStart.addDays(1), .pages = 20, .end = u"cancelled"_s},
-        {.domain = u"example.com"_s, .start = firstStart.addDays(2), .pages = 30, .end = u"closed"_s}};
+        {.domain = u"=other.test"_s,
+            .start = firstStart.addDays(1),
+            .pages = 20,
+            .end = u"cancelled"_s},
+        {.domain = u"example.com"_s,
+            .start = firstStart.addDays(2),
+            .pages = 30,
+            .end = u"closed"_s}};
 }
 
 // The pages of example.com's runs that link to it or name it.
@@ -98,7 +104,8 @@ private Q_SLOTS:
         const QStringList headers = {u"编号"_s, u"时间"_s, u"网址"_s, u"速度（秒）"_s, u"结果"_s,
             u"查询页"_s, u"显示"_s, u"提及"_s, u"链接"_s, u"nofollow"_s, u"服务"_s, u"原因"_s};
         for (int column = 0; column < headers.size(); ++column)
-            QCOMPARE(runs->model()->headerData(column, Qt::Horizontal).toString(), headers.at(column));
+            QCOMPARE(
+                runs->model()->headerData(column, Qt::Horizontal).toString(), headers.at(column));
         QCOMPARE(cell(runs, 0, 2), u"example.com"_s);
         QCOMPARE(cell(runs, 0, 4), u"关闭窗口"_s);
         QCOMPARE(cell(runs, 1, 4), u"取消"_s);
@@ -211,7 +218,8 @@ private Q_SLOTS:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QVERIFY(lines.at(0).startsWith("\xEF\xBB\xBF" "编号,时间,网址,"));
+        QVERIFY(lines.at(0).startsWith("\xEF\xBB\xBF"
+                                       "编号,时间,网址,"));
         QCOMPARE(lines.size(), 5); // header, 3 runs, the last line end
         // A field that a spreadsheet would take for a formula stays text.
         QVERIFY(lines.at(2).contains(",'=other.test,"));
@@ -253,10 +261,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTableView *view(const QString &name) const
-    {
-        return m_window->findChild<QTableView *>(name);
-    }
+    QTableView *view(const QString &name) const { return m_window->findChild<QTableView *>(name); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;

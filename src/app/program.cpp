@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/command_line.h"
+#include "app/command_line_run.h"
 #include "app/frame.h"
 #include "app/history_entry.h"
 #include "app/program_services.h"
@@ -20,6 +21,8 @@ namespace tarnel::app {
 
 int runProgram(int argc, char **argv)
 {
+    if (isRunCommand(argc, argv))
+        return runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
     StartWith startWith = StartWith::mainWindow;
     if (const auto exitCode = answerCommandLine(argc, argv, &startWith))
         return *exitCode;
@@ -45,7 +48,7 @@ int runProgram(int argc, char **argv)
     // was opened from, and before the services whose history it shows.
     HistoryEntry historyEntry(services.history());
     Frame frame(standardHandlers(), &services);
-    onTerminationRequest(&application, [&frame] { frame.close(); });
+    onTerminationRequest(&application, [&frame](TerminationRequest) { frame.close(); });
     // Once the event loop runs, the main window is built.
     QTimer::singleShot(0, &historyEntry, [&historyEntry, &frame] {
         if (frame.window() != nullptr)

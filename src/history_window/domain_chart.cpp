@@ -33,8 +33,10 @@ void DomainChart::setRuns(QList<RunCounts> runs)
     // A screen reader gets the figures that the bars show.
     QStringList figures;
     for (const RunCounts &run : m_runs) {
-        figures.append(u"%1：链接 %2，提及 %3"_s.arg(
-            run.started.toLocalTime().toString(u"MM-dd HH:mm"_s)).arg(run.linked).arg(run.named));
+        figures.append(
+            u"%1：链接 %2，提及 %3"_s.arg(run.started.toLocalTime().toString(u"MM-dd HH:mm"_s))
+                .arg(run.linked)
+                .arg(run.named));
     }
     setAccessibleDescription(figures.isEmpty() ? u"没有运行"_s : figures.join(u"；"_s));
     update();

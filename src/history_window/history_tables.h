@@ -33,7 +33,8 @@ public:
     explicit HistoryTable(QList<Column> columns, int addressColumn = -1, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The stored value, as the database holds it.
     QVariant stored(int row, int column) const;

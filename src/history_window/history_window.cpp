@@ -51,7 +51,8 @@ const QString runPagesQuery = u"SELECT page, outcome, address, link_href, link_r
                               " ORDER BY page, id"_s;
 const QString domainPagesQuery
     = u"SELECT address, last_outcome, first_seen, last_seen, times,"
-      " instr(' ' || coalesce(link_rel, '') || ' ' || coalesce(robots, '') || ' ', ' nofollow ') > 0,"
+      " instr(' ' || coalesce(link_rel, '') || ' ' || coalesce(robots, '') || ' ', ' nofollow ') > "
+      "0,"
       " link_href, link_rel, robots, template, last_visit FROM domain_pages WHERE domain = ?"
       " ORDER BY last_seen DESC"_s;
 const QString templatesQuery = u"SELECT template, resting_until, recent, visits, last_visit,"
@@ -75,27 +76,27 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     setObjectName(u"historyWindow"_s);
     resize(960, 620);
 
-    m_runs = new HistoryTable({{u"编号"_s}, {u"时间"_s, Shown::time}, {u"网址"_s},
-                                  {u"速度（秒）"_s}, {u"结果"_s, Shown::runEnd}, {u"查询页"_s},
-                                  {u"显示"_s}, {u"提及"_s}, {u"链接"_s}, {u"nofollow"_s},
-                                  {u"服务"_s, Shown::service}, {u"原因"_s}},
+    m_runs = new HistoryTable(
+        {{u"编号"_s}, {u"时间"_s, Shown::time}, {u"网址"_s}, {u"速度（秒）"_s},
+            {u"结果"_s, Shown::runEnd}, {u"查询页"_s}, {u"显示"_s}, {u"提及"_s}, {u"链接"_s},
+            {u"nofollow"_s}, {u"服务"_s, Shown::service}, {u"原因"_s}},
         -1, this);
-    m_runPages = new HistoryTable({{u"序号"_s}, {u"结果"_s, Shown::outcome}, {u"地址"_s},
-                                      {u"链接"_s}, {u"rel"_s}, {u"robots"_s}, {u"原因"_s},
-                                      {u"最终显示的地址"_s}, {u"查询页模板"_s},
-                                      {u"时间"_s, Shown::time}},
-        2, this);
-    m_domainPages = new HistoryTable({{u"地址"_s}, {u"最近一次的结果"_s, Shown::outcome},
-                                         {u"首次发现"_s, Shown::time}, {u"最后发现"_s, Shown::time},
-                                         {u"发现次数"_s}, {u"nofollow"_s, Shown::yesNo},
-                                         {u"链接"_s}, {u"rel"_s}, {u"robots"_s},
-                                         {u"查询页模板"_s}, {u"最近访问"_s, Shown::time}},
+    m_runPages
+        = new HistoryTable({{u"序号"_s}, {u"结果"_s, Shown::outcome}, {u"地址"_s}, {u"链接"_s},
+                               {u"rel"_s}, {u"robots"_s}, {u"原因"_s}, {u"最终显示的地址"_s},
+                               {u"查询页模板"_s}, {u"时间"_s, Shown::time}},
+            2, this);
+    m_domainPages = new HistoryTable(
+        {{u"地址"_s}, {u"最近一次的结果"_s, Shown::outcome}, {u"首次发现"_s, Shown::time},
+            {u"最后发现"_s, Shown::time}, {u"发现次数"_s}, {u"nofollow"_s, Shown::yesNo},
+            {u"链接"_s}, {u"rel"_s}, {u"robots"_s}, {u"查询页模板"_s},
+            {u"最近访问"_s, Shown::time}},
         0, this);
-    m_templates = new HistoryTable({{u"查询页模板"_s}, {u"休息"_s, Shown::restingUntil},
-                                       {u"最近的结果（新的在前）"_s, Shown::visits},
-                                       {u"访问次数"_s}, {u"最近访问"_s, Shown::time},
-                                       {u"唤醒于"_s, Shown::time}},
-        -1, this);
+    m_templates
+        = new HistoryTable({{u"查询页模板"_s}, {u"休息"_s, Shown::restingUntil},
+                               {u"最近的结果（新的在前）"_s, Shown::visits}, {u"访问次数"_s},
+                               {u"最近访问"_s, Shown::time}, {u"唤醒于"_s, Shown::time}},
+            -1, this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"tabs"_s);
@@ -330,8 +331,7 @@ void HistoryWindow::templateSelected()
 {
     const QModelIndex current = m_templatesView->currentIndex();
     const QVariant until = current.isValid() ? m_templates->stored(current.row(), 1) : QVariant();
-    m_wake->setEnabled(
-        !until.isNull() && until.toLongLong() > QDateTime::currentMSecsSinceEpoch());
+    m_wake->setEnabled(!until.isNull() && until.toLongLong() > QDateTime::currentMSecsSinceEpoch());
 }
 
 void HistoryWindow::wakeTemplate()
@@ -399,8 +399,7 @@ void HistoryWindow::askExport()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    const QString name = u"运行记录-%1-%2.csv"_s.arg(
-        m_tabs->tabText(m_tabs->currentIndex()),
+    const QString name = u"运行记录-%1-%2.csv"_s.arg(m_tabs->tabText(m_tabs->currentIndex()),
         QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
     auto *path = new QLineEdit(QDir(folder).filePath(name), dialog);
     path->setObjectName(u"exportPath"_s);
@@ -408,8 +407,7 @@ void HistoryWindow::askExport()
     path->setMinimumWidth(420);
     label->setBuddy(path);
     layout->addWidget(path);
-    auto *buttons
-        = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Save)->setText(u"保存"_s);
     buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
     layout->addWidget(buttons);

@@ -1,6 +1,5 @@
 #include "app/history_entry.h"
 
-#include "app/start_up.h"
 #include "history/history_store.h"
 #include "history_window/history_window.h"
 
@@ -63,10 +62,8 @@ void HistoryEntry::tell(const QString &message)
     box->show();
 }
 
-int runHistoryWindow(int argc, char **argv)
+int runHistoryWindow()
 {
-    QApplication application(argc, argv);
-    nameApplication();
     history::HistoryStore store;
     history_window::HistoryWindow window(store);
     window.show();

@@ -35,7 +35,8 @@ private:
     bool m_told = false;
 };
 
-// `tarnel --history`: the history window alone, until it is closed.
-int runHistoryWindow(int argc, char **argv);
+// `tarnel --history`: the history window alone, until it is closed. A
+// QApplication must exist.
+int runHistoryWindow();
 
 } // namespace tarnel::app

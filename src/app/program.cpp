@@ -26,8 +26,13 @@ int runProgram(int argc, char **argv)
     StartWith startWith = StartWith::mainWindow;
     if (const auto exitCode = answerCommandLine(argc, argv, &startWith))
         return *exitCode;
-    if (startWith == StartWith::historyWindow)
-        return runHistoryWindow(argc, argv);
+    if (startWith == StartWith::historyWindow) {
+        ToolkitStart toolkitStart;
+        QApplication application(argc, argv);
+        toolkitStart.done();
+        nameApplication();
+        return runHistoryWindow();
+    }
     prepareStart();
     ToolkitStart toolkitStart;
     QApplication application(argc, argv);

@@ -31,7 +31,7 @@ target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FI
 add_dependencies(command_line_test tarnel)
 add_executable(command_line_runner command_line_runner.cpp)
 target_link_libraries(command_line_runner PRIVATE tarnel::config tarnel::app tarnel_settings_standin)
-tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support)
+tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support Qt6::Sql)
 target_compile_definitions(command_line_runs_test PRIVATE
     TARNEL_PROGRAM="$<TARGET_FILE:tarnel>" TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
 add_dependencies(command_line_runs_test tarnel command_line_runner)

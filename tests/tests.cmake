@@ -1,6 +1,7 @@
 # One line per test file.
 tarnel_add_test(readings_test LIBS tarnel::run tarnel_settings_standin)
 tarnel_add_test(run_handlers_test LIBS tarnel::run tarnel_settings_standin)
+tarnel_add_test(domain_test LIBS tarnel::run)
 tarnel_add_test(window_definition_test LIBS tarnel::ui tarnel_settings_standin)
 tarnel_add_test(window_placement_test LIBS tarnel::ui tarnel_settings_standin)
 tarnel_add_test(gbk_test LIBS tarnel::ui)

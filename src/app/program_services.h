@@ -24,6 +24,7 @@ public:
         QObject *parent = nullptr);
 
     ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
@@ -42,7 +43,8 @@ private:
     record::RunRecord m_record;
     bool m_running = false;
     // Of the last run started, until the next one.
-    QString m_domain;
+    QString m_domain; // as users read it
+    QString m_asciiDomain; // as it was sent
     QUrl m_serviceOrigin;
     int m_frames = 0;
 };

@@ -29,7 +29,7 @@ WindowDefinition buildDefinition()
         {.name = mainWindow,
             .kind = Kind::window,
             .rect = {50, 50, 442, 373},
-            .bindings = {{createdKey, HandlerId::startUp}},
+            .bindings = {{createdKey, HandlerId::startUp}, {closedKey, HandlerId::windowClosed}},
             .properties = WindowProperties{.caption = "Tarnel外链添加助手",
                 .border = 2,
                 .controlBox = true,

@@ -34,6 +34,7 @@ enum class HandlerId {
     bannerPress,
     speedBoxClick,
     loadFailure,
+    windowClosed,
 };
 
 // Every member has a default, so that a table entry names only the values

@@ -5,7 +5,7 @@
 
 #include "contract/contract.h"
 #include "ui/browser_pane.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/window.h"
 #include "ui/window_definition.h"
 

@@ -83,7 +83,7 @@ WindowDefinition buildDefinition()
             .parent = 分组框1,
             .rect = {320, 16, 80, 24},
             .disabled = true,
-            .properties = LabelProperties{.caption = Text(batch_query::noPage),
+            .properties = LabelProperties{.caption = batch_query::noPage,
                 .horizontalAlignment = HorizontalAlignment::right,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 进度条1,

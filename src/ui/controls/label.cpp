@@ -1,6 +1,6 @@
 // Label: a plain text window. A disabled label is drawn like an enabled one.
 #include "ui/accessibility.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/fonts.h"
 #include "ui/gbk.h"
 

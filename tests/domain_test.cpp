@@ -60,27 +60,14 @@ TEST(Domain, OnlyHostCharactersMayBeADomain)
         bool mayBe;
     };
     const Case cases[] = {
-        {"www.example.com", true},
-        {"a-b_c.example.com", true},
-        {"127.0.0.1", true},
+        {"www.example.com", true}, {"a-b_c.example.com", true}, {"127.0.0.1", true},
         {example, true}, // left to the IDNA conversion
         {"\xA3\xE1.com", true}, // full-width "a": the conversion maps it
-        {"", false},
-        {"www.exa mple.com", false},
-        {"www.exa" + ideographicSpace + "mple.com", false},
-        {"a\tb.com", false},
-        {"a.com/path", false},
-        {"a.com:8080", false},
-        {"user@a.com", false},
-        {"a.com?x=1", false},
-        {"a.com#top", false},
-        {"a&b.com", false},
-        {"100%.com", false},
-        {"a+b.com", false},
-        {"[::1]", false},
-        {"a\\b.com", false},
-        {"a\"b.com", false},
-        {"a.com\x7F", false},
+        {"", false}, {"www.exa mple.com", false},
+        {"www.exa" + ideographicSpace + "mple.com", false}, {"a\tb.com", false},
+        {"a.com/path", false}, {"a.com:8080", false}, {"user@a.com", false}, {"a.com?x=1", false},
+        {"a.com#top", false}, {"a&b.com", false}, {"100%.com", false}, {"a+b.com", false},
+        {"[::1]", false}, {"a\\b.com", false}, {"a\"b.com", false}, {"a.com\x7F", false},
         {"a.com\xB0", false}, // a lead byte without its trail
     };
     for (const Case &c : cases) {
@@ -97,23 +84,13 @@ TEST(Domain, AsciiFormIsAHostName)
         bool isHost;
     };
     const Case cases[] = {
-        {"www.example.com", true},
-        {"xn--fsqu00a.xn--fiqs8s", true},
-        {"localhost", true},
-        {"a_b.example.com", true},
-        {"1.2.3.4", true},
-        {label63 + ".com", true},
+        {"www.example.com", true}, {"xn--fsqu00a.xn--fiqs8s", true}, {"localhost", true},
+        {"a_b.example.com", true}, {"1.2.3.4", true}, {label63 + ".com", true},
         {label63 + "a.com", false},
         {label63 + "." + label63 + "." + label63 + "." + std::string(61, 'a'), true}, // 253
-        {label63 + "." + label63 + "." + label63 + "." + std::string(62, 'a'), false},
-        {"", false},
-        {".a.com", false},
-        {"a..com", false},
-        {"a.com.", false},
-        {"-a.com", false},
-        {"a-.com", false},
-        {"a.-com", false},
-        {"a b.com", false},
+        {label63 + "." + label63 + "." + label63 + "." + std::string(62, 'a'), false}, {"", false},
+        {".a.com", false}, {"a..com", false}, {"a.com.", false}, {"-a.com", false},
+        {"a-.com", false}, {"a.-com", false}, {"a b.com", false},
         {"\xC0\xFD.com", false}, // not converted
     };
     for (const Case &c : cases) {

@@ -1,8 +1,8 @@
 // The handlers of a run, driven against a window that records what they do.
 #include "contract/names.h"
 #include "contract/settings.h"
-#include "run/outward_links.h"
 #include "run/domain.h"
+#include "run/outward_links.h"
 #include "run/progress_ticker.h"
 #include "run/run_controller.h"
 
@@ -220,10 +220,8 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
         {"maker.tarnel.test", "abc", wrongSpeed}, {"maker.tarnel.test", "-20", wrongSpeed},
         {"maker.tarnel.test", "1e400", wrongSpeed}, // reads as 1 whole second
         {" ", "14.9", enterDomain}, // blanks are trimmed away
-        {"http:// ", "", enterDomain},
-        {"www.exa mple.com", "", notADomain},
-        {"a.com/page", "15", notADomain},
-        {"a..com", "15", notADomain},
+        {"http:// ", "", enterDomain}, {"www.exa mple.com", "", notADomain},
+        {"a.com/page", "15", notADomain}, {"a..com", "15", notADomain},
         {"\xC0\xFD.com", "15", notADomain}, // the conversion refuses it
         // The whole seconds pass, but the timer would not run at that speed.
         {"maker.tarnel.test", "15e-2", wrongSpeed}, // 150 ms
@@ -330,8 +328,8 @@ TEST(RunController, CleanedDomainGoesOutInItsAsciiForm)
         const Text cleaned = tarnel::run::cleanedDomain(c.typed);
         EXPECT_EQ(window.get(编辑框1, Property::content), Value(cleaned));
         EXPECT_EQ(log.back(), recordedStart(cleaned, address));
-        const bool rewritten = std::find(log.begin(), log.end(),
-                                   wrote(编辑框1, Property::content, cleaned))
+        const bool rewritten
+            = std::find(log.begin(), log.end(), wrote(编辑框1, Property::content, cleaned))
             != log.end();
         EXPECT_EQ(rewritten, cleaned != c.typed);
     }

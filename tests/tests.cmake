@@ -47,3 +47,7 @@ tarnel_add_test(program_services_test QT LIBS tarnel::app tarnel_settings_standi
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(message_box_test QT LIBS tarnel::app tarnel_window_test_support)
 tarnel_add_test(start_up_test QT LIBS tarnel::app)
+add_test(NAME small_screen_test
+    COMMAND ${CMAKE_COMMAND} -E env X11_SESSION_SCREEN=800x600x24 ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/small_screen_test.py $<TARGET_FILE:tarnel>)
+set_tests_properties(small_screen_test PROPERTIES TIMEOUT 90)

@@ -39,7 +39,8 @@ const QByteArray queryPages = "# stand-in query pages\n"
                               "http://whois.tarnel.test/q?lang=en&d={domain}\n"
                               "ftp://skipped.tarnel.test/{domain}\n"
                               "http://{domain}.dns.tarnel.test/report\n"
-                              "http://worth.tarnel.test/v#A/{domain}\n";
+                              "http://worth.tarnel.test/v?d={domain}#results\n"
+                              "http://hash.tarnel.test/#A/{domain}\n";
 
 ui::Text gbk(const char *utf8)
 {
@@ -176,13 +177,15 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
     QTest::newRow("plain") << u"shop.example"_s
                            << QByteArrayList{"rank.tarnel.test /site/shop.example",
                                   "whois.tarnel.test /q?lang=en&d=shop.example",
-                                  "shop.example.dns.tarnel.test /report", "worth.tarnel.test /v"};
+                                  "shop.example.dns.tarnel.test /report",
+                                  "worth.tarnel.test /v?d=shop.example"};
     // An international domain reaches every page, host included, in its ASCII form.
     QTest::newRow("international")
         << u"例子.中国"_s
         << QByteArrayList{"rank.tarnel.test /site/xn--fsqu00a.xn--fiqs8s",
                "whois.tarnel.test /q?lang=en&d=xn--fsqu00a.xn--fiqs8s",
-               "xn--fsqu00a.xn--fiqs8s.dns.tarnel.test /report", "worth.tarnel.test /v"};
+               "xn--fsqu00a.xn--fiqs8s.dns.tarnel.test /report",
+               "worth.tarnel.test /v?d=xn--fsqu00a.xn--fiqs8s"};
 }
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
@@ -232,11 +235,12 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
             qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
     }
 
-    // The record: the start, the skipped line, a page that cannot take the
-    // domain, each page with its number, the end.
+    // The record: the start, the two skipped lines, a page that cannot take
+    // the domain, each page with its number, the end.
     const qsizetype leftOut = 4 - expected.size();
+    QVERIFY(m_services->record().drain());
     QList<QByteArray> record = csvLines(recordPath());
-    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1);
+    QCOMPARE(record.size(), 1 + 1 + 2 + leftOut + 52 + 1);
     // The end, last; or just before the 52nd page when the engine reported
     // that page only after the window's count had ended (a busy machine).
     qsizetype end = record.size() - 1;
@@ -254,12 +258,14 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
         QVERIFY(record.at(1).contains("domain sent as xn--fsqu00a.xn--fiqs8s"));
     QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
     QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
+    QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
+    QVERIFY(record.at(3).contains("line 7 skipped ({domain} after '#' never reaches the site)"));
     if (leftOut > 0) {
-        QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
-        QVERIFY(record.at(3).contains("http://{domain}.dns.tarnel.test/report left out"));
+        QCOMPARE(eventOf(record.at(4)), QByteArray("note"));
+        QVERIFY(record.at(4).contains("http://{domain}.dns.tarnel.test/report left out"));
     }
     for (int page = 1; page <= 52; ++page) {
-        const QList<QByteArray> fields = record.at(2 + leftOut + page).split(',');
+        const QList<QByteArray> fields = record.at(3 + leftOut + page).split(',');
         QCOMPARE(fields.value(1), QByteArray("query page"));
         QCOMPARE(fields.value(3), QByteArray::number(page));
         QVERIFY(fields.value(4).startsWith("http://"));
@@ -286,14 +292,15 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
         QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
     clickStart();
 
+    QVERIFY(m_services->record().drain());
     QList<QByteArray> events;
     for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
         if (eventOf(line) != "query page" || events.isEmpty() || events.back() != "query page")
             events.append(eventOf(line));
     }
     QCOMPARE(events,
-        (QList<QByteArray>{
-            "start", "note", "query page", "cancelled", "start", "query page", "cancelled"}));
+        (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "start",
+            "query page", "cancelled"}));
 }
 
 void BuiltInServiceTest::emptyListRefusesTheRun()
@@ -346,6 +353,7 @@ void BuiltInServiceTest::unwritableRecordStopsNoRun()
 
     run(u"shop.example"_s);
     QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QVERIFY(m_services->record().drain());
     qInstallMessageHandler(previousHandler);
     QCOMPARE(queryRequests().size(), 52);
     QCOMPARE(recordWarnings, 1);
@@ -360,6 +368,7 @@ void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
     QVERIFY(m_server.waitForRequest("/query", 4));
     clickStart(); // 取消
 
+    QVERIFY(m_services->record().drain());
     const QList<QByteArray> record = csvLines(recordPath());
     QVERIFY(record.size() >= 1 + 1 + 4 + 1);
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));

@@ -3,10 +3,12 @@
 #include "app/domain_names.h"
 
 #include "browser/origin.h"
+#include "contract/batch_query.h"
 #include "ui/gbk.h"
 
 #include <QDir>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace tarnel::app {
 
@@ -29,6 +31,15 @@ QString outcomeName(ui::RunOutcome outcome)
     return u"failed"_s;
 }
 
+// The speed the query address asks of the service, in seconds a page.
+int speedOf(const QUrl &queryAddress)
+{
+    const std::string_view name = batch_query::periodParameter;
+    return QUrlQuery(queryAddress)
+        .queryItemValue(QString::fromLatin1(name.data(), qsizetype(name.size())))
+        .toInt();
+}
+
 } // namespace
 
 ProgramServices::ProgramServices(
@@ -37,6 +48,7 @@ ProgramServices::ProgramServices(
     , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
+    , m_history(history::HistoryStore::defaultPath())
 {
     // From the event loop's start on, off the way to the window's first paint;
     // a run that comes sooner makes it listen itself.
@@ -67,8 +79,12 @@ ui::BatchService ProgramServices::batchQueryService()
     // Read for every run, so that an edited list counts from the next one.
     service::QueryPageList pages = service::loadQueryPages(service::queryPagesPath());
     if (!pages.usable()) {
+        // Why each line was of no use, then the refusal.
+        noteSkipped(pages, {});
         const QString path = QDir::toNativeSeparators(pages.path);
-        m_record.append({.event = u"failed"_s, .detail = u"no query pages in %1"_s.arg(path)});
+        const QString why = pages.problem.isEmpty() ? QString() : u" ("_s + pages.problem + u')';
+        m_record.append(
+            {.event = u"failed"_s, .detail = u"no query pages in %1%2"_s.arg(path, why)});
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
@@ -100,22 +116,46 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
-    if (!isBuiltIn())
-        return;
+    m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
+        .domain = m_domain,
+        .speed = speedOf(m_serviceOrigin),
+        .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
+    if (isBuiltIn())
+        noteSkipped(pages, m_domain);
+}
+
+void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
+{
+    const QString path = QDir::toNativeSeparators(pages.path);
     for (const service::SkippedLine &line : pages.skipped) {
         m_record.append({.event = u"note"_s,
-            .domain = m_domain,
+            .domain = domain,
             .detail = u"%1 line %2 skipped (%3): %4"_s.arg(path)
                           .arg(line.number)
                           .arg(line.reason, line.text)});
+    }
+    if (pages.skippedCount > pages.skipped.size()) {
+        m_record.append({.event = u"note"_s,
+            .domain = domain,
+            .detail = u"%1: %2 more lines skipped"_s.arg(path).arg(
+                pages.skippedCount - pages.skipped.size())});
     }
 }
 
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_running = false;
-    m_record.append(
-        {.event = outcomeName(outcome), .domain = m_domain, .detail = ui::fromGbk(reason)});
+    const QString why = ui::fromGbk(reason);
+    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = why});
+    m_history.endRun(m_historyRun,
+        {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
+}
+
+void ProgramServices::notePageResult(const proof::PageResult &result)
+{
+    if (m_historyRun > 0)
+        m_history.addPage(m_historyRun, result);
+    Q_EMIT pageResult(result);
 }
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)

@@ -1,8 +1,11 @@
 // The services a run uses in the program: the batch-query service (the
-// built-in one, or the remote host of the build) and the record of runs.
+// built-in one, or the remote host of the build), the record of runs and the
+// history.
 #pragma once
 
 #include "app/frame.h"
+#include "history/history_store.h"
+#include "proof/page_outcome.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
 
@@ -31,16 +34,27 @@ public:
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
 
+    // What the last run started learned of one of its query pages: kept in
+    // the history, and passed on.
+    void notePageResult(const tarnel::proof::PageResult &result);
+
     const service::BatchQueryServer &server() const { return m_server; }
     const record::RunRecord &record() const { return m_record; }
+    history::HistoryStore &history() { return m_history; }
+
+Q_SIGNALS:
+    void pageResult(const tarnel::proof::PageResult &result);
 
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
 
     QString m_remoteHost;
     service::BatchQueryServer m_server;
     record::RunRecord m_record;
+    history::HistoryStore m_history;
+    int m_historyRun = 0;
     bool m_running = false;
     // Of the last run started, until the next one.
     QString m_domain; // as users read it

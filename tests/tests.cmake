@@ -29,6 +29,12 @@ tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tar
 tarnel_add_test(command_line_test QT LIBS Qt6::Core)
 target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
 add_dependencies(command_line_test tarnel)
+add_executable(command_line_runner command_line_runner.cpp)
+target_link_libraries(command_line_runner PRIVATE tarnel::config tarnel::app tarnel_settings_standin)
+tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support Qt6::Sql)
+target_compile_definitions(command_line_runs_test PRIVATE
+    TARNEL_PROGRAM="$<TARGET_FILE:tarnel>" TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
+add_dependencies(command_line_runs_test tarnel command_line_runner)
 tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(load_failures_test LIBS tarnel::browser)
 tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)

@@ -60,8 +60,9 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         environment = {**os.environ, 'QT_SCALE_FACTOR': '2', 'HOME': home,
                        'XDG_CONFIG_HOME': f'{home}/.config', 'XDG_STATE_HOME': f'{home}/.state'}
+        errors = open(f'{home}/stderr', 'w+')
         process = subprocess.Popen([PROGRAM], env=environment,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=subprocess.DEVNULL, stderr=errors)
         try:
             window = wait_for(lambda: main_window(process))
             # Placed, framed, and settled where the program put it.
@@ -70,9 +71,11 @@ def main():
             frame = window and frame_of(window)
         finally:
             process.terminate()
-            process.wait(timeout=30)
+            code = process.wait(timeout=30)
+            errors.seek(0)
+            said = errors.read()
     if frame is None:
-        print('FAIL: no framed main window')
+        print(f'FAIL: no framed main window; the program ended with {code} and said:\n{said}')
         sys.exit(1)
     left, top, width, height, title_height = frame
     print(f'frame at ({left}, {top}), {width}x{height}, title bar {title_height} high')

@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_window = testing::showMainWindow(*m_events, m_engine->paneFactory());
         QVERIFY(m_window);
         QVERIFY(m_window->write(
-            超文本浏览框1, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
+            pane, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
         QVERIFY(m_server.waitForRequest("/report"));
         QCOMPARE(m_server.requestsFor("/report").front().query, QByteArray("ready"));
     }
@@ -110,10 +110,10 @@ private Q_SLOTS:
 
     void typingGoesIntoTheDomainBoxFromTheStart()
     {
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
-        QVERIFY(m_window->write(编辑框1, ui::Property::content, ui::Text()));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
+        QVERIFY(m_window->write(domainBox, ui::Property::content, ui::Text()));
         QVERIFY(pressKeys({u"x"_s, u"y"_s, u"z"_s}));
-        QTRY_COMPARE(m_window->read(编辑框1, ui::Property::content), ui::Value(ui::Text("xyz")));
+        QTRY_COMPARE(m_window->read(domainBox, ui::Property::content), ui::Value(ui::Text("xyz")));
         QVERIFY(pageHeardNothing());
     }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QStringList, visited);
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
         for (const auto &next : visited) {
             QVERIFY(pressKeys({key}));
             QTRY_COMPARE(focusedControl(), next);
@@ -146,23 +146,24 @@ private Q_SLOTS:
     // the first click into it. From then on a click places the cursor.
     void typingReplacesTheTextTheBoxCameWith()
     {
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
         QVERIFY(pressKeys({u"m"_s, u"y"_s, u"period"_s, u"c"_s, u"n"_s}));
-        QTRY_COMPARE(m_window->read(编辑框1, ui::Property::content), ui::Value(ui::Text("my.cn")));
+        QTRY_COMPARE(
+            m_window->read(domainBox, ui::Property::content), ui::Value(ui::Text("my.cn")));
 
         // The speed box, first reached by the pointer.
-        auto *speedBox = widgetOf(*m_window, 编辑框2);
-        QVERIFY(clickWithPointer(speedBox, QPoint(4, speedBox->height() / 2)));
-        QTRY_COMPARE(focusedControl(), QString::fromUtf8(编辑框2));
+        auto *speedEdit = widgetOf(*m_window, speedBox);
+        QVERIFY(clickWithPointer(speedEdit, QPoint(4, speedEdit->height() / 2)));
+        QTRY_COMPARE(focusedControl(), QString::fromUtf8(speedBox));
         QVERIFY(pressKeys({u"2"_s, u"0"_s}));
-        QTRY_COMPARE(m_window->read(编辑框2, ui::Property::content), ui::Value(ui::Text("20")));
+        QTRY_COMPARE(m_window->read(speedBox, ui::Property::content), ui::Value(ui::Text("20")));
 
         // A second click, not part of a double-click: the cursor goes where
         // the pointer is, before "20".
         QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QVERIFY(clickWithPointer(speedBox, QPoint(2, speedBox->height() / 2)));
+        QVERIFY(clickWithPointer(speedEdit, QPoint(2, speedEdit->height() / 2)));
         QVERIFY(pressKeys({u"1"_s}));
-        QTRY_COMPARE(m_window->read(编辑框2, ui::Property::content), ui::Value(ui::Text("120")));
+        QTRY_COMPARE(m_window->read(speedBox, ui::Property::content), ui::Value(ui::Text("120")));
         QVERIFY(pageHeardNothing());
     }
 
@@ -173,12 +174,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("clicks");
-        QTest::newRow("domain box, Return") << QString::fromUtf8(编辑框1) << u"Return"_s << 1;
+        QTest::newRow("domain box, Return") << QString::fromUtf8(domainBox) << u"Return"_s << 1;
         QTest::newRow("domain box, keypad Enter")
-            << QString::fromUtf8(编辑框1) << u"KP_Enter"_s << 1;
-        QTest::newRow("speed box, Return") << QString::fromUtf8(编辑框2) << u"Return"_s << 1;
-        QTest::newRow("button") << QString::fromUtf8(按钮1) << u"Return"_s << 0;
-        QTest::newRow("check box") << QString::fromUtf8(选择框1) << u"Return"_s << 0;
+            << QString::fromUtf8(domainBox) << u"KP_Enter"_s << 1;
+        QTest::newRow("speed box, Return") << QString::fromUtf8(speedBox) << u"Return"_s << 1;
+        QTest::newRow("button") << QString::fromUtf8(runButton) << u"Return"_s << 0;
+        QTest::newRow("check box") << QString::fromUtf8(speedCheckBox) << u"Return"_s << 0;
     }
     void enterInABoxClicksTheRunButton()
     {
@@ -188,16 +189,17 @@ private Q_SLOTS:
         const std::string name = control.toStdString();
         widgetOf(*m_window, name)->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(focusedControl(), control);
-        const bool checked = m_window->read(选择框1, ui::Property::checked) == ui::Value(true);
+        const bool checked
+            = m_window->read(speedCheckBox, ui::Property::checked) == ui::Value(true);
         // The Tab after it comes through the same queue: once it has moved
         // the focus, Enter has been handled.
         QVERIFY(pressKeys({key, u"Tab"_s}));
         QTRY_VERIFY(focusedControl() != control);
-        QCOMPARE(m_events->count(按钮1), clicks);
-        for (const auto &raised : m_events->of(按钮1))
+        QCOMPARE(m_events->count(runButton), clicks);
+        for (const auto &raised : m_events->of(runButton))
             QCOMPARE(raised.definitionKey, ui::clickKey);
-        QCOMPARE(m_events->count(选择框1), 0);
-        QCOMPARE(m_window->read(选择框1, ui::Property::checked), ui::Value(checked));
+        QCOMPARE(m_events->count(speedCheckBox), 0);
+        QCOMPARE(m_window->read(speedCheckBox, ui::Property::checked), ui::Value(checked));
         QVERIFY(pageHeardNothing());
     }
 
@@ -220,8 +222,7 @@ private:
     // A last round trip through the page first: what it reports came before.
     bool pageHeardNothing()
     {
-        auto *pane = m_window->find(超文本浏览框1)->widget();
-        auto *view = qobject_cast<browser::WebPane *>(pane);
+        auto *view = qobject_cast<browser::WebPane *>(m_window->find(pane)->widget());
         if (view == nullptr)
             return false;
         view->page()->runJavaScript(u"report('last')"_s);

@@ -16,11 +16,12 @@ TEST(DomainLock, OneNameForEverySpellingOfAHost)
 {
     const QString name = DomainLock::fileNameFor(u"shop.example"_s);
     EXPECT_EQ(name, u"run-shop.example.lock"_s);
-    for (const QString &spelling : {u"  Shop.Example "_s, u"http://shop.example/"_s,
-             u"HTTPS://SHOP.EXAMPLE"_s}) {
+    for (const QString &spelling :
+        {u"  Shop.Example "_s, u"http://shop.example/"_s, u"HTTPS://SHOP.EXAMPLE"_s}) {
         EXPECT_EQ(DomainLock::fileNameFor(spelling), name) << spelling.toStdString();
     }
-    EXPECT_EQ(DomainLock::fileNameFor(u"例子.中国"_s), DomainLock::fileNameFor(u"xn--fsqu00a.xn--fiqs8s"_s));
+    EXPECT_EQ(DomainLock::fileNameFor(u"例子.中国"_s),
+        DomainLock::fileNameFor(u"xn--fsqu00a.xn--fiqs8s"_s));
     EXPECT_NE(DomainLock::fileNameFor(u"blog.example"_s), name);
 }
 

@@ -36,8 +36,8 @@ TEST(RunOptions, DomainsFromArgumentsThenFilesAndTheSpeedAsTyped)
     file.write("b.example\nc.example\n");
     file.flush();
 
-    const auto parsed = parseRunOptions(
-        run({u"a.example"_s, u"--domains"_s, file.fileName(), u"--speed"_s, u" 20.5"_s, u"--json"_s}));
+    const auto parsed = parseRunOptions(run(
+        {u"a.example"_s, u"--domains"_s, file.fileName(), u"--speed"_s, u" 20.5"_s, u"--json"_s}));
     const auto *options = std::get_if<RunOptions>(&parsed);
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->domains, (QStringList{u"a.example"_s, u"b.example"_s, u"c.example"_s}));

@@ -21,9 +21,9 @@ DomainProgress progress(const QString &domain, int counted, qint64 left)
 
 TEST(RunSummary, DurationsRoundToTheSecond)
 {
-    const std::pair<qint64, const char *> cases[] = {{0, "0:00"}, {499, "0:00"}, {500, "0:01"},
-        {59'400, "0:59"}, {765'000, "12:45"}, {3'599'000, "59:59"}, {3'600'000, "1:00:00"},
-        {3'725'000, "1:02:05"}, {-5'000, "0:00"}};
+    const std::pair<qint64, const char *> cases[]
+        = {{0, "0:00"}, {499, "0:00"}, {500, "0:01"}, {59'400, "0:59"}, {765'000, "12:45"},
+            {3'599'000, "59:59"}, {3'600'000, "1:00:00"}, {3'725'000, "1:02:05"}, {-5'000, "0:00"}};
     for (const auto &[milliseconds, text] : cases)
         EXPECT_EQ(durationText(milliseconds).toStdString(), text) << milliseconds;
 }

@@ -54,6 +54,12 @@ tarnel_add_test(run_record_test LIBS tarnel::record)
 tarnel_add_test(batch_query_server_test QT LIBS tarnel::service Qt6::Network)
 tarnel_add_test(builtin_service_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(program_services_test QT LIBS tarnel::app tarnel_settings_standin)
+tarnel_add_test(query_walk_test QT LIBS tarnel::app tarnel_settings_standin Qt6::Network)
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 add_test(NAME settings_check_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/settings_check_test.sh ${CMAKE_COMMAND})
 tarnel_add_test(history_store_test QT LIBS tarnel::history Qt6::Sql)
+tarnel_add_test(history_window_test QT LIBS tarnel::app tarnel::history_window tarnel_settings_standin)
+add_test(NAME history_accessibility_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/history_accessibility_test.sh $<TARGET_FILE:tarnel> $<TARGET_FILE:history_window_test>)
+set_tests_properties(history_accessibility_test PROPERTIES TIMEOUT 90)

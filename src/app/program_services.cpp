@@ -36,6 +36,23 @@ int speedOf(const QUrl &queryAddress)
         .toInt();
 }
 
+// A template's visits as the list's selection weighs them: the visits whose
+// outcome is not known count neither way.
+service::LineState lineStateOf(const history::TemplateState &state)
+{
+    service::LineState line{.wokenAt = state.wokenAt};
+    if (!state.recent.isEmpty())
+        line.lastVisit = state.recent.front().time;
+    for (const history::Visit &visit : state.recent) {
+        if (visit.outcome == proof::Outcome::unknown)
+            continue;
+        if (visit.outcome != proof::Outcome::notShown)
+            break;
+        ++line.notShownInARow;
+    }
+    return line;
+}
+
 } // namespace
 
 ProgramServices::ProgramServices(
@@ -51,6 +68,46 @@ ProgramServices::ProgramServices(
     if (isBuiltIn())
         QTimer::singleShot(0, this, [this] { m_server.listen(); });
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+    connect(
+        &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
+    connect(&m_history, &history::HistoryStore::templateStateChanged, this,
+        &ProgramServices::keepRestInStep);
+}
+
+service::ListState ProgramServices::listState() const
+{
+    // From the store's copy in memory: nothing here waits for the database.
+    service::ListState state;
+    const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        state.lines.insert(it.key(), lineStateOf(it.value()));
+    const QHash<QString, int> &positions = m_history.listPositions();
+    for (auto it = positions.begin(); it != positions.end(); ++it)
+        state.cursors.insert(it.key(), {.index = it.value()});
+    return state;
+}
+
+void ProgramServices::noteChosenWalk(const QString &domain, const service::ChosenWalk &walk)
+{
+    if (!m_running)
+        return;
+    m_walkTemplates = walk.pages;
+    m_history.setListPosition(domain, walk.cursor.index);
+    for (const service::ChosenWalk::Passed &line : walk.resting) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
+    }
+}
+
+void ProgramServices::keepRestInStep(const QString &queryTemplate)
+{
+    const auto found = m_history.templateStates().constFind(queryTemplate);
+    if (found == m_history.templateStates().constEnd())
+        return;
+    const QDateTime until = service::restingUntil(lineStateOf(*found));
+    if (until != found->restingUntil)
+        m_history.restTemplate(queryTemplate, until);
 }
 
 void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
@@ -84,6 +141,7 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
+    m_server.setListState(listState());
     return {.host = ui::toGbk(m_server.host())};
 }
 
@@ -93,6 +151,7 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     m_running = true;
     m_domain = ui::fromGbk(domain);
     m_frames = 0;
+    m_walkTemplates.clear();
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
     const service::QueryPageList &pages = m_server.queryPages();
@@ -137,8 +196,12 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
         {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
 }
 
-void ProgramServices::notePageResult(const proof::PageResult &result)
+void ProgramServices::notePageResult(const proof::PageResult &given)
 {
+    proof::PageResult result = given;
+    // The walk knows which line each of its pages came from.
+    if (result.queryTemplate.empty() && result.page >= 1 && result.page <= m_walkTemplates.size())
+        result.queryTemplate = m_walkTemplates.at(result.page - 1).toStdString();
     if (m_historyRun > 0)
         m_history.addPage(m_historyRun, result);
     Q_EMIT pageResult(result);

@@ -37,6 +37,9 @@ public:
     // the history, and passed on.
     void notePageResult(const tarnel::proof::PageResult &result);
 
+    // The time the list's resting lines are measured against (tests set their own).
+    void setClock(std::function<QDateTime()> clock) { m_server.setClock(std::move(clock)); }
+
     const service::BatchQueryServer &server() const { return m_server; }
     const record::RunRecord &record() const { return m_record; }
     history::HistoryStore &history() { return m_history; }
@@ -46,6 +49,10 @@ Q_SIGNALS:
 
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    void noteChosenWalk(const QString &domain, const service::ChosenWalk &walk);
+    // The history's resting time follows each template's visits.
+    void keepRestInStep(const QString &queryTemplate);
+    service::ListState listState() const;
     void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
 
@@ -59,6 +66,7 @@ private:
     QString m_domain;
     QUrl m_serviceOrigin;
     int m_frames = 0;
+    QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
 
 } // namespace tarnel::app

@@ -103,6 +103,7 @@ QByteArray dataBlock(const QJsonObject &data)
 BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
     , m_millisecondsPerSecond(millisecondsPerSecond)
+    , m_clock(&QDateTime::currentDateTimeUtc)
 {
 }
 
@@ -143,6 +144,49 @@ QString BatchQueryServer::host() const
 void BatchQueryServer::setQueryPages(QueryPageList list)
 {
     m_pages = std::move(list);
+}
+
+void BatchQueryServer::setListState(ListState state)
+{
+    m_listState = std::move(state);
+}
+
+void BatchQueryServer::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
+{
+    QStringList lines;
+    QList<QUrl> usable;
+    QStringList leftOut;
+    for (const QueryPageTemplate &page : std::as_const(m_pages.templates)) {
+        if (const auto address = page.expand(domain)) {
+            lines.append(page.text());
+            usable.append(*address);
+        } else {
+            leftOut.append(page.text());
+        }
+    }
+    Q_EMIT walkServed(domain, leftOut);
+    const QString key = domain.toLower();
+    const PageSelection selection
+        = selectPages(lines, m_listState.cursors.value(key), m_listState.lines, m_clock(), count);
+    QList<QUrl> walk;
+    if (selection.pages.isEmpty())
+        return walk;
+    m_listState.cursors.insert(key, selection.cursor);
+
+    ChosenWalk chosen{.cursor = selection.cursor};
+    for (const int line : selection.pages) {
+        walk.append(usable.at(line));
+        chosen.pages.append(lines.at(line));
+    }
+    for (const SkippedPage &page : selection.skipped)
+        chosen.resting.append({.text = lines.at(page.line), .reason = page.reason});
+    Q_EMIT walkChosen(domain, chosen);
+    return walk;
 }
 
 bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
@@ -213,8 +257,7 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
                                .compare(latin1(batch_query::automaticValue), Qt::CaseInsensitive)
         == 0;
 
-    const QList<QUrl> addresses = m_pages.addresses(domain, count);
-    Q_EMIT walkServed(domain, m_pages.unusableFor(domain));
+    const QList<QUrl> addresses = choosePages(domain, count);
     if (addresses.isEmpty())
         return refusal(Status::BadRequest);
     QJsonArray pages;

@@ -76,9 +76,9 @@ private Q_SLOTS:
         bool parentIsTheMainWindow = false;
         auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
             parentIsTheMainWindow = parent != nullptr && parent->isWindow();
-            frame.raise(按钮1, tarnel::ui::clickKey, {});
+            frame.raise(runButton, tarnel::ui::clickKey, {});
             frame.raise(mainWindow, tarnel::ui::createdKey, {});
-            frame.raise(图片框1, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(banner, tarnel::ui::leftButtonPressedKey, {});
             return new StubBrowserPane(parent);
         };
         std::vector<HandlerId> calledAtFirstTurn;
@@ -88,13 +88,13 @@ private Q_SLOTS:
         const int code = runFrame(frame, createPane, [&] {
             calledAtFirstTurn = called;
             shown = frame.window()->widget()->isVisible();
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             calledAfterClick = called;
             // Pairs that the definition does not bind.
-            frame.raise(按钮1, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(runButton, tarnel::ui::leftButtonPressedKey, {});
             frame.raise(标签3, tarnel::ui::clickKey, {});
-            frame.raise(时钟2, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(runTimer, tarnel::ui::leftButtonPressedKey, {});
             frame.raise("按钮2", tarnel::ui::clickKey, {});
             calledAfterUnbound = called;
         });
@@ -152,12 +152,12 @@ private Q_SLOTS:
         Value caption, period, domainDisabled;
         const int code = runFrame(frame, createPane, [&] {
             shown = frame.window()->widget()->isVisible();
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             addresses = pane->addressesAsked();
-            caption = frame.read(按钮1, Property::caption);
-            period = frame.read(时钟2, Property::period);
-            domainDisabled = frame.read(编辑框1, Property::disabled);
+            caption = frame.read(runButton, Property::caption);
+            period = frame.read(runTimer, Property::period);
+            domainDisabled = frame.read(domainBox, Property::disabled);
         });
         QCOMPARE(code, tarnel::app::exitCodeNormal);
         QVERIFY(shown);
@@ -201,18 +201,18 @@ private Q_SLOTS:
             bool operator==(const State &) const = default;
         };
         auto stateOf = [&] {
-            return State{frame.read(按钮1, Property::caption),
-                frame.read(编辑框1, Property::disabled), frame.read(编辑框2, Property::disabled),
-                frame.read(时钟2, Property::period), frame.read(进度条1, Property::position),
-                frame.read(标签2, Property::caption), pane->addressesAsked()};
+            return State{frame.read(runButton, Property::caption),
+                frame.read(domainBox, Property::disabled), frame.read(speedBox, Property::disabled),
+                frame.read(runTimer, Property::period), frame.read(progressBar, Property::position),
+                frame.read(progressText, Property::caption), pane->addressesAsked()};
         };
         State before, after;
         const int code = runFrame(frame, createPane, [&] {
-            frame.write(编辑框1, Property::content, Text(domain.constData()));
-            frame.write(编辑框2, Property::content, Text(speed.constData()));
+            frame.write(domainBox, Property::content, Text(domain.constData()));
+            frame.write(speedBox, Property::content, Text(speed.constData()));
             before = stateOf();
             DialogWatcher boxes(tarnel::testing::pressOk);
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             if (!boxes.seen().isEmpty())
                 box = boxes.seen().constFirst();
@@ -248,7 +248,7 @@ private Q_SLOTS:
         std::optional<tarnel::testing::SeenDialog> box;
         const int code = runFrame(frame, createPane, [&] {
             DialogWatcher boxes(tarnel::testing::pressOk);
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             if (!boxes.seen().isEmpty())
                 box = boxes.seen().constFirst();

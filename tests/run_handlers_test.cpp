@@ -81,16 +81,16 @@ public:
 
     RecordingWindow()
     {
-        set(按钮1, Property::caption, start);
-        set(编辑框1, Property::content, Text(settings::makersDomain()));
-        set(编辑框1, Property::disabled, false);
-        set(编辑框2, Property::content, Text("15"));
-        set(编辑框2, Property::disabled, false);
-        set(进度条1, Property::position, 0);
-        set(时钟2, Property::period, 0);
-        set(标签2, Property::caption, Text("0/52"));
-        set(超文本浏览框1, Property::address, Text(settings::makersPage));
-        set(选择框1, Property::checked, false);
+        set(runButton, Property::caption, start);
+        set(domainBox, Property::content, Text(settings::makersDomain()));
+        set(domainBox, Property::disabled, false);
+        set(speedBox, Property::content, Text("15"));
+        set(speedBox, Property::disabled, false);
+        set(progressBar, Property::position, 0);
+        set(runTimer, Property::period, 0);
+        set(progressText, Property::caption, Text("0/52"));
+        set(pane, Property::address, Text(settings::makersPage));
+        set(speedCheckBox, Property::checked, false);
     }
 
     Value read(std::string_view control, Property property) override
@@ -158,9 +158,9 @@ private:
 
     static Value clamped(std::string_view control, Property property, const Value &value)
     {
-        if (control == 进度条1 && property == Property::position)
+        if (control == progressBar && property == Property::position)
             return std::clamp(std::get<std::int32_t>(value), 0, 32767);
-        if (control == 时钟2 && property == Property::period)
+        if (control == runTimer && property == Property::period)
             return std::max(std::get<std::int32_t>(value), 0);
         return value;
     }
@@ -173,13 +173,13 @@ const auto tick = tarnel::run::progressTickerTick;
 
 // Back to idle, and the pane leaves the service page.
 const Log stopWrites = {
-    wrote(进度条1, Property::position, 0),
-    wrote(标签2, Property::caption, Text("0/52")),
-    wrote(按钮1, Property::caption, start),
-    wrote(时钟2, Property::period, 0),
-    wrote(编辑框1, Property::disabled, false),
-    wrote(编辑框2, Property::disabled, false),
-    wrote(超文本浏览框1, Property::address, Text("about:blank")),
+    wrote(progressBar, Property::position, 0),
+    wrote(progressText, Property::caption, Text("0/52")),
+    wrote(runButton, Property::caption, start),
+    wrote(runTimer, Property::period, 0),
+    wrote(domainBox, Property::disabled, false),
+    wrote(speedBox, Property::disabled, false),
+    wrote(pane, Property::address, Text("about:blank")),
 };
 
 Log cancelWrites()
@@ -215,8 +215,8 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.domain) + " / " + testing::PrintToString(c.speed));
         RecordingWindow window;
-        window.set(编辑框1, Property::content, c.domain);
-        window.set(编辑框2, Property::content, c.speed);
+        window.set(domainBox, Property::content, c.domain);
+        window.set(speedBox, Property::content, c.speed);
         const RecordingWindow::State before = window.state();
         EXPECT_EQ(window.run(click), Log{message(c.message)});
         EXPECT_EQ(window.state(), before);
@@ -228,17 +228,17 @@ TEST(RunController, StartWritesInOrderFromStartOrFinished)
     for (const Text &caption : {start, finished}) {
         SCOPED_TRACE(testing::PrintToString(caption));
         RecordingWindow window;
-        window.set(按钮1, Property::caption, caption);
+        window.set(runButton, Property::caption, caption);
         const Log expected = {
-            wrote(编辑框1, Property::disabled, true),
-            wrote(编辑框2, Property::disabled, true),
-            wrote(超文本浏览框1, Property::address,
+            wrote(domainBox, Property::disabled, true),
+            wrote(speedBox, Property::disabled, true),
+            wrote(pane, Property::address,
                 Text("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
                      "&page=52&auto=yes&ttime=15")),
-            wrote(时钟2, Property::period, 15000),
-            wrote(标签2, Property::caption, Text("1/52")),
-            wrote(进度条1, Property::position, 1),
-            wrote(按钮1, Property::caption, cancelCaption),
+            wrote(runTimer, Property::period, 15000),
+            wrote(progressText, Property::caption, Text("1/52")),
+            wrote(progressBar, Property::position, 1),
+            wrote(runButton, Property::caption, cancelCaption),
             recordedStart(Text(settings::makersDomain()),
                 "http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
                 "&page=52&auto=yes&ttime=15"),
@@ -271,14 +271,14 @@ TEST(RunController, AcceptedSpeedGivesItsPeriodAndOneParameter)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.speed));
         RecordingWindow window;
-        window.set(编辑框2, Property::content, c.speed);
+        window.set(speedBox, Property::content, c.speed);
         window.run(click);
-        EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+        EXPECT_EQ(window.get(pane, Property::address),
             Value("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
                   "&page=52&auto=yes&ttime="
                 + c.parameter));
-        EXPECT_EQ(window.get(时钟2, Property::period), Value(c.period));
-        EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
+        EXPECT_EQ(window.get(runTimer, Property::period), Value(c.period));
+        EXPECT_EQ(window.get(runButton, Property::caption), Value(cancelCaption));
     }
 }
 
@@ -303,9 +303,9 @@ TEST(RunController, DomainStaysInsideItsParameter)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.domain));
         RecordingWindow window;
-        window.set(编辑框1, Property::content, c.domain);
+        window.set(domainBox, Property::content, c.domain);
         window.run(click);
-        EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+        EXPECT_EQ(window.get(pane, Property::address),
             Value("http://batch.tarnel.test/seo/seo.asp?url=" + c.parameter
                 + "/&page=52&auto=yes&ttime=15"));
     }
@@ -336,7 +336,7 @@ TEST(RunController, BuiltInServiceIsTheHostOfTheAddress)
     RecordingWindow window;
     window.service = {.host = "127.0.0.1:40123"};
     window.run(click);
-    EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+    EXPECT_EQ(window.get(pane, Property::address),
         Value(Text("http://127.0.0.1:40123/seo/seo.asp?url=maker.tarnel.test/"
                    "&page=52&auto=yes&ttime=15")));
 }
@@ -353,8 +353,8 @@ TEST(RunController, AnyOtherCaptionCancelsAndSendsThePaneToABlankPage)
     for (const Text &caption : captions) {
         SCOPED_TRACE(testing::PrintToString(caption));
         RecordingWindow window;
-        window.set(按钮1, Property::caption, caption);
-        window.set(编辑框1, Property::content, Text()); // no refusal on cancel
+        window.set(runButton, Property::caption, caption);
+        window.set(domainBox, Property::content, Text()); // no refusal on cancel
         EXPECT_EQ(window.run(click), cancelWrites());
     }
 }
@@ -412,7 +412,7 @@ TEST(RunController, LoadFailureOutsideARunDoesNothing)
 {
     for (const Text &caption : {start, finished}) {
         RecordingWindow window;
-        window.set(按钮1, Property::caption, caption);
+        window.set(runButton, Property::caption, caption);
         EXPECT_EQ(window.run([](auto &w, auto &s) {
             tarnel::run::paneLoadFailed(w, s, {.failure = tarnel::ui::LoadFailure::refused});
         }),
@@ -427,38 +427,38 @@ TEST(ProgressTicker, FiftyOneTicksCountToTheEndAndFinish)
     for (int page = 2; page < 52; ++page) {
         SCOPED_TRACE(page);
         const Log expected = {
-            wrote(进度条1, Property::position, page),
-            wrote(标签2, Property::caption, std::to_string(page) + "/52"),
+            wrote(progressBar, Property::position, page),
+            wrote(progressText, Property::caption, std::to_string(page) + "/52"),
         };
         ASSERT_EQ(window.run(tick), expected);
     }
     const Log last = {
-        wrote(进度条1, Property::position, 52),
-        wrote(标签2, Property::caption, Text("52/52")),
-        wrote(时钟2, Property::period, 0),
-        wrote(进度条1, Property::position, 0),
-        wrote(标签2, Property::caption, Text("52/52")),
-        wrote(按钮1, Property::caption, finished),
-        wrote(编辑框1, Property::disabled, false),
-        wrote(编辑框2, Property::disabled, false),
-        wrote(超文本浏览框1, Property::address, Text(settings::makersPage)),
+        wrote(progressBar, Property::position, 52),
+        wrote(progressText, Property::caption, Text("52/52")),
+        wrote(runTimer, Property::period, 0),
+        wrote(progressBar, Property::position, 0),
+        wrote(progressText, Property::caption, Text("52/52")),
+        wrote(runButton, Property::caption, finished),
+        wrote(domainBox, Property::disabled, false),
+        wrote(speedBox, Property::disabled, false),
+        wrote(pane, Property::address, Text(settings::makersPage)),
         recordedEnd(tarnel::ui::RunOutcome::completed),
     };
     EXPECT_EQ(window.run(tick), last);
 
     // From 完成 the next click starts a new run.
     window.run(click);
-    EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
-    EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
+    EXPECT_EQ(window.get(runButton, Property::caption), Value(cancelCaption));
+    EXPECT_EQ(window.get(progressBar, Property::position), Value(1));
 }
 
 TEST(ProgressTicker, CaptionShowsThePositionTheBarKept)
 {
     RecordingWindow window;
-    window.set(进度条1, Property::position, 32767);
+    window.set(progressBar, Property::position, 32767);
     const Log expected = {
-        wrote(进度条1, Property::position, 32768),
-        wrote(标签2, Property::caption, Text("32767/52")),
+        wrote(progressBar, Property::position, 32768),
+        wrote(progressText, Property::caption, Text("32767/52")),
     };
     EXPECT_EQ(window.run(tick), expected);
 }
@@ -469,15 +469,15 @@ TEST(ProgressTicker, CancelAfterTenTicksThenStartCountsFromOne)
     window.run(click);
     for (int i = 0; i < 10; ++i)
         window.run(tick);
-    ASSERT_EQ(window.get(进度条1, Property::position), Value(11));
+    ASSERT_EQ(window.get(progressBar, Property::position), Value(11));
 
     EXPECT_EQ(window.run(click), cancelWrites());
     window.run(click);
-    EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
-    EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("1/52")));
+    EXPECT_EQ(window.get(progressBar, Property::position), Value(1));
+    EXPECT_EQ(window.get(progressText, Property::caption), Value(Text("1/52")));
     window.run(tick);
-    EXPECT_EQ(window.get(进度条1, Property::position), Value(2));
-    EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("2/52")));
+    EXPECT_EQ(window.get(progressBar, Property::position), Value(2));
+    EXPECT_EQ(window.get(progressText, Property::caption), Value(Text("2/52")));
 }
 
 TEST(OutwardLinks, BannerPressOpensTheSponsorPageEachTime)
@@ -491,8 +491,10 @@ TEST(OutwardLinks, BannerPressOpensTheSponsorPageEachTime)
 TEST(OutwardLinks, SpeedBoxClickChecksTheBox)
 {
     RecordingWindow window;
-    EXPECT_EQ(window.run(tarnel::run::speedBoxClick), Log{wrote(选择框1, Property::checked, true)});
-    EXPECT_EQ(window.run(tarnel::run::speedBoxClick), Log{wrote(选择框1, Property::checked, true)});
+    EXPECT_EQ(
+        window.run(tarnel::run::speedBoxClick), Log{wrote(speedCheckBox, Property::checked, true)});
+    EXPECT_EQ(
+        window.run(tarnel::run::speedBoxClick), Log{wrote(speedCheckBox, Property::checked, true)});
 }
 
 } // namespace

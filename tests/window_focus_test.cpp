@@ -72,7 +72,7 @@ private Q_SLOTS:
         m_window = testing::showMainWindow(*m_events, m_engine->paneFactory());
         QVERIFY(m_window);
         QVERIFY(m_window->write(
-            超文本浏览框1, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
+            pane, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
         QVERIFY(m_server.waitForRequest("/report"));
         QCOMPARE(m_server.requestsFor("/report").front().query, QByteArray("ready"));
     }
@@ -87,10 +87,10 @@ private Q_SLOTS:
 
     void typingGoesIntoTheDomainBoxFromTheStart()
     {
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
-        QVERIFY(m_window->write(编辑框1, ui::Property::content, ui::Text()));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
+        QVERIFY(m_window->write(domainBox, ui::Property::content, ui::Text()));
         QVERIFY(pressKeys({u"x"_s, u"y"_s, u"z"_s}));
-        QTRY_COMPARE(m_window->read(编辑框1, ui::Property::content), ui::Value(ui::Text("xyz")));
+        QTRY_COMPARE(m_window->read(domainBox, ui::Property::content), ui::Value(ui::Text("xyz")));
         QVERIFY(pageHeardNothing());
     }
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QStringList, visited);
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
         for (const auto &next : visited) {
             QVERIFY(pressKeys({key}));
             QTRY_COMPARE(focusedControl(), next);
@@ -137,8 +137,7 @@ private:
     // A last round trip through the page first: what it reports came before.
     bool pageHeardNothing()
     {
-        auto *pane = m_window->find(超文本浏览框1)->widget();
-        auto *view = qobject_cast<browser::WebPane *>(pane);
+        auto *view = qobject_cast<browser::WebPane *>(m_window->find(pane)->widget());
         if (view == nullptr)
             return false;
         view->page()->runJavaScript(u"report('last')"_s);

@@ -35,6 +35,9 @@ tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support Q
 target_compile_definitions(command_line_runs_test PRIVATE
     TARNEL_PROGRAM="$<TARGET_FILE:tarnel>" TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
 add_dependencies(command_line_runs_test tarnel command_line_runner)
+tarnel_add_test(run_options_test LIBS tarnel::app tarnel_settings_standin)
+tarnel_add_test(run_summary_test LIBS tarnel::app tarnel_settings_standin)
+tarnel_add_test(domain_lock_test LIBS tarnel::app tarnel_settings_standin)
 tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(load_failures_test LIBS tarnel::browser)
 tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)

@@ -1,5 +1,6 @@
 #include "app/program_services.h"
 
+#include "app/app_log.h"
 #include "app/domain_names.h"
 
 #include "browser/origin.h"
@@ -178,6 +179,7 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    qCDebug(appLog).noquote() << "run started:" << address << '(' << detail << ')';
     m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
         .domain = m_domain,
         .speed = speedOf(m_serviceOrigin),
@@ -209,6 +211,7 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
     m_running = false;
     const QString why = ui::fromGbk(reason);
     m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = why});
+    qCDebug(appLog).noquote() << "run ended:" << outcomeName(outcome) << why;
     m_history.endRun(m_historyRun,
         {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
 }

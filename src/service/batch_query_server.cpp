@@ -1,6 +1,7 @@
 #include "service/batch_query_server.h"
 
 #include "run/readings.h"
+#include "service/service_log.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -45,6 +46,7 @@ const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-s
 
 QHttpServerResponse refusal(Status status)
 {
+    qCDebug(serviceLog) << "refused a request with status" << int(status);
     return QHttpServerResponse(status);
 }
 
@@ -118,6 +120,10 @@ bool BatchQueryServer::listen()
     if (!m_server)
         m_server = makeServer();
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (m_port != 0)
+        qCDebug(serviceLog).noquote() << "listening at" << host();
+    else
+        qCDebug(serviceLog) << "cannot listen on 127.0.0.1";
     return m_port != 0;
 }
 

@@ -1,13 +1,16 @@
 // The application frame: the dispatch gate while the window is built, the
 // bindings of the definition, and the program's own handlers in a real run.
 #include "app/frame.h"
+#include "app/program_services.h"
 #include "contract/names.h"
 #include "support/dialog_watcher.h"
 #include "support/window_test_support.h"
 #include "ui/gbk.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -182,6 +185,9 @@ private Q_SLOTS:
                                   << QStringLiteral("速度错误。");
         QTest::newRow("too slow") << QByteArray("maker.tarnel.test") << QByteArray("31")
                                   << QStringLiteral("速度错误。");
+        QTest::newRow("not a domain")
+            << QByteArray::fromStdString(gbkFromUtf8("maker.tarnel.test/页")) << QByteArray("15")
+            << QStringLiteral("网址错误，请输入网站的域名，例如 www.example.com。");
     }
     void refusedStartOnlyTellsWhy()
     {
@@ -225,9 +231,51 @@ private Q_SLOTS:
         QCOMPARE(box->icon, QMessageBox::NoIcon);
         QCOMPARE(box->buttonCount, 1);
         QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box->buttonTexts, QStringList{QStringLiteral("确定")});
         QCOMPARE(box->modality, Qt::ApplicationModal);
         QCOMPARE(before.caption, Value(gbkFromUtf8("开始")));
         QVERIFY(after == before);
+    }
+
+    // The record's events after clicks on 按钮1 and closing the window: a run
+    // that the closing ends is "closed"; an idle window adds nothing.
+    void closingTheWindowWritesTheRunsEnd_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("events");
+        const auto list = [](const char *events) { return QString::fromUtf8(events).split(u' '); };
+        QTest::newRow("running") << 1 << list("start closed");
+        QTest::newRow("cancelled") << 2 << list("start cancelled");
+        QTest::newRow("running again") << 3 << list("start cancelled start closed");
+    }
+    void closingTheWindowWritesTheRunsEnd()
+    {
+        QFETCH(int, clicks);
+        QFETCH(QStringList, events);
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        // A remote service: nothing to listen on, no list to read.
+        tarnel::app::ProgramServices services("seo.tarnel.test");
+        Frame frame(tarnel::app::standardHandlers(), &services);
+        const int code = runFrame(frame, StubBrowserPane::factory(), [&] {
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
+            for (int i = 0; i < clicks; ++i)
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        // The second field of each line after the header.
+        const auto recorded = [path = services.record().path()] {
+            QFile record(path);
+            QStringList found;
+            if (!record.open(QIODevice::ReadOnly))
+                return found;
+            for (const QByteArray &line : record.readAll().split('\n').mid(1)) {
+                if (!line.trimmed().isEmpty())
+                    found.append(QString::fromUtf8(line.split(',').value(1)));
+            }
+            return found;
+        };
+        QTRY_COMPARE(recorded(), events);
     }
 
     // What the user typed comes back in messages; it must read as typed,

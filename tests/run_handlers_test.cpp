@@ -1,6 +1,7 @@
 // The handlers of a run, driven against a window that records what they do.
 #include "contract/names.h"
 #include "contract/settings.h"
+#include "run/domain.h"
 #include "run/outward_links.h"
 #include "run/progress_ticker.h"
 #include "run/run_controller.h"
@@ -29,6 +30,12 @@ const Text cancelCaption = "\xC8\xA1\xCF\xFB"; // 取消
 const Text enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8\xD6\xB7\xA1\xA3"; // 请输入网址。
 const Text enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3"; // 请输入速度。
 const Text wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3"; // 速度错误。
+// 网址错误，请输入网站的域名，例如 www.example.com。
+const Text notADomain = "\xCD\xF8\xD6\xB7\xB4\xED\xCE\xF3\xA3\xAC\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8"
+                        "\xD5\xBE\xB5\xC4\xD3\xF2\xC3\xFB\xA3\xAC\xC0\xFD\xC8\xE7"
+                        " www.example.com\xA1\xA3";
+const Text example = "\xC0\xFD\xD7\xD3.\xD6\xD0\xB9\xFA"; // 例子.中国
+const Text exampleAscii = "xn--fsqu00a.xn--fiqs8s";
 
 struct Event {
     enum class Kind { write, message, open, record };
@@ -117,6 +124,17 @@ public:
     void showMessage(const Text &text) override { log.push_back(message(text)); }
     void openAddress(const Text &address) override { log.push_back(opened(address)); }
     tarnel::ui::BatchService batchQueryService() override { return service; }
+    // The program's conversion for the one international domain used here;
+    // ASCII as it is, and nothing else.
+    Text asciiDomain(const Text &domain) override
+    {
+        if (domain == example)
+            return exampleAscii;
+        return std::all_of(domain.begin(), domain.end(),
+                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })
+            ? domain
+            : Text();
+    }
     void recordRunStart(const Text &domain, const Text &address) override
     {
         log.push_back(recordedStart(domain, address));
@@ -201,7 +219,10 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
         {"maker.tarnel.test", "14", wrongSpeed}, {"maker.tarnel.test", "31", wrongSpeed},
         {"maker.tarnel.test", "abc", wrongSpeed}, {"maker.tarnel.test", "-20", wrongSpeed},
         {"maker.tarnel.test", "1e400", wrongSpeed}, // reads as 1 whole second
-        {" ", "14.9", wrongSpeed},
+        {" ", "14.9", enterDomain}, // blanks are trimmed away
+        {"http:// ", "", enterDomain}, {"www.exa mple.com", "", notADomain},
+        {"a.com/page", "15", notADomain}, {"a..com", "15", notADomain},
+        {"\xC0\xFD.com", "15", notADomain}, // the conversion refuses it
         // The whole seconds pass, but the timer would not run at that speed.
         {"maker.tarnel.test", "15e-2", wrongSpeed}, // 150 ms
         {"maker.tarnel.test", "15e3", wrongSpeed}, // four hours
@@ -282,32 +303,35 @@ TEST(RunController, AcceptedSpeedGivesItsPeriodAndOneParameter)
     }
 }
 
-TEST(RunController, DomainStaysInsideItsParameter)
+TEST(RunController, CleanedDomainGoesOutInItsAsciiForm)
 {
     struct Case {
-        Text domain;
+        Text typed;
         Text parameter;
     };
     const Case cases[] = {
         {"www.example.com", "www.example.com"},
-        {" ", "%20"},
-        {"a.com#x", "a.com%23x"},
-        {"a&page=1", "a%26page=1"},
-        {"a?b=c", "a%3Fb=c"},
-        {"100%", "100%25"},
-        {"a+b", "a%2Bb"},
-        {"a\r\nb\x7F", "a%0D%0Ab%7F"},
-        {"\xA3\xE1\xC4\xE3.com/x", "\xA3\xE1\xC4\xE3.com/x"}, // ａ你: bytes as typed
-        {"http://a.com/p=1;q", "http://a.com/p=1;q"},
+        {" https://www.example.com/ ", "www.example.com"},
+        {"HTTP://Example.com", "Example.com"},
+        {example, exampleAscii},
+        {"http://" + example + "/", exampleAscii},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.domain));
+        SCOPED_TRACE(testing::PrintToString(c.typed));
         RecordingWindow window;
-        window.set(domainBox, Property::content, c.domain);
-        window.run(click);
-        EXPECT_EQ(window.get(pane, Property::address),
-            Value("http://batch.tarnel.test/seo/seo.asp?url=" + c.parameter
-                + "/&page=52&auto=yes&ttime=15"));
+        window.set(domainBox, Property::content, c.typed);
+        const Log log = window.run(click);
+        const Text address = "http://batch.tarnel.test/seo/seo.asp?url=" + c.parameter
+            + "/&page=52&auto=yes&ttime=15";
+        EXPECT_EQ(window.get(pane, Property::address), Value(address));
+        // The box shows what the run took; the record gets it beside the address.
+        const Text cleaned = tarnel::run::cleanedDomain(c.typed);
+        EXPECT_EQ(window.get(domainBox, Property::content), Value(cleaned));
+        EXPECT_EQ(log.back(), recordedStart(cleaned, address));
+        const bool rewritten
+            = std::find(log.begin(), log.end(), wrote(domainBox, Property::content, cleaned))
+            != log.end();
+        EXPECT_EQ(rewritten, cleaned != c.typed);
     }
 }
 
@@ -405,6 +429,22 @@ TEST(RunController, LoadFailureEndsTheRunAndSaysWhy)
                 w, s, {.failure = c.failure, .status = c.status, .address = address});
         }),
             expected);
+    }
+}
+
+TEST(RunController, ClosingTheWindowEndsARunAsClosed)
+{
+    const auto closed = tarnel::run::mainWindowClosed;
+    RecordingWindow window;
+    window.run(click);
+    window.run(tick);
+    EXPECT_EQ(window.run(closed), Log{recordedEnd(tarnel::ui::RunOutcome::closed)});
+
+    // Idle, before a run or after one, there is no run to end.
+    for (const Text &caption : {start, finished}) {
+        RecordingWindow idle;
+        idle.set(runButton, Property::caption, caption);
+        EXPECT_EQ(idle.run(closed), Log{});
     }
 }
 

@@ -1,6 +1,7 @@
 # One line per test file.
 tarnel_add_test(readings_test LIBS tarnel::run tarnel_settings_standin)
 tarnel_add_test(run_handlers_test LIBS tarnel::run tarnel_settings_standin)
+tarnel_add_test(domain_test LIBS tarnel::run)
 tarnel_add_test(window_definition_test LIBS tarnel::ui tarnel_settings_standin)
 tarnel_add_test(window_placement_test LIBS tarnel::ui tarnel_settings_standin)
 tarnel_add_test(gbk_test LIBS tarnel::ui)
@@ -63,3 +64,9 @@ add_test(NAME history_accessibility_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
         ${CMAKE_CURRENT_SOURCE_DIR}/history_accessibility_test.sh $<TARGET_FILE:tarnel> $<TARGET_FILE:history_window_test>)
 set_tests_properties(history_accessibility_test PROPERTIES TIMEOUT 90)
+tarnel_add_test(message_box_test QT LIBS tarnel::app tarnel_settings_standin tarnel_window_test_support)
+tarnel_add_test(start_up_test QT LIBS tarnel::app tarnel_settings_standin)
+add_test(NAME small_screen_test
+    COMMAND ${CMAKE_COMMAND} -E env X11_SESSION_SCREEN=800x600x24 ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/small_screen_test.py $<TARGET_FILE:tarnel>)
+set_tests_properties(small_screen_test PROPERTIES TIMEOUT 90)

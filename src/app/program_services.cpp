@@ -1,5 +1,7 @@
 #include "app/program_services.h"
 
+#include "app/domain_names.h"
+
 #include "browser/origin.h"
 #include "contract/batch_query.h"
 #include "ui/gbk.h"
@@ -23,6 +25,8 @@ QString outcomeName(ui::RunOutcome outcome)
         return u"cancelled"_s;
     case ui::RunOutcome::failed:
         return u"failed"_s;
+    case ui::RunOutcome::closed:
+        return u"closed"_s;
     }
     return u"failed"_s;
 }
@@ -145,20 +149,30 @@ ui::BatchService ProgramServices::batchQueryService()
     return {.host = ui::toGbk(m_server.host())};
 }
 
+ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
+{
+    return app::asciiDomain(domain);
+}
+
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     const QString address = ui::fromGbk(queryAddress);
     m_running = true;
-    m_domain = ui::fromGbk(domain);
+    // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
+    const ui::Text ascii = app::asciiDomain(domain);
+    m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    m_domain = ascii.empty() ? ui::fromGbk(domain) : unicodeDomain(m_asciiDomain);
     m_frames = 0;
     m_walkTemplates.clear();
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
     const service::QueryPageList &pages = m_server.queryPages();
     const QString path = QDir::toNativeSeparators(pages.path);
-    const QString detail = isBuiltIn()
+    QString detail = isBuiltIn()
         ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
         : u"remote service"_s;
+    if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
+        detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
     m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),

@@ -27,6 +27,7 @@ public:
         QObject *parent = nullptr);
 
     ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
@@ -63,7 +64,8 @@ private:
     int m_historyRun = 0;
     bool m_running = false;
     // Of the last run started, until the next one.
-    QString m_domain;
+    QString m_domain; // as users read it
+    QString m_asciiDomain; // as it was sent
     QUrl m_serviceOrigin;
     int m_frames = 0;
     QStringList m_walkTemplates; // the line of each page of the walk, in order

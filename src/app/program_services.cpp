@@ -1,5 +1,6 @@
 #include "app/program_services.h"
 
+#include "app/app_log.h"
 #include "app/domain_names.h"
 
 #include "browser/origin.h"
@@ -76,6 +77,7 @@ ProgramServices::ProgramServices(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
     connect(&m_history, &history::HistoryStore::templateStateChanged, this,
         &ProgramServices::keepRestInStep);
+    m_server.setListStateSource([this] { return listState(); });
 }
 
 service::ListState ProgramServices::listState() const
@@ -145,7 +147,9 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
-    m_server.setListState(listState());
+    // Read again while the pane loads the walk: another program on the same
+    // history (a second window, a command-line run) may have moved on.
+    m_history.refresh();
     return {.host = ui::toGbk(m_server.host())};
 }
 
@@ -175,6 +179,7 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    qCDebug(appLog).noquote() << "run started:" << address << '(' << detail << ')';
     m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
         .domain = m_domain,
         .speed = speedOf(m_serviceOrigin),
@@ -206,6 +211,7 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
     m_running = false;
     const QString why = ui::fromGbk(reason);
     m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = why});
+    qCDebug(appLog).noquote() << "run ended:" << outcomeName(outcome) << why;
     m_history.endRun(m_historyRun,
         {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
 }

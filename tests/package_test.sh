@@ -44,7 +44,9 @@ app_id=example.tarnel.Tarnel
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$work/files"
 expected=(/usr/bin/tarnel /usr/share/applications/$app_id.desktop
     /usr/share/metainfo/$app_id.metainfo.xml /usr/share/doc/tarnel/copyright
-    /usr/share/icons/hicolor/scalable/apps/tarnel.svg)
+    /usr/share/icons/hicolor/scalable/apps/tarnel.svg /usr/share/tarnel/query-pages.txt
+    /usr/share/doc/tarnel/examples/tarnel-run.service /usr/share/doc/tarnel/examples/tarnel-run.timer
+    /usr/share/doc/tarnel/examples/domains.txt)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/tarnel.png")
 done
@@ -62,6 +64,7 @@ metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
     grep -qx 'Exec=tarnel' "$desktop" || fail "the desktop entry does not start tarnel"
+    grep -qx 'Exec=tarnel --history' "$desktop" || fail "the desktop entry has no history action"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] \
         || fail "the desktop entry's icon '$icon' is not in the package"
@@ -72,6 +75,14 @@ if [ -f "$metainfo" ]; then
     grep -q "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
         || fail "the metadata does not launch $app_id.desktop"
+fi
+
+# The built-in service's list: whole, and long enough for a run of 52 pages.
+pages=$work/root/usr/share/tarnel/query-pages.txt
+if [ -f "$pages" ]; then
+    cmp -s "$pages" assets/query-pages.txt || fail "the package's query-pages.txt is not assets/query-pages.txt"
+    lines=$(grep -cv -E '^[[:space:]]*(#|$)' "$pages" || true)
+    [ "$lines" -ge 52 ] || fail "the package's query-pages.txt has $lines lines, fewer than a run's 52"
 fi
 
 # The program in the package answers without a display.

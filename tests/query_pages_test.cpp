@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -105,6 +106,22 @@ TEST(QueryPageList, WalkStartsAgainFromTheFirstAndSkipsPagesTheDomainCannotTake)
     ASSERT_EQ(withoutHost.size(), 4);
     EXPECT_EQ(withoutHost.at(1).host(), u"c.test"_s);
     EXPECT_TRUE(parseQueryPages("https://{domain}.b.test/\n").addresses(u"a/b"_s, 3).isEmpty());
+}
+
+// The list the program ships, as the program reads it.
+TEST(QueryPageList, ShippedListParsesWholeAndFillsARun)
+{
+    const QueryPageList list = loadQueryPages(QString::fromUtf8(TARNEL_SHIPPED_QUERY_PAGES));
+    ASSERT_TRUE(list.usable()) << list.path.toStdString();
+    for (const SkippedLine &line : list.skipped)
+        ADD_FAILURE() << "line " << line.number << " skipped: " << line.reason.toStdString();
+    EXPECT_GE(list.templates.size(), 52);
+    QSet<QString> seen;
+    for (const QueryPageTemplate &page : list.templates) {
+        EXPECT_TRUE(page.expand(u"example.com"_s)) << page.text().toStdString();
+        EXPECT_FALSE(seen.contains(page.text())) << "twice: " << page.text().toStdString();
+        seen.insert(page.text());
+    }
 }
 
 TEST(QueryPageList, UnreadableOrEmptyListIsNotUsable)

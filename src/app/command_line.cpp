@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/run_options.h"
 #include "contract/settings.h"
 
 #include <QCommandLineParser>
@@ -39,7 +40,7 @@ QString versionText()
 
 } // namespace
 
-std::optional<int> answerCommandLine(int argc, char **argv)
+std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith)
 {
     if (argc <= 1)
         return std::nullopt;
@@ -52,9 +53,13 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tarnel外链添加助手: builds inbound links to your website through public "
-                       "SEO query pages. Started without options, it opens its window."));
+                       "SEO query pages. Started without options, it opens its window; "
+                       "\"tarnel run\" runs domains from the command line instead."));
     const auto help = parser.addHelpOption();
     const auto version = parser.addVersionOption();
+    const QCommandLineOption history(QStringLiteral("history"),
+        QStringLiteral("Opens the history of runs (运行记录) alone, without the main window."));
+    parser.addOption(history);
 
     const auto error = [](const QString &text) {
         print(stderr, QStringLiteral("tarnel: %1 (see tarnel --help)\n").arg(text));
@@ -68,14 +73,16 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     // Qt adds --help-all beside --help; the program takes no toolkit options,
     // so both print the same text.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        print(stdout, parser.helpText());
+        print(stdout, parser.helpText() + QLatin1Char('\n') + runHelpText());
         return 0;
     }
     if (parser.isSet(version)) {
         print(stdout, versionText());
         return 0;
     }
-    // Only "--" was given: start as with an empty command line.
+    if (parser.isSet(history) && startWith != nullptr)
+        *startWith = StartWith::historyWindow;
+    // Only "--" or --history was given: a window starts.
     return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 // Button: a push button that raises its click.
-#include "ui/controls/control.h"
+#include "ui/controls/captioned_control.h"
 #include "ui/fonts.h"
-#include "ui/gbk.h"
 
 #include <QPushButton>
 
@@ -9,48 +8,30 @@ namespace tarnel::ui {
 
 namespace {
 
-class ButtonControl final : public Control {
+class ButtonControl final : public CaptionedControl {
 public:
     ButtonControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events)
+        : CaptionedControl(
+            definition.name, events, std::get<ButtonProperties>(definition.properties).caption)
         , m_widget(new QPushButton(parent))
     {
         const auto &properties = std::get<ButtonProperties>(definition.properties);
         m_widget->setFont(resolveFont(properties.font));
         m_widget->setAutoDefault(false);
         m_widget->setDefault(properties.defaultButton);
-        setCaption(gbkFromUtf8(properties.caption));
+        showCaption();
         QObject::connect(m_widget, &QPushButton::clicked, m_widget, [this] { raise(clickKey); });
     }
 
     QWidget *widget() const override { return m_widget; }
 
-    std::optional<Value> read(Property property) override
-    {
-        if (property == Property::caption)
-            return m_caption;
-        return Control::read(property);
-    }
-
-    bool write(Property property, const Value &value) override
-    {
-        const auto *text = std::get_if<Text>(&value);
-        if (property != Property::caption || text == nullptr)
-            return Control::write(property, value);
-        setCaption(*text);
-        return true;
-    }
-
 private:
-    void setCaption(const Text &caption)
+    void displayCaption(const QString &caption) override
     {
-        m_caption = caption;
-        // The caption is shown as it stands: no "&" mnemonics.
-        m_widget->setText(fromGbk(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_widget->setText(withoutMnemonics(caption));
     }
 
     QPointer<QPushButton> m_widget;
-    Text m_caption;
 };
 
 } // namespace

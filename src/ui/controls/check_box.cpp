@@ -1,7 +1,6 @@
 // Check box: a captioned box the user ticks.
-#include "ui/controls/control.h"
+#include "ui/controls/captioned_control.h"
 #include "ui/fonts.h"
-#include "ui/gbk.h"
 
 #include <QCheckBox>
 
@@ -9,10 +8,12 @@ namespace tarnel::ui {
 
 namespace {
 
-class CheckBoxControl final : public Control {
+// Its caption reads, but does not change.
+class CheckBoxControl final : public CaptionedControl {
 public:
     CheckBoxControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events)
+        : CaptionedControl(definition.name, events,
+            std::get<CheckBoxProperties>(definition.properties).caption, CaptionWrites::refused)
         , m_widget(new QCheckBox(parent))
     {
         const auto &properties = std::get<CheckBoxProperties>(definition.properties);
@@ -20,8 +21,7 @@ public:
         auto palette = m_widget->palette();
         palette.setColor(QPalette::WindowText, toQColor(properties.textColour));
         m_widget->setPalette(palette);
-        m_caption = gbkFromUtf8(properties.caption);
-        m_widget->setText(fromGbk(m_caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        showCaption();
         m_widget->setChecked(properties.checked);
         // QAbstractButton toggles its state before it emits clicked().
         QObject::connect(m_widget, &QCheckBox::clicked, m_widget, [this] { raise(clickKey); });
@@ -33,23 +33,25 @@ public:
     {
         if (property == Property::checked)
             return m_widget->isChecked();
-        if (property == Property::caption)
-            return m_caption;
-        return Control::read(property);
+        return CaptionedControl::read(property);
     }
 
     bool write(Property property, const Value &value) override
     {
         if (property != Property::checked)
-            return Control::write(property, value);
+            return CaptionedControl::write(property, value);
         const auto *flag = std::get_if<bool>(&value);
         m_widget->setChecked(flag != nullptr && *flag);
         return true;
     }
 
 private:
+    void displayCaption(const QString &caption) override
+    {
+        m_widget->setText(withoutMnemonics(caption));
+    }
+
     QPointer<QCheckBox> m_widget;
-    Text m_caption;
 };
 
 } // namespace

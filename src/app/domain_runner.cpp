@@ -141,6 +141,11 @@ ui::BatchService DomainRunner::batchQueryService()
     return m_services.batchQueryService();
 }
 
+ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
+{
+    return m_services.asciiDomain(domain);
+}
+
 void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     m_services.recordRunStart(domain, queryAddress);

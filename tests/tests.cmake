@@ -37,6 +37,7 @@ target_compile_definitions(command_line_runs_test PRIVATE
 add_dependencies(command_line_runs_test tarnel command_line_runner)
 tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(load_failures_test LIBS tarnel::browser)
+tarnel_add_test(memory_watcher_test LIBS tarnel::browser)
 tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
 tarnel_add_test(assets_test QT LIBS tarnel::ui)
 tarnel_add_test(window_focus_test QT LIBS tarnel::ui tarnel::browser tarnel_test_support tarnel_settings_standin tarnel_window_test_support)

@@ -65,6 +65,9 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     connect(this, &QWebEnginePage::loadStarted, m_scope, &dialogs::DialogScope::end);
     connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::rendererTerminated);
+    // Known as the page's renderer from its first load on: an id read much
+    // later may by then belong to another process.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { rendererProcess(); });
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
@@ -129,10 +132,23 @@ void WebPage::startAfresh(const QUrl &target)
     m_dialogsBlocked = false;
 }
 
+std::optional<renderer::Process> WebPage::rendererProcess() const
+{
+    // The engine names no new renderer by a signal (Qt 6.4 sends none): the
+    // first look at a new id notes what process it is.
+    const qint64 pid = renderProcessPid();
+    if (pid <= 0)
+        return std::nullopt;
+    if (!m_renderer || m_renderer->pid != pid)
+        m_renderer = renderer::identify(pid);
+    return m_renderer;
+}
+
 bool WebPage::endRenderer(RendererEnd reason)
 {
     // The engine hears of the end only from the event loop, after this.
-    if (!renderer::end(renderProcessPid()))
+    const std::optional<renderer::Process> process = rendererProcess();
+    if (!process || !renderer::end(*process))
         return false;
     expectRendererEnd(reason);
     return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "browser/pane_mode.h"
+#include "browser/renderer_process.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAuthenticator;
 class QWebEngineLoadingInfo;
@@ -68,6 +70,9 @@ public:
     // The page's renderer is about to be ended for `reason`.
     void expectRendererEnd(RendererEnd reason);
     RendererEnd rendererEnd() const { return m_rendererEnd; }
+    // The page's renderer as it was when this page first saw it; nullopt
+    // while there is none, or where processes cannot be told apart.
+    std::optional<renderer::Process> rendererProcess() const;
 
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
@@ -112,6 +117,7 @@ private:
     QUrl m_leavingFor;
     int m_askedWhileLeaving = 0;
     RendererEnd m_rendererEnd = RendererEnd::none;
+    mutable std::optional<renderer::Process> m_renderer;
 };
 
 } // namespace tarnel::browser

@@ -3,22 +3,16 @@
 // count, and the record says where the domain went. The query pages' hosts
 // are stand-ins that lead to the local test server; the walk runs at 10 ms a
 // second, and the test writes that same period to the window's timer.
-#include "app/frame.h"
 #include "app/program_services.h"
-#include "browser/browser_engine.h"
-#include "contract/names.h"
+#include "support/dialog_watcher.h"
 #include "support/engine_test_main.h"
-#include "support/local_http_server.h"
+#include "support/program_test.h"
 #include "support/standin_batch_page.h"
-#include "ui/gbk.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -41,11 +35,6 @@ const QByteArray queryPages = "# stand-in query pages\n"
                               "http://{domain}.dns.tarnel.test/report\n"
                               "http://worth.tarnel.test/v?d={domain}#results\n"
                               "http://hash.tarnel.test/#A/{domain}\n";
-
-ui::Text gbk(const char *utf8)
-{
-    return ui::gbkFromUtf8(utf8);
-}
 
 bool isQueryPage(const RecordedRequest &request)
 {
@@ -71,11 +60,11 @@ QByteArray eventOf(const QByteArray &line)
 
 } // namespace
 
-class BuiltInServiceTest final : public QObject {
+class BuiltInServiceTest final : public ProgramTest {
     Q_OBJECT
 public:
     explicit BuiltInServiceTest(LocalHttpServer &server)
-        : m_server(server)
+        : ProgramTest(server)
     {
     }
 
@@ -128,27 +117,17 @@ private:
         m_services = std::make_unique<app::ProgramServices>(remoteHost, millisecondsPerSecond);
         QObject::connect(m_engine.get(), &browser::Engine::frameRequested, m_services.get(),
             &app::ProgramServices::frameRequested);
-        m_frame = std::make_unique<app::Frame>(app::standardHandlers(), m_services.get());
-        QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
+        QVERIFY(startProgram(m_services.get()));
         m_server.clearLog();
-    }
-    ui::Text text(std::string_view control, Property property)
-    {
-        return m_frame->readText(control, property);
-    }
-    void clickStart()
-    {
-        QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
     }
     // Starts a run at the test's pace, as the window would at "15".
     void run(const QString &domain)
     {
-        m_frame->write(编辑框1, Property::content, ui::toGbk(domain));
-        m_frame->write(编辑框2, Property::content, ui::Text("15"));
+        m_frame->write(domainBox, Property::content, ui::toGbk(domain));
+        m_frame->write(speedBox, Property::content, ui::Text("15"));
         clickStart();
-        QCOMPARE(text(按钮1, Property::caption), gbk("取消"));
-        m_frame->write(时钟2, Property::period, periodMs);
+        QCOMPARE(text(runButton, Property::caption), gbk("取消"));
+        m_frame->write(runTimer, Property::period, periodMs);
     }
     QList<RecordedRequest> queryRequests() const
     {
@@ -160,13 +139,10 @@ private:
         return pages;
     }
 
-    LocalHttpServer &m_server;
     QTemporaryDir m_config;
     QTemporaryDir m_state;
     QTemporaryDir m_data;
-    std::unique_ptr<browser::Engine> m_engine;
     std::unique_ptr<app::ProgramServices> m_services;
-    std::unique_ptr<app::Frame> m_frame;
 };
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
@@ -193,7 +169,7 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QFETCH(QByteArrayList, expected);
 
     run(domain);
-    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 30000);
     QVERIFY(m_server.waitForRequest("/", 1));
     QTest::qWait(3 * periodMs); // nothing more may come
 
@@ -273,7 +249,7 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     run(u"shop.example"_s);
     QTRY_VERIFY(queryRequests().size() >= 3);
     clickStart(); // 取消
-    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
+    QCOMPARE(text(runButton, Property::caption), gbk("开始"));
     QTest::qWait(3 * periodMs);
     const qsizetype walked = queryRequests().size();
     QTest::qWait(3 * periodMs);
@@ -301,22 +277,15 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
 void BuiltInServiceTest::emptyListRefusesTheRun()
 {
     writeList("# nothing here\n\nftp://a.tarnel.test/{domain}\n");
-    QString shown;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&shown] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-    poll.start(20);
-    m_frame->write(编辑框1, Property::content, ui::Text("shop.example"));
+    const DialogWatcher watcher(pressDefault);
+    m_frame->write(domainBox, Property::content, ui::Text("shop.example"));
     clickStart();
-    QTRY_VERIFY(!shown.isEmpty());
-    QCOMPARE(shown,
+    QTRY_COMPARE(watcher.seen().size(), qsizetype(1));
+    QCOMPARE(watcher.seen().front().title, u"信息："_s);
+    QCOMPARE(watcher.seen().front().text,
         u"查询页面列表为空或无法读取：%1。"_s.arg(m_config.filePath(u"tarnel/query-pages.txt"_s)));
-    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
-    QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
+    QCOMPARE(text(runButton, Property::caption), gbk("开始"));
+    QCOMPARE(m_frame->readInteger(runTimer, Property::period), 0);
     QTest::qWait(200);
     QCOMPARE(queryRequests().size(), 0);
 }
@@ -347,7 +316,7 @@ void BuiltInServiceTest::unwritableRecordStopsNoRun()
     previousHandler = qInstallMessageHandler(countRecordWarnings);
 
     run(u"shop.example"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 30000);
     QVERIFY(m_services->record().drain());
     qInstallMessageHandler(previousHandler);
     QCOMPARE(queryRequests().size(), 52);

@@ -64,6 +64,7 @@ metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
     grep -qx 'Exec=tarnel' "$desktop" || fail "the desktop entry does not start tarnel"
+    grep -qx 'Exec=tarnel --history' "$desktop" || fail "the desktop entry has no history action"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] \
         || fail "the desktop entry's icon '$icon' is not in the package"

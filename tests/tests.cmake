@@ -31,7 +31,7 @@ target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FI
 add_dependencies(command_line_test tarnel)
 add_executable(command_line_runner command_line_runner.cpp)
 target_link_libraries(command_line_runner PRIVATE tarnel::config tarnel::app tarnel_settings_standin)
-tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support)
+tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support Qt6::Sql)
 target_compile_definitions(command_line_runs_test PRIVATE
     TARNEL_PROGRAM="$<TARGET_FILE:tarnel>" TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
 add_dependencies(command_line_runs_test tarnel command_line_runner)
@@ -55,3 +55,8 @@ tarnel_add_test(program_services_test QT LIBS tarnel::app tarnel_settings_standi
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 add_test(NAME settings_check_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/settings_check_test.sh ${CMAKE_COMMAND})
 tarnel_add_test(history_store_test QT LIBS tarnel::history Qt6::Sql)
+tarnel_add_test(history_window_test QT LIBS tarnel::app tarnel::history_window tarnel_settings_standin)
+add_test(NAME history_accessibility_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/history_accessibility_test.sh $<TARGET_FILE:tarnel> $<TARGET_FILE:history_window_test>)
+set_tests_properties(history_accessibility_test PROPERTIES TIMEOUT 90)

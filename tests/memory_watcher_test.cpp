@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
-
 using namespace tarnel;
 using browser::MemoryWatcher;
 using browser::WatchedRenderer;
@@ -97,7 +95,10 @@ TEST(MemoryWatcher, EndsARendererPastTheLimit)
     const auto process = browser::renderer::identify(standIn.pid());
     ASSERT_TRUE(process.has_value());
     int ended = 0;
-    MemoryWatcher watcher([&] { return QList<WatchedRenderer>{{*process, [&] { ++ended; }}}; },
+    MemoryWatcher watcher(
+        [&] {
+            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+        },
         nullptr);
     watcher.setLimit(1);
     watcher.check();
@@ -115,7 +116,10 @@ TEST(MemoryWatcher, LeavesAloneAProcessThatTheIdNoLongerNames)
     // id has passed to another process since.
     process->started -= 1;
     int ended = 0;
-    MemoryWatcher watcher([&] { return QList<WatchedRenderer>{{*process, [&] { ++ended; }}}; },
+    MemoryWatcher watcher(
+        [&] {
+            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+        },
         nullptr);
     watcher.setLimit(1);
     watcher.check();
@@ -132,7 +136,10 @@ TEST(MemoryWatcher, StaysUnderTheLimit)
     const auto process = browser::renderer::identify(standIn.pid());
     ASSERT_TRUE(process.has_value());
     int ended = 0;
-    MemoryWatcher watcher([&] { return QList<WatchedRenderer>{{*process, [&] { ++ended; }}}; },
+    MemoryWatcher watcher(
+        [&] {
+            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+        },
         nullptr);
     watcher.setLimit(qint64(64) << 30);
     watcher.check();

@@ -155,12 +155,13 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
                                   "whois.tarnel.test /q?lang=en&d=shop.example",
                                   "shop.example.dns.tarnel.test /report",
                                   "worth.tarnel.test /v?d=shop.example"};
-    // No host name: that page is left out, and the rest keep their parts.
-    QTest::newRow("separators")
-        << u"a/b?c=d&e#f+g%h"_s
-        << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-               "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-               "worth.tarnel.test /v?d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h"};
+    // An international domain reaches every page, host included, in its ASCII form.
+    QTest::newRow("international")
+        << u"例子.中国"_s
+        << QByteArrayList{"rank.tarnel.test /site/xn--fsqu00a.xn--fiqs8s",
+               "whois.tarnel.test /q?lang=en&d=xn--fsqu00a.xn--fiqs8s",
+               "xn--fsqu00a.xn--fiqs8s.dns.tarnel.test /report",
+               "worth.tarnel.test /v?d=xn--fsqu00a.xn--fiqs8s"};
 }
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
@@ -227,6 +228,10 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
     QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
+    // Both forms of the domain: the one the user reads, and the one sent.
+    QCOMPARE(record.at(1).split(',').value(2), domain.toUtf8());
+    if (domain == u"例子.中国"_s)
+        QVERIFY(record.at(1).contains("domain sent as xn--fsqu00a.xn--fiqs8s"));
     QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
     QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
     QCOMPARE(eventOf(record.at(3)), QByteArray("note"));

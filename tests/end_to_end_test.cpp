@@ -76,30 +76,36 @@ void EndToEndTest::serviceReceivesTheTypedTexts_data()
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<QString>("shown"); // in the domain box once the run has started
 
     auto row = [](const char *name, const QString &domain, const QString &speed,
-                   const QByteArray &query) {
-        QTest::newRow(name) << domain << speed << "GET /seo/seo.asp?url=" + query + " HTTP/1.1";
+                   const QByteArray &query, const QString &shown) {
+        QTest::newRow(name) << domain << speed << "GET /seo/seo.asp?url=" + query + " HTTP/1.1"
+                            << shown;
     };
-    row("default", u"maker.tarnel.test"_s, u"15"_s, "maker.tarnel.test/&page=52&auto=yes&ttime=15");
-    row("one blank domain", u" "_s, u"15"_s, "%20/&page=52&auto=yes&ttime=15");
-    row("blank before the speed", u"a.test"_s, u" 20"_s, "a.test/&page=52&auto=yes&ttime=%2020");
-    row("fractional speed", u"a.test"_s, u"20.5"_s, "a.test/&page=52&auto=yes&ttime=20.5");
+    row("default", u"maker.tarnel.test"_s, u"15"_s, "maker.tarnel.test/&page=52&auto=yes&ttime=15",
+        u"maker.tarnel.test"_s);
+    row("pasted address", u" https://www.a.test/ "_s, u"15"_s,
+        "www.a.test/&page=52&auto=yes&ttime=15", u"www.a.test"_s);
+    row("blank before the speed", u"a.test"_s, u" 20"_s, "a.test/&page=52&auto=yes&ttime=%2020",
+        u"a.test"_s);
+    row("fractional speed", u"a.test"_s, u"20.5"_s, "a.test/&page=52&auto=yes&ttime=20.5",
+        u"a.test"_s);
     row("full-width speed", u"a.test"_s, u"２０"_s,
-        "a.test/&page=52&auto=yes&ttime=%EF%BC%92%EF%BC%90");
-    row("chinese domain", u"中文.test"_s, u"30"_s,
-        "%E4%B8%AD%E6%96%87.test/&page=52&auto=yes&ttime=30");
-    // What GBK cannot hold reaches the handler as "?", as through the
-    // platform's ANSI conversion, and goes as one.
-    row("character outside GBK", u"a😀b.test"_s, u"15"_s, "a%3Fb.test/&page=52&auto=yes&ttime=15");
+        "a.test/&page=52&auto=yes&ttime=%EF%BC%92%EF%BC%90", u"a.test"_s);
+    // Sent in its ASCII form, shown as typed.
+    row("chinese domain", u"中文.test"_s, u"30"_s, "xn--fiq228c.test/&page=52&auto=yes&ttime=30",
+        u"中文.test"_s);
+    row("full-width domain", u"ａ．ｔｅｓｔ"_s, u"15"_s, "a.test/&page=52&auto=yes&ttime=15",
+        u"ａ．ｔｅｓｔ"_s);
     // Nothing typed can end its parameter or add one.
-    row("fragment in the domain", u"a.com#x"_s, u"15"_s, "a.com%23x/&page=52&auto=yes&ttime=15");
-    row("parameter in the domain", u"a&page=1"_s, u"15"_s, "a%26page=1/&page=52&auto=yes&ttime=15");
     row("parameter in the speed", u"a.test"_s, u"15&page=1"_s,
-        "a.test/&page=52&auto=yes&ttime=15%26page=1");
-    row("plus sign", u"a+b.test"_s, u"+20"_s, "a%2Bb.test/&page=52&auto=yes&ttime=%2B20");
-    const QString longDomain(3000, u'x');
-    row("long domain", longDomain, u"15"_s, longDomain.toLatin1() + "/&page=52&auto=yes&ttime=15");
+        "a.test/&page=52&auto=yes&ttime=15%26page=1", u"a.test"_s);
+    row("plus sign", u"a.test"_s, u"+20"_s, "a.test/&page=52&auto=yes&ttime=%2B20", u"a.test"_s);
+    const QString label(63, u'x');
+    const QString longDomain = label + u'.' + label + u'.' + label + u'.' + QString(61, u'x');
+    row("longest domain", longDomain, u"15"_s,
+        longDomain.toLatin1() + "/&page=52&auto=yes&ttime=15", longDomain);
 }
 
 void EndToEndTest::serviceReceivesTheTypedTexts()
@@ -107,6 +113,7 @@ void EndToEndTest::serviceReceivesTheTypedTexts()
     QFETCH(QString, domain);
     QFETCH(QString, speed);
     QFETCH(QByteArray, requestLine);
+    QFETCH(QString, shown);
 
     // Typed as an input method commits text: into the boxes themselves.
     auto *domainEdit = qobject_cast<QLineEdit *>(widgetOf(domainBox));
@@ -119,8 +126,7 @@ void EndToEndTest::serviceReceivesTheTypedTexts()
     QVERIFY(request);
     QCOMPARE(request->requestLine, requestLine);
     QCOMPARE(request->header("Host"), QByteArray("batch.tarnel.test"));
-    // What the user typed is still there, untouched.
-    QCOMPARE(domainEdit->text(), domain);
+    QCOMPARE(domainEdit->text(), shown);
     QCOMPARE(speedEdit->text(), speed);
 }
 

@@ -38,6 +38,7 @@ int runProgram(int argc, char **argv)
     QApplication application(argc, argv);
     toolkitStart.done();
     nameApplication();
+    translateToolkit();
 
     // An engine missing its helper or resources would abort the process; the
     // start window fails to load instead.

@@ -1,5 +1,8 @@
 #include "app/program_services.h"
 
+#include "app/app_log.h"
+#include "app/domain_names.h"
+
 #include "browser/origin.h"
 #include "contract/batch_query.h"
 #include "ui/gbk.h"
@@ -23,6 +26,8 @@ QString outcomeName(ui::RunOutcome outcome)
         return u"cancelled"_s;
     case ui::RunOutcome::failed:
         return u"failed"_s;
+    case ui::RunOutcome::closed:
+        return u"closed"_s;
     }
     return u"failed"_s;
 }
@@ -34,6 +39,23 @@ int speedOf(const QUrl &queryAddress)
     return QUrlQuery(queryAddress)
         .queryItemValue(QString::fromLatin1(name.data(), qsizetype(name.size())))
         .toInt();
+}
+
+// A template's visits as the list's selection weighs them: the visits whose
+// outcome is not known count neither way.
+service::LineState lineStateOf(const history::TemplateState &state)
+{
+    service::LineState line{.wokenAt = state.wokenAt};
+    if (!state.recent.isEmpty())
+        line.lastVisit = state.recent.front().time;
+    for (const history::Visit &visit : state.recent) {
+        if (visit.outcome == proof::Outcome::unknown)
+            continue;
+        if (visit.outcome != proof::Outcome::notShown)
+            break;
+        ++line.notShownInARow;
+    }
+    return line;
 }
 
 } // namespace
@@ -51,6 +73,47 @@ ProgramServices::ProgramServices(
     if (isBuiltIn())
         QTimer::singleShot(0, this, [this] { m_server.listen(); });
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+    connect(
+        &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
+    connect(&m_history, &history::HistoryStore::templateStateChanged, this,
+        &ProgramServices::keepRestInStep);
+    m_server.setListStateSource([this] { return listState(); });
+}
+
+service::ListState ProgramServices::listState() const
+{
+    // From the store's copy in memory: nothing here waits for the database.
+    service::ListState state;
+    const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        state.lines.insert(it.key(), lineStateOf(it.value()));
+    const QHash<QString, int> &positions = m_history.listPositions();
+    for (auto it = positions.begin(); it != positions.end(); ++it)
+        state.cursors.insert(it.key(), {.index = it.value()});
+    return state;
+}
+
+void ProgramServices::noteChosenWalk(const QString &domain, const service::ChosenWalk &walk)
+{
+    if (!m_running)
+        return;
+    m_walkTemplates = walk.pages;
+    m_history.setListPosition(domain, walk.cursor.index);
+    for (const service::ChosenWalk::Passed &line : walk.resting) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
+    }
+}
+
+void ProgramServices::keepRestInStep(const QString &queryTemplate)
+{
+    const auto found = m_history.templateStates().constFind(queryTemplate);
+    if (found == m_history.templateStates().constEnd())
+        return;
+    const QDateTime until = service::restingUntil(lineStateOf(*found));
+    if (until != found->restingUntil)
+        m_history.restTemplate(queryTemplate, until);
 }
 
 void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
@@ -84,24 +147,39 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
+    // Read again while the pane loads the walk: another program on the same
+    // history (a second window, a command-line run) may have moved on.
+    m_history.refresh();
     return {.host = ui::toGbk(m_server.host())};
+}
+
+ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
+{
+    return app::asciiDomain(domain);
 }
 
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     const QString address = ui::fromGbk(queryAddress);
     m_running = true;
-    m_domain = ui::fromGbk(domain);
+    // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
+    const ui::Text ascii = app::asciiDomain(domain);
+    m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    m_domain = ascii.empty() ? ui::fromGbk(domain) : unicodeDomain(m_asciiDomain);
     m_frames = 0;
+    m_walkTemplates.clear();
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
     const service::QueryPageList &pages = m_server.queryPages();
     const QString path = QDir::toNativeSeparators(pages.path);
-    const QString detail = isBuiltIn()
+    QString detail = isBuiltIn()
         ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
         : u"remote service"_s;
+    if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
+        detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    qCDebug(appLog).noquote() << "run started:" << address << '(' << detail << ')';
     m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
         .domain = m_domain,
         .speed = speedOf(m_serviceOrigin),
@@ -133,12 +211,17 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
     m_running = false;
     const QString why = ui::fromGbk(reason);
     m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = why});
+    qCDebug(appLog).noquote() << "run ended:" << outcomeName(outcome) << why;
     m_history.endRun(m_historyRun,
         {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
 }
 
-void ProgramServices::notePageResult(const proof::PageResult &result)
+void ProgramServices::notePageResult(const proof::PageResult &given)
 {
+    proof::PageResult result = given;
+    // The walk knows which line each of its pages came from.
+    if (result.queryTemplate.empty() && result.page >= 1 && result.page <= m_walkTemplates.size())
+        result.queryTemplate = m_walkTemplates.at(result.page - 1).toStdString();
     if (m_historyRun > 0)
         m_history.addPage(m_historyRun, result);
     Q_EMIT pageResult(result);

@@ -18,7 +18,8 @@ class QThread;
 namespace tarnel::record {
 
 struct Entry {
-    QString event = {}; // "start", "query page", "completed", "cancelled", "failed", "note"
+    // "start", "query page", "completed", "cancelled", "failed", "closed", "note"
+    QString event = {};
     QString domain = {};
     int page = 0; // 0: none
     QString address = {};

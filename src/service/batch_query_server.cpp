@@ -1,6 +1,7 @@
 #include "service/batch_query_server.h"
 
 #include "run/readings.h"
+#include "service/service_log.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -45,6 +46,7 @@ const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-s
 
 QHttpServerResponse refusal(Status status)
 {
+    qCDebug(serviceLog) << "refused a request with status" << int(status);
     return QHttpServerResponse(status);
 }
 
@@ -103,6 +105,7 @@ QByteArray dataBlock(const QJsonObject &data)
 BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
     , m_millisecondsPerSecond(millisecondsPerSecond)
+    , m_clock(&QDateTime::currentDateTimeUtc)
 {
 }
 
@@ -117,6 +120,10 @@ bool BatchQueryServer::listen()
     if (!m_server)
         m_server = makeServer();
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (m_port != 0)
+        qCDebug(serviceLog).noquote() << "listening at" << host();
+    else
+        qCDebug(serviceLog) << "cannot listen on 127.0.0.1";
     return m_port != 0;
 }
 
@@ -143,6 +150,48 @@ QString BatchQueryServer::host() const
 void BatchQueryServer::setQueryPages(QueryPageList list)
 {
     m_pages = std::move(list);
+}
+
+void BatchQueryServer::setListStateSource(std::function<ListState()> source)
+{
+    m_listStateSource = std::move(source);
+}
+
+void BatchQueryServer::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
+{
+    QStringList lines;
+    QList<QUrl> usable;
+    QStringList leftOut;
+    for (const QueryPageTemplate &page : std::as_const(m_pages.templates)) {
+        if (const auto address = page.expand(domain)) {
+            lines.append(page.text());
+            usable.append(*address);
+        } else {
+            leftOut.append(page.text());
+        }
+    }
+    Q_EMIT walkServed(domain, leftOut);
+    const ListState state = m_listStateSource ? m_listStateSource() : ListState();
+    const PageSelection selection
+        = selectPages(lines, state.cursors.value(domain.toLower()), state.lines, m_clock(), count);
+    QList<QUrl> walk;
+    if (selection.pages.isEmpty())
+        return walk;
+
+    ChosenWalk chosen{.cursor = selection.cursor};
+    for (const int line : selection.pages) {
+        walk.append(usable.at(line));
+        chosen.pages.append(lines.at(line));
+    }
+    for (const SkippedPage &page : selection.skipped)
+        chosen.resting.append({.text = lines.at(page.line), .reason = page.reason});
+    Q_EMIT walkChosen(domain, chosen);
+    return walk;
 }
 
 bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
@@ -213,8 +262,7 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
                                .compare(latin1(batch_query::automaticValue), Qt::CaseInsensitive)
         == 0;
 
-    const QList<QUrl> addresses = m_pages.addresses(domain, count);
-    Q_EMIT walkServed(domain, m_pages.unusableFor(domain));
+    const QList<QUrl> addresses = choosePages(domain, count);
     if (addresses.isEmpty())
         return refusal(Status::BadRequest);
     QJsonArray pages;

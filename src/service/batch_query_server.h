@@ -9,11 +9,14 @@
 #pragma once
 
 #include "contract/batch_query.h"
+#include "service/page_selection.h"
 #include "service/query_pages.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QHttpServer;
@@ -21,6 +24,25 @@ class QHttpServerRequest;
 class QHttpServerResponse;
 
 namespace tarnel::service {
+
+// What the history knows when a run starts: each line's state by its text,
+// and each domain's cursor, by the domain in lower case.
+struct ListState {
+    QHash<QString, LineState> lines;
+    QHash<QString, ListCursor> cursors;
+};
+
+// The pages a walk went through, by their lines' texts, in order; the
+// resting lines it passed by; and where the domain's next walk starts.
+struct ChosenWalk {
+    QStringList pages;
+    struct Passed {
+        QString text;
+        QString reason;
+    };
+    QList<Passed> resting;
+    ListCursor cursor;
+};
 
 class BatchQueryServer final : public QObject {
     Q_OBJECT
@@ -50,11 +72,19 @@ public:
     // The list that the pages from now on are made from.
     void setQueryPages(QueryPageList list);
     const QueryPageList &queryPages() const { return m_pages; }
+    // Asked for the list's state as each walk chooses its pages, so that it
+    // has the latest; walkChosen gives the cursor to keep. Without one, every
+    // walk starts at the top with every line awake.
+    void setListStateSource(std::function<ListState()> source);
+    // The time resting lines are measured against (tests set their own).
+    void setClock(std::function<QDateTime()> clock);
 
 Q_SIGNALS:
     // A batch page for `domain` went out; the templates in `leftOut` could
     // not take the domain (a host part that is no host name, say).
     void walkServed(const QString &domain, const QStringList &leftOut);
+    // Right after walkServed, when the walk has pages.
+    void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
 
 private:
     enum class Resource { batchPage, script, style };
@@ -62,12 +92,16 @@ private:
     QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
     bool isOwnHost(const QHttpServerRequest &request) const;
+    // The walk's addresses for `domain`, chosen by the list's state.
+    QList<QUrl> choosePages(const QString &domain, int count);
     std::unique_ptr<QHttpServer> makeServer();
 
     std::unique_ptr<QHttpServer> m_server;
     int m_millisecondsPerSecond;
     quint16 m_port = 0;
     QueryPageList m_pages;
+    std::function<ListState()> m_listStateSource;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace tarnel::service

@@ -59,12 +59,6 @@ struct QueryPageList {
     qsizetype skippedCount = 0; // all of them
 
     bool usable() const { return readable && !templates.isEmpty(); }
-    // `count` addresses for `domain`, the templates taken in order and from
-    // the first again when they run out; those that cannot take the domain
-    // are left out. Empty when none can.
-    QList<QUrl> addresses(const QString &domain, int count) const;
-    // The templates that cannot take `domain`, as written.
-    QStringList unusableFor(const QString &domain) const;
 };
 
 // Reads the list's text (UTF-8). A line longer than longestQueryLineBytes

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void refusesWhatIsNotItsOwn();
     void servesThePageWithItsWalk_data();
     void servesThePageWithItsWalk();
+    void leavesOutThePagesTheDomainCannotTake();
     void servesItsScriptAndStyle();
     void pageDataCannotEndItsBlock();
 
@@ -203,8 +205,6 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     QFETCH(int, period);
     QFETCH(bool, automatic);
 
-    // Each row from the top of the list: a walk moves its domain's place on.
-    m_server.setListState({});
     const Reply reply = get("/seo/seo.asp?" + query);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
@@ -230,6 +230,30 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     };
     for (int i = 0; i < walk.size(); ++i)
         QCOMPARE(walk.at(i).toString(), expected.at(i % 3));
+}
+
+void BatchQueryServerTest::leavesOutThePagesTheDomainCannotTake()
+{
+    const QueryPageList pages = m_server.queryPages();
+    m_server.setQueryPages(parseQueryPages("https://a.test/{domain}\n"
+                                           "https://{domain}.b.test/\n"
+                                           "https://c.test/?d={domain}\n"));
+    QSignalSpy served(&m_server, &BatchQueryServer::walkServed);
+    QSignalSpy chosen(&m_server, &BatchQueryServer::walkChosen);
+    // No host name: the host page is left out, and the walk goes round the rest.
+    const Reply reply = get("/seo/seo.asp?url=a%20b/&page=3&auto=yes&ttime=15");
+    m_server.setQueryPages(pages);
+    QCOMPARE(reply.status, 200);
+    const QJsonArray walk = walkData(reply.body).value(u"pages"_s).toArray();
+    QCOMPARE(walk.toVariantList(),
+        QVariantList(
+            {u"https://a.test/a%20b"_s, u"https://c.test/?d=a%20b"_s, u"https://a.test/a%20b"_s}));
+    QCOMPARE(served.size(), 1);
+    QCOMPARE(served.at(0).at(1).toStringList(), QStringList{u"https://{domain}.b.test/"_s});
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(1).value<ChosenWalk>().pages,
+        QStringList({u"https://a.test/{domain}"_s, u"https://c.test/?d={domain}"_s,
+            u"https://a.test/{domain}"_s}));
 }
 
 void BatchQueryServerTest::servesItsScriptAndStyle()

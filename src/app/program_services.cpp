@@ -77,6 +77,7 @@ ProgramServices::ProgramServices(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
     connect(&m_history, &history::HistoryStore::templateStateChanged, this,
         &ProgramServices::keepRestInStep);
+    m_server.setListStateSource([this] { return listState(); });
 }
 
 service::ListState ProgramServices::listState() const
@@ -146,7 +147,9 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
-    m_server.setListState(listState());
+    // Read again while the pane loads the walk: another program on the same
+    // history (a second window, a command-line run) may have moved on.
+    m_history.refresh();
     return {.host = ui::toGbk(m_server.host())};
 }
 

@@ -267,6 +267,12 @@ QList<TemplateState> HistoryWriter::readTemplates()
     return states;
 }
 
+void HistoryWriter::readState()
+{
+    if (usable())
+        Q_EMIT stateRead(readTemplates(), readPositions());
+}
+
 QHash<QString, int> HistoryWriter::readPositions()
 {
     QHash<QString, int> positions;

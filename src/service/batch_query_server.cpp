@@ -152,9 +152,9 @@ void BatchQueryServer::setQueryPages(QueryPageList list)
     m_pages = std::move(list);
 }
 
-void BatchQueryServer::setListState(ListState state)
+void BatchQueryServer::setListStateSource(std::function<ListState()> source)
 {
-    m_listState = std::move(state);
+    m_listStateSource = std::move(source);
 }
 
 void BatchQueryServer::setClock(std::function<QDateTime()> clock)
@@ -176,13 +176,12 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
         }
     }
     Q_EMIT walkServed(domain, leftOut);
-    const QString key = domain.toLower();
+    const ListState state = m_listStateSource ? m_listStateSource() : ListState();
     const PageSelection selection
-        = selectPages(lines, m_listState.cursors.value(key), m_listState.lines, m_clock(), count);
+        = selectPages(lines, state.cursors.value(domain.toLower()), state.lines, m_clock(), count);
     QList<QUrl> walk;
     if (selection.pages.isEmpty())
         return walk;
-    m_listState.cursors.insert(key, selection.cursor);
 
     ChosenWalk chosen{.cursor = selection.cursor};
     for (const int line : selection.pages) {

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <signal.h>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void commandLineErrors();
     void twoDomainsOneAfterTheOther();
     void domainsFileWithJsonSummary();
+    void terminalGetsALiveLine();
     void signalCancelsTheRunInProgress_data();
     void signalCancelsTheRunInProgress();
     void secondRunOfTheSameDomainIsRefused();
@@ -342,6 +344,28 @@ void CommandLineRunsTest::domainsFileWithJsonSummary()
                  .hasMatch(),
         qPrintable(ended.err));
     QVERIFY2(ended.err.contains(bad.value(u"reason"_s).toString()), qPrintable(ended.err));
+}
+
+void CommandLineRunsTest::terminalGetsALiveLine()
+{
+    // script(1) gives the run a terminal of its own and copies what it drew.
+    const Ended ended = run(u"script"_s,
+        {u"--quiet"_s, u"--return"_s, u"--command"_s, runner + u" run shop.example"_s,
+            u"/dev/null"_s});
+    QCOMPARE(ended.exitCode, 0);
+    // The line is redrawn in place, the bar filling up, until the run's end replaces it.
+    const QStringList drawn = ended.out.split(u"\r\x1b[K"_s);
+    const QRegularExpression live(u"^shop\\.example \\[#*-*\\] (\\d+)/52 \\d+:\\d\\d left$"_s);
+    QList<int> pages;
+    for (const QString &line : drawn) {
+        if (const auto match = live.match(line); match.hasMatch())
+            pages.append(match.captured(1).toInt());
+    }
+    QVERIFY2(pages.size() >= 10, qPrintable(ended.out));
+    QVERIFY(std::is_sorted(pages.begin(), pages.end()));
+    QCOMPARE(pages.constFirst(), 1);
+    QVERIFY(ended.out.contains(u"\r\x1b[Kshop.example: completed at 52/52 after "_s));
+    QVERIFY(!ended.out.contains(u"shop.example 2/52"_s)); // no plain lines on a terminal
 }
 
 void CommandLineRunsTest::signalCancelsTheRunInProgress_data()

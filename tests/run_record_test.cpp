@@ -81,11 +81,20 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
         .domain = u"中文.test"_s,
         .address = u"http://127.0.0.1:1/seo/seo.asp?url=a/&page=52"_s,
         .detail = u"built-in"_s});
-    record.append({.event = u"query page"_s, .domain = u"a"_s, .page = 7, .address = u"x"_s});
+    record.append({.event = u"query page"_s,
+        .domain = u"a"_s,
+        .page = 7,
+        .address = u"x"_s,
+        .outcome = u"linked"_s,
+        .link = u"http://a/"_s,
+        .rel = u"nofollow ugc"_s,
+        .robots = u"noindex"_s,
+        .shownAddress = u"http://y/"_s});
     record.append({.event = u"failed"_s, .detail = u"无法打开 x：y, z。"_s});
 
     const QByteArray bytes = contents(record.path());
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail\r\n"));
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBFtime,event,domain,page,address,outcome,link,rel,"
+                                 "robots,shown address,detail\r\n"));
     const QList<QByteArray> all = lines(record.path());
     ASSERT_EQ(all.size(), 4);
     const QRegularExpression time(
@@ -95,9 +104,10 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
         EXPECT_TRUE(time.match(QString::fromUtf8(all.at(i))).hasMatch()) << all.at(i).data();
     }
     EXPECT_TRUE(all.at(1).endsWith(
-        ",start,中文.test,,http://127.0.0.1:1/seo/seo.asp?url=a/&page=52,built-in\r"));
-    EXPECT_TRUE(all.at(2).endsWith(",query page,a,7,x,\r"));
-    EXPECT_TRUE(all.at(3).endsWith(",failed,,,,\"无法打开 x：y, z。\"\r"));
+        ",start,中文.test,,http://127.0.0.1:1/seo/seo.asp?url=a/&page=52,,,,,,built-in\r"));
+    EXPECT_TRUE(
+        all.at(2).endsWith(",query page,a,7,x,linked,http://a/,nofollow ugc,noindex,http://y/,\r"));
+    EXPECT_TRUE(all.at(3).endsWith(",failed,,,,,,,,,\"无法打开 x：y, z。\"\r"));
 
     // Appending to a file that exists adds no second header.
     RunRecord again(record.path());
@@ -109,9 +119,9 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
 TEST_F(RunRecordTest, FullFileMovesToDotOneKeepingOneOldFile)
 {
     RunRecord record(path(u"runs.csv"_s), 1000);
-    const QString long100 = QString(80, u'x');
+    const QString longField = QString(40, u'x');
     for (int i = 0; i < 30; ++i)
-        record.append({.event = u"query page"_s, .page = i + 1, .address = long100});
+        record.append({.event = u"query page"_s, .page = i + 1, .address = longField});
     EXPECT_LE(QFile(record.path()).size(), 1000);
     EXPECT_LE(QFile(record.path() + u".1"_s).size(), 1000);
     EXPECT_FALSE(QFile::exists(record.path() + u".2"_s));
@@ -122,6 +132,33 @@ TEST_F(RunRecordTest, FullFileMovesToDotOneKeepingOneOldFile)
     const int kept = int(lines(record.path()).size() + lines(record.path() + u".1"_s).size()) - 2;
     EXPECT_GE(kept, 10);
     EXPECT_LT(kept, 30);
+    EXPECT_EQ(warnings, 0);
+}
+
+TEST_F(RunRecordTest, FileWithOtherColumnsIsKeptAsideAndANewOneBegun)
+{
+    const QByteArray older = "\xEF\xBB\xBFtime,event,domain,page,address,detail\r\n"
+                             "2024-05-01T09:30:00+08:00,start,a.test,,http://x/,built-in\r\n";
+    for (const QString &name : {u"runs.csv"_s, u"runs.csv.old"_s}) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    RunRecord record(path(u"runs.csv"_s));
+    record.append({.event = u"start"_s});
+    record.append({.event = u"cancelled"_s});
+    // The one already aside stays too.
+    EXPECT_EQ(contents(path(u"runs.csv.old"_s)), older);
+    EXPECT_EQ(contents(path(u"runs.csv.old.2"_s)), older);
+    const QList<QByteArray> now = lines(record.path());
+    ASSERT_EQ(now.size(), 3);
+    EXPECT_TRUE(now.at(0).contains(",outcome,link,rel,robots,shown address,detail"));
+
+    // A file with these columns is appended to.
+    RunRecord again(record.path());
+    again.append({.event = u"start"_s});
+    EXPECT_EQ(lines(record.path()).size(), 4);
+    EXPECT_FALSE(QFile::exists(path(u"runs.csv.old.3"_s)));
     EXPECT_EQ(warnings, 0);
 }
 

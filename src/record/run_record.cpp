@@ -12,8 +12,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QStringList header
-    = {u"time"_s, u"event"_s, u"domain"_s, u"page"_s, u"address"_s, u"detail"_s};
+const QStringList header = {u"time"_s, u"event"_s, u"domain"_s, u"page"_s, u"address"_s,
+    u"outcome"_s, u"link"_s, u"rel"_s, u"robots"_s, u"shown address"_s, u"detail"_s};
 
 QString csvField(QString field)
 {
@@ -64,7 +64,35 @@ QString RunRecord::defaultPath()
 void RunRecord::append(const Entry &entry)
 {
     const QString page = entry.page > 0 ? QString::number(entry.page) : QString();
-    write(csvLine({now(), entry.event, entry.domain, page, entry.address, entry.detail}));
+    write(csvLine({now(), entry.event, entry.domain, page, entry.address, entry.outcome, entry.link,
+        entry.rel, entry.robots, entry.shownAddress, entry.detail}));
+}
+
+QByteArray RunRecord::headerLine()
+{
+    return "\xEF\xBB\xBF" + csvLine(header);
+}
+
+// A file begun with other columns is kept as it is, under a name of its own,
+// and a new one begun: a spreadsheet would misread lines of both kinds.
+bool RunRecord::setAsideOtherColumns()
+{
+    QFile file(m_path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return true;
+    const QByteArray expected = headerLine();
+    const bool same = file.read(expected.size()) == expected;
+    file.close();
+    if (same)
+        return true;
+    QString aside = m_path + u".old"_s;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = m_path + u".old."_s + QString::number(n);
+    if (!QFile::rename(m_path, aside)) {
+        warn(u"cannot move its older columns to %1"_s.arg(aside));
+        return false;
+    }
+    return true;
 }
 
 bool RunRecord::write(const QByteArray &line)
@@ -73,6 +101,11 @@ bool RunRecord::write(const QByteArray &line)
     if (!QDir().mkpath(info.absolutePath())) {
         warn(u"cannot make its folder"_s);
         return false;
+    }
+    if (!m_columnsChecked) {
+        if (!setAsideOtherColumns())
+            return false;
+        m_columnsChecked = true;
     }
     if (info.exists() && info.size() > 0 && info.size() + line.size() > m_capBytes) {
         const QString old = m_path + u".1"_s;
@@ -90,7 +123,7 @@ bool RunRecord::write(const QByteArray &line)
     }
     QByteArray bytes;
     if (file.size() == 0)
-        bytes = "\xEF\xBB\xBF" + csvLine(header);
+        bytes = headerLine();
     bytes += line;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         warn(file.errorString());

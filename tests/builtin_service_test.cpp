@@ -5,6 +5,7 @@
 // second, and the test writes that same period to the window's timer.
 #include "app/frame.h"
 #include "app/program_services.h"
+#include "app/start_up.h"
 #include "browser/browser_engine.h"
 #include "contract/names.h"
 #include "support/engine_test_main.h"
@@ -125,8 +126,10 @@ private:
     void start(std::string_view remoteHost = {})
     {
         m_services = std::make_unique<app::ProgramServices>(remoteHost, millisecondsPerSecond);
-        QObject::connect(m_engine.get(), &browser::Engine::frameRequested, m_services.get(),
-            &app::ProgramServices::frameRequested);
+        app::recordFramesOf(*m_engine, *m_services);
+        m_runsEnded = 0;
+        QObject::connect(m_services.get(), &app::ProgramServices::runEnded, m_services.get(),
+            [this] { ++m_runsEnded; });
         m_frame = std::make_unique<app::Frame>(app::standardHandlers(), m_services.get());
         QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
         QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
@@ -166,6 +169,7 @@ private:
     std::unique_ptr<browser::Engine> m_engine;
     std::unique_ptr<app::ProgramServices> m_services;
     std::unique_ptr<app::Frame> m_frame;
+    int m_runsEnded = 0; // with every page's result
 };
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
@@ -233,18 +237,13 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     }
 
     // The record: the start, the skipped line, a page that cannot take the
-    // domain, each page with its number, the end.
+    // domain, each page's result under the walk's number (in the order the
+    // results settle, some after the end), the end, and the summary last.
+    QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 1, 20000);
     const qsizetype leftOut = 4 - expected.size();
-    QList<QByteArray> record = csvLines(recordPath());
-    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1);
-    // The end, last; or just before the 52nd page when the engine reported
-    // that page only after the window's count had ended (a busy machine).
-    qsizetype end = record.size() - 1;
-    if (eventOf(record.at(end)) != "completed")
-        --end;
-    QCOMPARE(eventOf(record.at(end)), QByteArray("completed"));
-    record.removeAt(end);
-    QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail"));
+    const QList<QByteArray> record = csvLines(recordPath());
+    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1 + 1);
+    QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,outcome,"));
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
     QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
@@ -254,10 +253,23 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
         QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
         QVERIFY(record.at(3).contains("http://{domain}.dns.tarnel.test/report left out"));
     }
-    for (int page = 1; page <= 52; ++page) {
-        const QList<QByteArray> fields = record.at(2 + leftOut + page).split(',');
+    QCOMPARE(eventOf(record.back()), QByteArray("summary"));
+    QVERIFY(record.back().contains("\"requested 52, "));
+    QMap<int, QList<QByteArray>> results;
+    int ends = 0;
+    for (qsizetype i = 3 + leftOut; i < record.size() - 1; ++i) {
+        if (eventOf(record.at(i)) == "completed") {
+            ++ends;
+            continue;
+        }
+        const QList<QByteArray> fields = record.at(i).split(',');
         QCOMPARE(fields.value(1), QByteArray("query page"));
-        QCOMPARE(fields.value(3), QByteArray::number(page));
+        results.insert(fields.value(3).toInt(), fields);
+    }
+    QCOMPARE(ends, 1);
+    QCOMPARE(results.size(), 52);
+    for (int page = 1; page <= 52; ++page) {
+        const QList<QByteArray> fields = results.value(page);
         QVERIFY(fields.value(4).startsWith("http://"));
         QVERIFY(fields.value(4).contains(pages.at(page - 1).header("Host")));
     }
@@ -281,15 +293,20 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     for (const RecordedRequest &request : queryRequests())
         QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
     clickStart();
+    QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 2, 20000);
 
+    // Results of pages that settle after a cancel come between it and the summary.
     QList<QByteArray> events;
     for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
-        if (eventOf(line) != "query page" || events.isEmpty() || events.back() != "query page")
-            events.append(eventOf(line));
+        const QByteArray event = eventOf(line);
+        if (event == "query page" && !events.isEmpty()
+            && (events.back() == "query page" || events.back() == "cancelled"))
+            continue;
+        events.append(event);
     }
     QCOMPARE(events,
-        (QList<QByteArray>{
-            "start", "note", "query page", "cancelled", "start", "query page", "cancelled"}));
+        (QList<QByteArray>{"start", "note", "query page", "cancelled", "summary", "start",
+            "query page", "cancelled", "summary"}));
 }
 
 void BuiltInServiceTest::emptyListRefusesTheRun()
@@ -368,8 +385,13 @@ void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
         QCOMPARE(fields.value(3), QByteArray::number(page));
         QCOMPARE(
             fields.value(4), "http://batch.tarnel.test/query?step=" + QByteArray::number(page));
+        // Nothing of a remote service's pages is observed.
+        QCOMPARE(fields.value(5), QByteArray("unknown"));
+        QCOMPARE(fields.value(10), QByteArray("remote service\r").left(fields.value(10).size()));
     }
-    QCOMPARE(eventOf(record.back()), QByteArray("cancelled"));
+    QCOMPARE(eventOf(record.at(record.size() - 2)), QByteArray("cancelled"));
+    QCOMPARE(eventOf(record.back()), QByteArray("summary"));
+    QCOMPARE(m_runsEnded, 1);
 }
 
 int main(int argc, char **argv)

@@ -157,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(Probes, Unobserved,
             Outcome::unknown, "nothing observed; the address answers HTTP 200"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(RecheckedShown, OnlyAnErrorStatusUndoesShown)
+{
+    const Verdict shown{.outcome = Outcome::shown, .evidence = {.shownAddress = "http://a.test/"}};
+    const Verdict notFound = recheckedShown(shown, answer(404));
+    EXPECT_EQ(notFound.outcome, Outcome::notShown);
+    EXPECT_EQ(notFound.evidence.reason, "HTTP error page (404)");
+    EXPECT_EQ(notFound.evidence.shownAddress, "http://a.test/");
+    EXPECT_EQ(recheckedShown(shown, answer(200)).outcome, Outcome::shown);
+    EXPECT_EQ(recheckedShown(shown, {.failure = ProbeFailure::timedOut}).outcome, Outcome::shown);
+    const Verdict named{.outcome = Outcome::named, .evidence = {}};
+    EXPECT_EQ(recheckedShown(named, answer(500)).outcome, Outcome::named);
+}
+
 TEST(RunCounts, CountEachOutcomeAndTheLinksNotFollowed)
 {
     RunCounts counts;

@@ -45,3 +45,4 @@ tarnel_add_test(builtin_service_test QT TIMEOUT 180 LIBS tarnel::app tarnel::bro
 tarnel_add_test(program_services_test QT LIBS tarnel::app tarnel_settings_standin)
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(page_outcome_test LIBS tarnel::proof)
+tarnel_add_test(page_proof_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

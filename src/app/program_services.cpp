@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace tarnel::app {
 
@@ -25,7 +28,33 @@ QString outcomeName(ui::RunOutcome outcome)
     return u"failed"_s;
 }
 
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// An address that shows nothing is given ten of the walk's seconds to answer.
+int probeTimeoutMs(int millisecondsPerSecond)
+{
+    return std::max(500, 10 * millisecondsPerSecond);
+}
+
 } // namespace
+
+proof::DomainForms domainForms(const QString &domain)
+{
+    QString host = domain.trimmed();
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        if (QStringView(u"/:?#").contains(host.at(i))) {
+            host.truncate(i);
+            break;
+        }
+    }
+    const QByteArray ace = QUrl::toAce(host);
+    const QString ascii = ace.isEmpty() ? host.toLower() : QString::fromLatin1(ace).toLower();
+    const QString unicode = ace.isEmpty() ? host.toLower() : QUrl::fromAce(ace).toLower();
+    return {.unicode = unicode.toStdString(), .ascii = ascii.toStdString()};
+}
 
 ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
@@ -33,12 +62,28 @@ ProgramServices::ProgramServices(
     , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
+    , m_results(probeTimeoutMs(millisecondsPerSecond))
 {
     // From the event loop's start on, off the way to the window's first paint;
     // a run that comes sooner makes it listen itself.
     if (isBuiltIn())
         QTimer::singleShot(0, this, [this] { m_server.listen(); });
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+    connect(&m_server, &service::BatchQueryServer::pageStarted, this, &ProgramServices::startPages);
+    connect(&m_server, &service::BatchQueryServer::pageObserved, this,
+        [this](const service::PageObservation &observation) {
+            startPages(observation.page);
+            m_results.observed(observation);
+        });
+    connect(
+        &m_results, &service::PageResults::pageSettled, this, &ProgramServices::recordPageResult);
+    connect(&m_results, &service::PageResults::finished, this, &ProgramServices::finishRun);
+}
+
+ProgramServices::~ProgramServices()
+{
+    // What the last run learned is written before the program goes.
+    m_results.finishNow();
 }
 
 void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
@@ -74,9 +119,11 @@ ui::BatchService ProgramServices::batchQueryService()
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     const QString address = ui::fromGbk(queryAddress);
+    m_results.finishNow(); // the run before, if it is still settling
     m_running = true;
     m_domain = ui::fromGbk(domain);
     m_frames = 0;
+    m_remoteCounts = {};
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
     const service::QueryPageList &pages = m_server.queryPages();
@@ -88,6 +135,20 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
     if (!isBuiltIn())
         return;
+    // A secret of this run's own, that only the observer's world and the
+    // walk page hold.
+    const QByteArray secret = service::BatchQueryServer::makeSecret();
+    m_server.setObservationSecret(secret);
+    const QString walkDomain = service::walkDomain(
+        QUrlQuery(m_serviceOrigin)
+            .queryItemValue(QString::fromLatin1(batch_query::domainParameter), QUrl::FullyDecoded));
+    const proof::DomainForms forms = domainForms(walkDomain);
+    m_results.begin(forms, m_server.origin());
+    QStringList spellings{fromUtf8(forms.unicode)};
+    if (forms.ascii != forms.unicode)
+        spellings.append(fromUtf8(forms.ascii));
+    Q_EMIT frameObserverChanged(
+        {.secret = secret, .walkOrigin = m_server.origin(), .domains = spellings});
     for (const service::SkippedLine &line : pages.skipped) {
         m_record.append({.event = u"note"_s,
             .domain = m_domain,
@@ -100,8 +161,55 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_running = false;
-    m_record.append(
-        {.event = outcomeName(outcome), .domain = m_domain, .detail = ui::fromGbk(reason)});
+    m_outcome = outcome;
+    m_reason = ui::fromGbk(reason);
+    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = m_reason});
+    if (!isBuiltIn()) {
+        finishRun(m_remoteCounts);
+        return;
+    }
+    m_server.setObservationSecret({});
+    Q_EMIT frameObserverChanged({});
+    // Pages that showed nothing are asked why only after a run that ran its course.
+    m_results.end(outcome == ui::RunOutcome::completed);
+}
+
+void ProgramServices::startPages(int upTo)
+{
+    for (int page = m_results.requested() + 1; page <= upTo; ++page)
+        m_results.pageStarted(page, m_server.addressOfPage(page), m_server.templateOfPage(page));
+}
+
+void ProgramServices::recordPageResult(const proof::PageResult &result)
+{
+    const proof::Evidence &evidence = result.evidence;
+    const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
+    m_record.append({.event = u"query page"_s,
+        .domain = m_domain,
+        .page = result.page,
+        .address = fromUtf8(result.address),
+        .outcome = fromUtf8(std::string(proof::outcomeWord(result.outcome))),
+        .link = fromUtf8(evidence.linkHref),
+        .rel = fromUtf8(evidence.linkRel),
+        .robots = fromUtf8(evidence.robots),
+        .shownAddress = fromUtf8(evidence.shownAddress),
+        .detail = fromUtf8(detail)});
+    Q_EMIT pageResult(result);
+}
+
+void ProgramServices::finishRun(const proof::RunCounts &counts)
+{
+    m_record.append({.event = u"summary"_s,
+        .domain = m_domain,
+        .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
+                  u"unknown %7"_s.arg(counts.requested)
+                      .arg(counts.shown)
+                      .arg(counts.named)
+                      .arg(counts.linked)
+                      .arg(counts.nofollow)
+                      .arg(counts.notShown)
+                      .arg(counts.unknown)});
+    Q_EMIT runEnded(m_domain, m_outcome, m_reason, counts);
 }
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
@@ -114,10 +222,17 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
         = m_serviceOrigin.isValid() && browser::sameOrigin(initiator, m_serviceOrigin);
     if (!fromService && (isBuiltIn() || !m_running))
         return;
-    m_record.append({.event = u"query page"_s,
-        .domain = m_domain,
-        .page = ++m_frames,
-        .address = address.toString(QUrl::FullyEncoded)});
+    // The built-in walk numbers its own pages (startPages): the frames it
+    // requests include the redirects its pages take.
+    if (isBuiltIn())
+        return;
+    // A remote service's pages are not observed.
+    proof::PageResult result{.page = ++m_frames,
+        .address = address.toString(QUrl::FullyEncoded).toStdString(),
+        .outcome = proof::Outcome::unknown,
+        .evidence = {.reason = "remote service"}};
+    m_remoteCounts.add(result);
+    recordPageResult(result);
 }
 
 } // namespace tarnel::app

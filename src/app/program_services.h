@@ -1,10 +1,18 @@
 // The services a run uses in the program: the batch-query service (the
 // built-in one, or the remote host of the build) and the record of runs.
+//
+// Every query page's result comes here (pageResult), goes to the record, and
+// once the last one has settled after a run's end, the summary follows
+// (runEnded). A built-in run's pages are observed in their frames; a remote
+// service's pages are known only as frames requested, their outcome unknown.
 #pragma once
 
 #include "app/frame.h"
+#include "browser/frame_observer.h"
+#include "proof/page_outcome.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
+#include "service/page_results.h"
 
 #include <QObject>
 #include <QString>
@@ -33,9 +41,24 @@ public:
     const service::BatchQueryServer &server() const { return m_server; }
     const record::RunRecord &record() const { return m_record; }
 
+    ~ProgramServices() override;
+
+Q_SIGNALS:
+    // A query page of the run has its result.
+    void pageResult(const tarnel::proof::PageResult &result);
+    // A run ended, and every page of it has its result.
+    void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
+        const tarnel::proof::RunCounts &counts);
+    // The frame observer for the run starting now; empty settings when none
+    // is wanted. The engine's profile takes it before the pane's next load.
+    void frameObserverChanged(const tarnel::browser::FrameObserverSettings &settings);
+
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
+    void startPages(int upTo);
+    void recordPageResult(const proof::PageResult &result);
+    void finishRun(const proof::RunCounts &counts);
 
     QString m_remoteHost;
     service::BatchQueryServer m_server;
@@ -45,6 +68,14 @@ private:
     QString m_domain;
     QUrl m_serviceOrigin;
     int m_frames = 0;
+    ui::RunOutcome m_outcome = ui::RunOutcome::completed;
+    QString m_reason;
+    service::PageResults m_results;
+    proof::RunCounts m_remoteCounts;
 };
+
+// The domain's spellings for the frame observer and the classifier: the
+// host part of what was typed, lower-case, in Unicode and in xn-- form.
+proof::DomainForms domainForms(const QString &domain);
 
 } // namespace tarnel::app

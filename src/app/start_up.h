@@ -17,7 +17,8 @@ void prepareStart();
 // name: the toolkit would append it to every window's title.
 void nameApplication();
 
-// The run record hears of every frame that the engine's panes request.
+// The run record hears of every frame that the engine's panes request, and
+// the engine's profile takes each run's frame observer.
 void recordFramesOf(browser::Engine &engine, ProgramServices &services);
 
 } // namespace tarnel::app

@@ -86,6 +86,11 @@ struct ProbeResult {
 // "http://127.0.0.1:4711".
 Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor);
 
+// A page observed as `shown` whose address, asked again, answers with an
+// error status was the site's error page: not shown. Any other answer, or
+// none, leaves what was observed.
+Verdict recheckedShown(const Verdict &shown, const ProbeResult &probe);
+
 // The framing refusal in those headers, e.g. "X-Frame-Options: DENY", or empty.
 std::string framingRefusal(std::string_view frameOptions, std::string_view contentSecurityPolicy,
     std::string_view frameAncestor);

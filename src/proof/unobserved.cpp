@@ -174,4 +174,15 @@ Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor)
     return verdict;
 }
 
+Verdict recheckedShown(const Verdict &shown, const ProbeResult &probe)
+{
+    if (shown.outcome != Outcome::shown || probe.failure != ProbeFailure::none
+        || probe.status < 400)
+        return shown;
+    Verdict verdict = shown;
+    verdict.outcome = Outcome::notShown;
+    verdict.evidence.reason = "HTTP error page (" + std::to_string(probe.status) + ")";
+    return verdict;
+}
+
 } // namespace tarnel::proof

@@ -10,10 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tarnel::service {
@@ -32,16 +34,23 @@ const QString batchPath = latin1(batch_query::path);
 // Beside the batch page, in its folder.
 const QString scriptPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.js"_s;
 const QString stylePath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.css"_s;
+const QString observationPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"observe"_s;
 const QString domainParameter = latin1(batch_query::domainParameter);
 const QString pageCountParameter = latin1(batch_query::pageCountParameter);
 const QString automaticParameter = latin1(batch_query::automaticParameter);
 const QString periodParameter = latin1(batch_query::periodParameter);
 
 // The page runs nothing of its own but walk.js, styles itself only from
-// walk.css, and frames only web pages.
+// walk.css, frames only web pages and sends only to its own server.
 const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-src 'self'; "
-                                 "frame-src http: https:; base-uri 'none'; form-action 'none'; "
-                                 "frame-ancestors 'none'";
+                                 "frame-src http: https:; connect-src 'self'; base-uri 'none'; "
+                                 "form-action 'none'; frame-ancestors 'none'";
+
+// What one observation may hold; the observer sends no more.
+constexpr qsizetype largestObservationBytes = 128 * 1024;
+constexpr qsizetype largestExcerpts = 8;
+constexpr qsizetype largestLinks = 20;
+constexpr qsizetype longestText = 4096;
 
 QHttpServerResponse refusal(Status status)
 {
@@ -98,7 +107,59 @@ QByteArray dataBlock(const QJsonObject &data)
     return json;
 }
 
+std::string utf8(const QJsonValue &value)
+{
+    return value.toString().left(longestText).toStdString();
+}
+
+proof::Observation observationOf(const QJsonObject &seen)
+{
+    proof::Observation observation{.address = utf8(seen[u"address"_s]),
+        .title = utf8(seen[u"title"_s]),
+        .robots = utf8(seen[u"robots"_s])};
+    for (const QJsonValue &excerpt : seen[u"excerpts"_s].toArray()) {
+        if (qsizetype(observation.excerpts.size()) == largestExcerpts)
+            break;
+        observation.excerpts.push_back(utf8(excerpt));
+    }
+    for (const QJsonValue &link : seen[u"links"_s].toArray()) {
+        if (qsizetype(observation.links.size()) == largestLinks)
+            break;
+        const QJsonObject fields = link.toObject();
+        observation.links.push_back(
+            {.href = utf8(fields[u"href"_s]), .rel = utf8(fields[u"rel"_s])});
+    }
+    return observation;
+}
+
+QList<QByteArray> headerValues(const QHttpServerRequest &request, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    const auto headers = request.headers();
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
+
+// Compared in a time that does not tell how much of it was right.
+bool sameSecret(const QByteArray &given, const QByteArray &secret)
+{
+    if (secret.isEmpty() || given.size() != secret.size())
+        return false;
+    char difference = 0;
+    for (qsizetype i = 0; i < secret.size(); ++i)
+        difference = char(difference | (given.at(i) ^ secret.at(i)));
+    return difference == 0;
+}
+
 } // namespace
+
+QString walkDomain(QString urlParameter)
+{
+    return domainOf(std::move(urlParameter));
+}
 
 BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
@@ -129,6 +190,9 @@ std::unique_ptr<QHttpServer> BatchQueryServer::makeServer()
         [this](const QHttpServerRequest &request) { return answer(request, Resource::script); });
     server->route(stylePath,
         [this](const QHttpServerRequest &request) { return answer(request, Resource::style); });
+    server->route(observationPath, [this](const QHttpServerRequest &request) {
+        return answer(request, Resource::observation);
+    });
     server->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
@@ -140,9 +204,36 @@ QString BatchQueryServer::host() const
     return u"127.0.0.1:"_s + QString::number(m_port);
 }
 
+QString BatchQueryServer::origin() const
+{
+    return u"http://"_s + host();
+}
+
 void BatchQueryServer::setQueryPages(QueryPageList list)
 {
     m_pages = std::move(list);
+}
+
+void BatchQueryServer::setObservationSecret(const QByteArray &secret)
+{
+    m_secret = secret;
+}
+
+QByteArray BatchQueryServer::makeSecret()
+{
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char *>(words.data()), sizeof words).toHex();
+}
+
+QUrl BatchQueryServer::addressOfPage(int page) const
+{
+    return page >= 1 && page <= m_walkAddresses.size() ? m_walkAddresses.at(page - 1) : QUrl();
+}
+
+QString BatchQueryServer::templateOfPage(int page) const
+{
+    return page >= 1 && page <= m_walkTemplates.size() ? m_walkTemplates.at(page - 1) : QString();
 }
 
 bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
@@ -167,11 +258,14 @@ QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, 
     const QString path = request.url().path();
     const bool exact = (resource == Resource::batchPage && path == batchPath)
         || (resource == Resource::script && path == scriptPath)
-        || (resource == Resource::style && path == stylePath);
+        || (resource == Resource::style && path == stylePath)
+        || (resource == Resource::observation && path == observationPath);
     if (!exact)
         return refusal(Status::NotFound);
     if (!isOwnHost(request))
         return refusal(Status::MisdirectedRequest);
+    if (resource == Resource::observation)
+        return observation(request);
     if (request.method() != QHttpServerRequest::Method::Get)
         return refusal(Status::MethodNotAllowed);
 
@@ -182,6 +276,8 @@ QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, 
         return document("text/javascript; charset=utf-8", embedded(u"walk.js"_s));
     case Resource::style:
         return document("text/css; charset=utf-8", embedded(u"walk.css"_s));
+    case Resource::observation:
+        break;
     }
     return refusal(Status::NotFound);
 }
@@ -217,6 +313,16 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     Q_EMIT walkServed(domain, m_pages.unusableFor(domain));
     if (addresses.isEmpty())
         return refusal(Status::BadRequest);
+    // The same order as addresses(): the usable templates, from the first again.
+    QStringList usable;
+    for (const QueryPageTemplate &page : m_pages.templates) {
+        if (page.expand(domain))
+            usable.append(page.text());
+    }
+    m_walkAddresses = addresses;
+    m_walkTemplates.clear();
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        m_walkTemplates.append(usable.at(i % usable.size()));
     QJsonArray pages;
     for (const QUrl &address : addresses)
         pages.append(address.toString(QUrl::FullyEncoded));
@@ -227,10 +333,45 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
         {u"lead"_s, std::min<qint64>(lastPageLeadMs, periodMs / 2)},
         {u"auto"_s, automatic},
         {u"pages"_s, pages},
+        {u"secret"_s, QString::fromLatin1(m_secret)},
+        {u"observe"_s, observationPath},
     };
     QByteArray html = embedded(u"walk.html"_s);
     html.replace("@DATA@", dataBlock(data));
     return document("text/html; charset=utf-8", std::move(html));
+}
+
+QHttpServerResponse BatchQueryServer::observation(const QHttpServerRequest &request)
+{
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return refusal(Status::MethodNotAllowed);
+    // Only the walk page itself sends here; a page of any other origin that
+    // found the port is not listened to.
+    if (headerValues(request, "Origin") != QList<QByteArray>{origin().toLatin1()})
+        return refusal(Status::Forbidden);
+    if (request.body().size() > largestObservationBytes)
+        return refusal(Status::PayloadTooLarge);
+    const QJsonObject message = QJsonDocument::fromJson(request.body()).object();
+    if (!sameSecret(message[u"secret"_s].toString().toLatin1(), m_secret))
+        return refusal(Status::Forbidden);
+    const int page = message[u"page"_s].toInt();
+    if (page < 1 || page > m_walkTemplates.size())
+        return refusal(Status::BadRequest);
+
+    if (message[u"started"_s].toBool()) {
+        Q_EMIT pageStarted(page);
+        return refusal(Status::NoContent);
+    }
+    PageObservation observed{.page = page,
+        .sequence = qint64(message[u"sequence"_s].toDouble()),
+        .document = message[u"document"_s].toString().left(64),
+        .last = message[u"last"_s].toBool(),
+        .left = message[u"why"_s].toString() == u"hide"_s,
+        .seen = message[u"seen"_s].isObject()};
+    if (observed.seen)
+        observed.observation = observationOf(message[u"seen"_s].toObject());
+    Q_EMIT pageObserved(observed);
+    return refusal(Status::NoContent);
 }
 
 } // namespace tarnel::service

@@ -9,10 +9,13 @@
 #pragma once
 
 #include "contract/batch_query.h"
+#include "proof/observation.h"
 #include "service/query_pages.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -21,6 +24,20 @@ class QHttpServerRequest;
 class QHttpServerResponse;
 
 namespace tarnel::service {
+
+// One reading of a query page's document, as the walk forwarded it.
+struct PageObservation {
+    int page = 0; // 1 to the walk's count
+    qint64 sequence = 0; // the order in which the walk sent its messages
+    QString document = {}; // the observer's name for the document it read
+    bool last = false; // the walk's last reading before it replaced the page
+    bool left = false; // read as the document was being left
+    bool seen = false; // false: the walk asked, and no observer answered
+    proof::Observation observation = {};
+};
+
+// The domain of a query address's domain parameter, as the walk uses it.
+QString walkDomain(QString urlParameter);
 
 class BatchQueryServer final : public QObject {
     Q_OBJECT
@@ -51,16 +68,32 @@ public:
     void setQueryPages(QueryPageList list);
     const QueryPageList &queryPages() const { return m_pages; }
 
+    // A new secret for the walks served from now on: only their pages'
+    // observations are taken. An empty one takes none.
+    void setObservationSecret(const QByteArray &secret);
+    static QByteArray makeSecret();
+    // Page `page` (1-based) of the last walk served: its address, and the
+    // list line it was made from.
+    QUrl addressOfPage(int page) const;
+    QString templateOfPage(int page) const;
+    // "http://127.0.0.1:<port>", the walk page's origin.
+    QString origin() const;
+
 Q_SIGNALS:
     // A batch page for `domain` went out; the templates in `leftOut` could
     // not take the domain (a host part that is no host name, say).
     void walkServed(const QString &domain, const QStringList &leftOut);
+    // The walk page sent its frame to page `page`; redirects are the same page.
+    void pageStarted(int page);
+    // The walk page forwarded an observation of one of its pages.
+    void pageObserved(const tarnel::service::PageObservation &observation);
 
 private:
-    enum class Resource { batchPage, script, style };
+    enum class Resource { batchPage, script, style, observation };
 
     QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
+    QHttpServerResponse observation(const QHttpServerRequest &request);
     bool isOwnHost(const QHttpServerRequest &request) const;
     std::unique_ptr<QHttpServer> makeServer();
 
@@ -68,6 +101,9 @@ private:
     int m_millisecondsPerSecond;
     quint16 m_port = 0;
     QueryPageList m_pages;
+    QByteArray m_secret;
+    QList<QUrl> m_walkAddresses; // of the last walk served, page by page
+    QStringList m_walkTemplates;
 };
 
 } // namespace tarnel::service

@@ -3,6 +3,12 @@
 // that the walk does not drift. The last one leaves a little early, so that
 // it is on its way before the window's count, ending at the same moment,
 // sends the pane elsewhere.
+//
+// The program's frame observer reads each query page's own document and
+// posts what it saw here, with the run's secret; this page forwards it to
+// its server under the page's number. Just before a page is replaced, it asks
+// the observer for a last reading. Messages without the secret, or from any
+// window but a frame of this walk, are dropped: every page can post here.
 'use strict';
 (() => {
   const data = JSON.parse(document.getElementById('walk-data').textContent);
@@ -16,24 +22,96 @@
     const due = index * data.period;
     return index > 0 && index === pages.length - 1 ? due - data.lead : due;
   };
+  // The window's count ends one period before the last page's would.
+  const endAt = (pages.length - 1) * data.period;
+  const readLead = Math.min(1000, data.period / 4);
+
+  // Each message goes at once, numbered, so that none waits behind another
+  // when the pane leaves this page; the server puts them in order.
+  let sequence = 0;
+  const send = (message) => {
+    if (!data.secret)
+      return;
+    const body = JSON.stringify(Object.assign({ secret: data.secret, sequence: ++sequence },
+      message));
+    fetch(data.observe, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body,
+      credentials: 'omit',
+      cache: 'no-store',
+      keepalive: body.length < 60000,
+    }).catch(() => {});
+  };
+
+  const framePages = new Map(); // a frame's window → its page number
+  const waitingForLast = new Map(); // page number → its end, once asked
+  const lastSeen = new Map(); // page number → what its observer last said
+  window.addEventListener('message', (event) => {
+    const message = event.data;
+    if (!message || typeof message !== 'object' || message.tarnel !== data.secret || !data.secret)
+      return;
+    const page = framePages.get(event.source);
+    if (page === undefined)
+      return;
+    const finish = waitingForLast.get(page);
+    const last = finish !== undefined && message.why === 'read';
+    // A reading like the one before says nothing new.
+    const said = JSON.stringify([message.document, message.why === 'hide', message.seen]);
+    if (!last && lastSeen.get(page) === said)
+      return;
+    lastSeen.set(page, said);
+    send({ page, document: String(message.document), why: String(message.why), last,
+      seen: message.seen });
+    if (last) {
+      waitingForLast.delete(page);
+      finish();
+    }
+  });
+
+  // Asks the page's observer for a reading and marks it the last one; a
+  // page that shows nothing observable answers nothing, and is ended all the same.
+  const askLast = (frame, page, wait) => {
+    if (!framePages.has(frame.contentWindow))
+      return;
+    let done = false;
+    const finish = () => { done = true; };
+    waitingForLast.set(page, finish);
+    frame.contentWindow.postMessage({ tarnelRead: true }, '*');
+    setTimeout(() => {
+      if (done)
+        return;
+      waitingForLast.delete(page);
+      send({ page, last: true });
+    }, wait);
+  };
 
   // A fresh frame for every page: no history builds up, and the page before
   // is gone with its frame. The frame may not navigate the pane or open
   // windows.
-  const load = (address) => {
+  const load = (address, page) => {
     const frame = document.createElement('iframe');
     frame.setAttribute('sandbox', 'allow-scripts allow-same-origin allow-forms');
     frame.referrerPolicy = 'no-referrer';
     frame.src = address;
     box.replaceChildren(frame);
+    framePages.set(frame.contentWindow, page);
+    send({ page, started: true });
+    return frame;
   };
 
   const walk = (start) => {
     let next = 0;
     const step = () => {
-      load(pages[next]);
+      const frame = load(pages[next], next + 1);
       ++next;
       progress.textContent = next + '/' + pages.length;
+      const page = next;
+      // The last page has only its lead before the window's count ends.
+      const ask = next < pages.length ? readLead : Math.min(readLead, data.lead / 2);
+      const leaves = next < pages.length ? dueAt(next) : endAt;
+      setTimeout(() => askLast(frame, page, ask / 2),
+        Math.max(0, start + leaves - ask - performance.now()));
       if (next < pages.length)
         setTimeout(step, Math.max(0, start + dueAt(next) - performance.now()));
     };

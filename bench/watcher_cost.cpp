@@ -43,7 +43,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the page did not fill its memory\n");
         return 1;
     }
-    auto *page = static_cast<browser::WebPage *>(pane->webPage());
+    browser::WebPage *page = pane->webPage();
     const qint64 pid = page->renderProcessPid();
     std::printf("renderer private memory: %lld MiB\n",
         static_cast<long long>(browser::renderer::privateMemory(pid).value_or(-1) >> 20));

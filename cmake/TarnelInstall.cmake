@@ -14,5 +14,8 @@ endforeach()
 install(FILES assets/query-pages.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnel)
 install(FILES assets/icons/tarnel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A systemd user service and timer for daily runs from the command line.
+install(FILES packaging/examples/tarnel-run.service packaging/examples/tarnel-run.timer
+    packaging/examples/domains.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 include(cmake/TarnelPackage.cmake)

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.host(), u"127.0.0.1:"_s + QString::number(m_server.port()));
         m_server.setQueryPages(parseQueryPages("https://a.test/{domain}\n"
                                                "https://b.test/?d={domain}\n"
-                                               "https://c.test/#{domain}\n"));
+                                               "https://c.test/c/{domain}#top\n"));
     }
 
     void refusesWhatIsNotItsOwn_data();
@@ -226,7 +226,7 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     const QStringList expected = {
         u"https://a.test/"_s + encoded,
         u"https://b.test/?d="_s + encoded,
-        u"https://c.test/#"_s + encoded,
+        u"https://c.test/c/"_s + encoded + u"#top"_s,
     };
     for (int i = 0; i < walk.size(); ++i)
         QCOMPARE(walk.at(i).toString(), expected.at(i % 3));

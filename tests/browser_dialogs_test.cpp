@@ -157,7 +157,7 @@ void BrowserDialogsTest::scriptDialogs()
     QFETCH(QString, shownText);
 
     pane()->setSilent(silent);
-    QCOMPARE(pane()->property("Silent").toBool(), silent);
+    QCOMPARE(pane()->property("silent").toBool(), silent);
     QVERIFY(loadAndWait(pane(), m_server.origin() + u"/asking"_s));
     m_window->window->showMinimized();
     QTRY_VERIFY(m_window->window->isMinimized());
@@ -175,6 +175,7 @@ void BrowserDialogsTest::scriptDialogs()
     QCOMPARE(watcher.seen().size(), 1);
     const SeenDialog &shown = watcher.seen().constFirst();
     QCOMPARE(shown.text, shownText);
+    QVERIFY2(shown.plainText, "the page's text was drawn as markup");
     QVERIFY2(shown.exposed, "the dialog did not reach the screen while the window was minimised");
     QVERIFY(m_window->window->isMinimized());
 }

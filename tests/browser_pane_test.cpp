@@ -165,7 +165,7 @@ void BrowserPaneTest::fontSizeIsClampedAndZoomsThePage()
     QCOMPARE(pane()->fontSize(), 2);
     pane()->setFontSize(written);
     QCOMPARE(pane()->fontSize(), stored);
-    QCOMPARE(pane()->property("FontSize").toInt(), stored);
+    QCOMPARE(pane()->property("fontSize").toInt(), stored);
 
     // The step holds for the pages loaded after it, on any site.
     const auto pageZoom
@@ -214,7 +214,7 @@ void BrowserPaneTest::statusTextFollowsTheHoveredLink()
             return pane()->statusText() == first;
         },
         5000));
-    QCOMPARE(pane()->property("StatusText").toString(), pane()->statusText());
+    QCOMPARE(pane()->property("statusText").toString(), pane()->statusText());
     QTest::mouseMove(pane()->focusProxy(), QPoint(20, 75));
     QTRY_COMPARE(pane()->statusText(), m_server.origin() + u"/other"_s);
 }

@@ -40,7 +40,8 @@ const QByteArray queryPages = "# stand-in query pages\n"
                               "http://whois.tarnel.test/q?lang=en&d={domain}\n"
                               "ftp://skipped.tarnel.test/{domain}\n"
                               "http://{domain}.dns.tarnel.test/report\n"
-                              "http://worth.tarnel.test/v#A/{domain}\n";
+                              "http://worth.tarnel.test/v?d={domain}#results\n"
+                              "http://hash.tarnel.test/#A/{domain}\n";
 
 ui::Text gbk(const char *utf8)
 {
@@ -180,13 +181,14 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
     QTest::newRow("plain") << u"shop.example"_s
                            << QByteArrayList{"rank.tarnel.test /site/shop.example",
                                   "whois.tarnel.test /q?lang=en&d=shop.example",
-                                  "shop.example.dns.tarnel.test /report", "worth.tarnel.test /v"};
+                                  "shop.example.dns.tarnel.test /report",
+                                  "worth.tarnel.test /v?d=shop.example"};
     // No host name: that page is left out, and the rest keep their parts.
     QTest::newRow("separators")
         << u"a/b?c=d&e#f+g%h"_s
         << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
                "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-               "worth.tarnel.test /v"};
+               "worth.tarnel.test /v?d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h"};
 }
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
@@ -236,28 +238,31 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
             qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
     }
 
-    // The record: the start, the skipped line, a page that cannot take the
-    // domain, each page's result under the walk's number (in the order the
-    // results settle, some after the end), the end, and the summary last.
+    // The record: the start, the two skipped lines, a page that cannot take
+    // the domain, each page's result under the walk's number (in the order
+    // the results settle, some after the end), the end, and the summary last.
     QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 1, 20000);
     const qsizetype leftOut = 4 - expected.size();
+    QVERIFY(m_services->record().drain());
     const QList<QByteArray> record = csvLines(recordPath());
-    QCOMPARE(record.size(), 1 + 1 + 1 + leftOut + 52 + 1 + 1);
+    QCOMPARE(record.size(), 1 + 1 + 2 + leftOut + 52 + 1 + 1);
     QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,outcome,"));
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
     QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
     QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
     QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
+    QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
+    QVERIFY(record.at(3).contains("line 7 skipped ({domain} after '#' never reaches the site)"));
     if (leftOut > 0) {
-        QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
-        QVERIFY(record.at(3).contains("http://{domain}.dns.tarnel.test/report left out"));
+        QCOMPARE(eventOf(record.at(4)), QByteArray("note"));
+        QVERIFY(record.at(4).contains("http://{domain}.dns.tarnel.test/report left out"));
     }
     QCOMPARE(eventOf(record.back()), QByteArray("summary"));
     QVERIFY(record.back().contains("\"requested 52, "));
     QMap<int, QList<QByteArray>> results;
     int ends = 0;
-    for (qsizetype i = 3 + leftOut; i < record.size() - 1; ++i) {
+    for (qsizetype i = 4 + leftOut; i < record.size() - 1; ++i) {
         if (eventOf(record.at(i)) == "completed") {
             ++ends;
             continue;
@@ -296,6 +301,7 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 2, 20000);
 
     // Results of pages that settle after a cancel come between it and the summary.
+    QVERIFY(m_services->record().drain());
     QList<QByteArray> events;
     for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
         const QByteArray event = eventOf(line);
@@ -305,7 +311,7 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
         events.append(event);
     }
     QCOMPARE(events,
-        (QList<QByteArray>{"start", "note", "query page", "cancelled", "summary", "start",
+        (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "summary", "start",
             "query page", "cancelled", "summary"}));
 }
 
@@ -359,6 +365,7 @@ void BuiltInServiceTest::unwritableRecordStopsNoRun()
 
     run(u"shop.example"_s);
     QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QVERIFY(m_services->record().drain());
     qInstallMessageHandler(previousHandler);
     QCOMPARE(queryRequests().size(), 52);
     QCOMPARE(recordWarnings, 1);
@@ -373,6 +380,7 @@ void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
     QVERIFY(m_server.waitForRequest("/query", 4));
     clickStart(); // 取消
 
+    QVERIFY(m_services->record().drain());
     const QList<QByteArray> record = csvLines(recordPath());
     QVERIFY(record.size() >= 1 + 1 + 4 + 1);
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));

@@ -21,7 +21,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // the single line on stderr; empty: none
 
         const auto help = QStringLiteral("Usage: \\S+ \\[options\\]\\n(.*\\n)*"
-                                         "  -h, --help .*\\n(.*\\n)*  -v, --version .*\\n");
+                                         "  -h, --help .*\\n(.*\\n)*  -v, --version .*\\n"
+                                         "\\nUsage: tarnel run (.*\\n)*");
         // The settings of the suite's own build are the configured defaults.
         const auto version = QStringLiteral(
             "tarnel \\d+\\.\\d+\\.\\d+\\n"

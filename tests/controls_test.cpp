@@ -129,6 +129,10 @@ private Q_SLOTS:
             << QStringLiteral("按钮1") << caption << QByteArray("A&B") << QStringLiteral("A&&B");
         QTest::newRow("button empty")
             << QStringLiteral("按钮1") << caption << QByteArray() << QString();
+        QTest::newRow("label progress")
+            << QStringLiteral("标签2") << caption << QByteArray("26/52") << QStringLiteral("26/52");
+        QTest::newRow("window title") << QString() << caption << QByteArray("Tarnel 进行中")
+                                      << QStringLiteral("Tarnel 进行中");
         QTest::newRow("edit box blanks")
             << QStringLiteral("编辑框1") << content << QByteArray("  maker.tarnel.test  ")
             << QStringLiteral("  maker.tarnel.test  ");
@@ -148,8 +152,20 @@ private Q_SLOTS:
         auto *widget = widgetOf(name);
         if (auto *button = qobject_cast<QPushButton *>(widget))
             QCOMPARE(button->text(), shown);
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            QCOMPARE(edit->text(), shown);
         else
-            QCOMPARE(qobject_cast<QLineEdit *>(widget)->text(), shown);
+            QCOMPARE(widget->windowTitle(), shown);
+    }
+
+    // The check box shows its caption but takes no new one.
+    void checkBoxCaptionStays()
+    {
+        const auto before = std::get<Text>(*m_window->read(选择框1, Property::caption));
+        QCOMPARE(fromGbk(before), QStringLiteral("速度：            秒 (请填写15~30之间的数字)"));
+        QVERIFY(!m_window->write(选择框1, Property::caption, gbkFromUtf8("快")));
+        QCOMPARE(*m_window->read(选择框1, Property::caption), Value(before));
+        QCOMPARE(qobject_cast<QCheckBox *>(widgetOf(选择框1))->text(), fromGbk(before));
     }
 
     // The handler of a click sees the state the click led to.

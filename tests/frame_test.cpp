@@ -229,6 +229,35 @@ private Q_SLOTS:
         QCOMPARE(before.caption, Value(gbkFromUtf8("开始")));
         QVERIFY(after == before);
     }
+
+    // What the user typed comes back in messages; it must read as typed,
+    // never as markup.
+    void messagesShowTheirTextAsItIs()
+    {
+        const QString typed
+            = QStringLiteral("无法打开 <b>bold</b><a href=\"http://x\">x.test</a>。");
+        Handlers handlers = tarnel::app::standardHandlers();
+        handlers[HandlerId::runController]
+            = [&](WindowAccess &window, tarnel::ui::RunServices &, const EventArgs &) {
+                  window.showMessage(tarnel::ui::toGbk(typed));
+              };
+        Frame frame(std::move(handlers));
+        auto createPane = [](QWidget *parent) -> tarnel::ui::BrowserPane * {
+            return new StubBrowserPane(parent);
+        };
+        std::optional<tarnel::testing::SeenDialog> box;
+        const int code = runFrame(frame, createPane, [&] {
+            DialogWatcher boxes(tarnel::testing::pressOk);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            if (!boxes.seen().isEmpty())
+                box = boxes.seen().constFirst();
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        QVERIFY(box.has_value());
+        QCOMPARE(box->text, typed);
+        QVERIFY2(box->plainText, "the typed text was drawn as markup");
+    }
 };
 
 QTEST_MAIN(FrameTest)

@@ -26,12 +26,12 @@ private Q_SLOTS:
     {
         for (const auto &entry : mainWindowDefinition()) {
             auto *widget = widgetOf(entry.name);
-            if (entry.kind == Kind::window || entry.kind == Kind::Timer) {
+            if (entry.kind() == Kind::window || entry.kind() == Kind::timer) {
                 continue;
             }
             QVERIFY2(widget != nullptr, entry.name.data());
             const auto expected = rectOf(entry);
-            if (entry.kind == Kind::HyperLinker) {
+            if (entry.kind() == Kind::hyperLinker) {
                 // Grows to the right when its caption needs it, from the same left edge.
                 QCOMPARE(widget->pos(), expected.topLeft());
                 QCOMPARE(widget->height(), expected.height());
@@ -216,7 +216,7 @@ private:
         auto *focus = QApplication::focusWidget();
         for (const auto &entry : mainWindowDefinition()) {
             auto *widget = widgetOf(entry.name);
-            if (entry.kind != Kind::window && widget != nullptr && focus != nullptr
+            if (entry.kind() != Kind::window && widget != nullptr && focus != nullptr
                 && (widget == focus || widget->isAncestorOf(focus)))
                 return std::string(entry.name);
         }

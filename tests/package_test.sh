@@ -34,8 +34,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.
 [[ $(field Maintainer) =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
 [[ $(field Description) == *外链添加助手* ]] || fail "the summary lacks the program's name"
 depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-for needed in fonts-arphic-uming fonts-wqy-microhei libqt6webenginecore6-bin \
-    libqt6webenginewidgets6 libqt6widgets6 libqt6core6 libc6 libstdc++6; do
+for needed in fonts-arphic-uming fonts-wqy-microhei libqt6sql6-sqlite libqt6webenginecore6-bin \
+    libqt6webenginewidgets6 libqt6widgets6 libqt6sql6 libqt6core6 libc6 libstdc++6; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 
@@ -44,7 +44,9 @@ app_id=example.tarnel.Tarnel
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$work/files"
 expected=(/usr/bin/tarnel /usr/share/applications/$app_id.desktop
     /usr/share/metainfo/$app_id.metainfo.xml /usr/share/doc/tarnel/copyright
-    /usr/share/icons/hicolor/scalable/apps/tarnel.svg)
+    /usr/share/icons/hicolor/scalable/apps/tarnel.svg /usr/share/tarnel/query-pages.txt
+    /usr/share/doc/tarnel/examples/tarnel-run.service /usr/share/doc/tarnel/examples/tarnel-run.timer
+    /usr/share/doc/tarnel/examples/domains.txt)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/tarnel.png")
 done
@@ -72,6 +74,14 @@ if [ -f "$metainfo" ]; then
     grep -q "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
         || fail "the metadata does not launch $app_id.desktop"
+fi
+
+# The built-in service's list: whole, and long enough for a run of 52 pages.
+pages=$work/root/usr/share/tarnel/query-pages.txt
+if [ -f "$pages" ]; then
+    cmp -s "$pages" assets/query-pages.txt || fail "the package's query-pages.txt is not assets/query-pages.txt"
+    lines=$(grep -cv -E '^[[:space:]]*(#|$)' "$pages" || true)
+    [ "$lines" -ge 52 ] || fail "the package's query-pages.txt has $lines lines, fewer than a run's 52"
 fi
 
 # The program in the package answers without a display.

@@ -227,6 +227,7 @@ void PageProofTest::runUntilSettled(int pages)
     QTRY_VERIFY_WITH_TIMEOUT(m_signalled.size() >= pages, pages * periodMs + 20000);
     QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton); // 取消
     QTRY_COMPARE_WITH_TIMEOUT(m_ends.size(), 1, 10000);
+    QVERIFY(m_services->record().drain());
     m_record = recordLines(recordPath());
 }
 

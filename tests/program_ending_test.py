@@ -3,9 +3,10 @@
 
 No display: one line on standard error, exit code 1. A broken engine
 installation: the "错误" box, under exactly that title in the window manager,
-saying the start window failed to load, then exit code 255. The "信息：" box
-keeps its own title too. SIGTERM and SIGINT, even while a box waits for its
-answer: exit code 0, and no engine process is left. Needs a display, a window manager and a session bus
+saying the start window failed to load, then exit code 255, also when
+SIGTERM or SIGINT comes while that box is up. The "信息：" box keeps its own
+title too. SIGTERM and SIGINT, even while that box waits for its answer: exit
+code 0, and no engine process is left. Needs a display, a window manager and a session bus
 (x11-session); keys are real key presses through the X server.
 """
 import os
@@ -132,6 +133,15 @@ def broken_installation(variable):
     finish(process, variable, 255)
 
 
+def signal_during_fatal_box(signal_number):
+    name = signal.Signals(signal_number).name
+    process = start(QTWEBENGINEPROCESS_PATH='/nonexistent')
+    if window_titled(process, '错误') is None:
+        fail(f'{name} during the 错误 box: no box')
+    process.send_signal(signal_number)
+    finish(process, f'{name} during the 错误 box', 255)
+
+
 def message_box_then_signal(signal_number):
     process = start()
     window = window_titled(process, 'Tarnel外链添加助手')
@@ -164,6 +174,8 @@ def main():
         no_display()
         broken_installation('QTWEBENGINEPROCESS_PATH')
         broken_installation('QTWEBENGINE_RESOURCES_PATH')
+        signal_during_fatal_box(signal.SIGTERM)
+        signal_during_fatal_box(signal.SIGINT)
         message_box_then_signal(signal.SIGTERM)
         message_box_then_signal(signal.SIGINT)
     finally:

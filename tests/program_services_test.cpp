@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,22 +71,96 @@ private Q_SLOTS:
         QTest::newRow("none anywhere") << QByteArray();
         QTest::newRow("only comments") << QByteArray("# nothing\n\n");
         QTest::newRow("only bad lines") << QByteArray("ftp://a.test/{domain}\nhttps://a.test/\n");
+        QTest::newRow("a line too long")
+            << QByteArray("https://a.test/{domain}?x=" + QByteArray(10 * 1024 * 1024, 'x') + "\n");
+        QTest::newRow("too long a list")
+            << QByteArray("https://a.test/{domain}\n").repeated(12'000);
+        QTest::newRow("no end") << QByteArray("/dev/zero"); // a symlink to it
     }
 
     void emptyOrMissingListRefusesTheRun()
     {
         QFETCH(QByteArray, text);
         const QString own = m_config->filePath(u"tarnel/query-pages.txt"_s);
-        if (!text.isNull())
+        if (text == "/dev/zero") {
+            QVERIFY(QDir().mkpath(QFileInfo(own).absolutePath()));
+            QVERIFY(QFile::link(u"/dev/zero"_s, own));
+        } else if (!text.isNull()) {
             write(own, text);
+        }
         app::ProgramServices services("");
         const ui::BatchService service = services.batchQueryService();
         QCOMPARE(service.problem, ui::ServiceProblem::noQueryPages);
         // Where the user may put one, or the one that is of no use.
         QCOMPARE(ui::fromGbk(service.detail), QDir::toNativeSeparators(own));
+        QVERIFY(services.record().drain());
+        const QByteArray record = read(m_state->filePath(u"tarnel/runs.csv"_s));
+        QVERIFY(record.contains(",failed,,,,,,,,,no query pages in " + own.toUtf8()));
+        QVERIFY(record.size() < 64 * 1024);
+    }
+
+    void unusableListSaysWhyEachLineWasSkipped()
+    {
+        write(m_config->filePath(u"tarnel/query-pages.txt"_s),
+            "# only bad lines\nftp://a.test/{domain}\nhttps://a.test/\n");
+        app::ProgramServices services("");
+        QCOMPARE(services.batchQueryService().problem, ui::ServiceProblem::noQueryPages);
+        QVERIFY(services.record().drain());
+        const QList<QByteArray> lines = read(m_state->filePath(u"tarnel/runs.csv"_s)).split('\n');
+        QCOMPARE(lines.size(), 5); // the header, two notes, the refusal, and the last line's end
+        QVERIFY(lines.at(1).contains(",note,"));
+        QVERIFY(lines.at(1).contains("line 2 skipped (not http or https): ftp://a.test/{domain}"));
+        QVERIFY(lines.at(2).contains(",note,"));
+        QVERIFY(lines.at(2).contains("line 3 skipped (no {domain}): https://a.test/"));
+        QVERIFY(lines.at(3).contains(",failed,"));
+    }
+
+    // A run's start, each page result and its end reach the history, and
+    // each result goes on to whoever follows the run.
+    void aRunReachesTheHistory()
+    {
+        app::ProgramServices services("seo.example.com");
+        QSignalSpy results(&services, &app::ProgramServices::pageResult);
+        services.recordRunStart("Example.com",
+            "http://seo.example.com/seo/seo.asp?url=Example.com/&page=52&auto=yes&ttime=20");
+        proof::PageResult result;
+        result.page = 1;
+        result.queryTemplate = "https://a.test/{domain}";
+        result.address = "https://a.test/Example.com";
+        result.outcome = proof::Outcome::linked;
+        result.evidence.linkHref = "http://example.com/";
+        services.notePageResult(result);
+        services.recordRunEnd(ui::RunOutcome::cancelled, "");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).at(0).value<proof::PageResult>().address, result.address);
+        QVERIFY(services.history().flush(10000));
+        QCOMPARE(services.history().path(), m_state->filePath(u"tarnel/history.sqlite"_s));
+
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"peek"_s);
+        database.setDatabaseName(services.history().path());
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        QVERIFY(
+            query.exec(u"SELECT domain, speed, service, outcome, requested, linked FROM runs"_s));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), u"example.com"_s);
+        QCOMPARE(query.value(1).toInt(), 20);
+        QCOMPARE(query.value(2).toString(), u"seo.example.com"_s);
+        QCOMPARE(query.value(3).toString(), u"cancelled"_s);
+        QCOMPARE(query.value(4).toInt(), 1);
+        QCOMPARE(query.value(5).toInt(), 1);
+        query.finish();
+        database.close();
+        database = {};
+        QSqlDatabase::removeDatabase(u"peek"_s);
     }
 
 private:
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static void write(const QString &path, const QByteArray &text)
     {
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));

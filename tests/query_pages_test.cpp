@@ -2,6 +2,10 @@
 // address without leaving its part of it.
 #include "service/query_pages.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -40,7 +44,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, ListLine,
     ::testing::Values(LineCase{"path", "https://a.test/site/{domain}", nullptr},
         LineCase{"query", "http://a.test/q?d={domain}&x=1", nullptr},
         LineCase{"host", "https://{domain}.a.test/", nullptr},
-        LineCase{"fragment", "https://a.test/#A/{domain}", nullptr},
         LineCase{"twice", "https://a.test/{domain}?u={domain}", nullptr},
         LineCase{"encoded around it", "https://a.test/?u=http%3A%2F%2F{domain}%2F", nullptr},
         LineCase{"blanks around", "  https://a.test/{domain}\t", nullptr},
@@ -55,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, ListLine,
         LineCase{"blank inside", "https://a.test/a b/{domain}", "cannot be parsed"},
         LineCase{"bad escape", "https://a.test/%zz/{domain}", "cannot be parsed"},
         LineCase{"in the user name", "https://{domain}@a.test/",
-            "{domain} outside the host, path, query and fragment"},
+            "{domain} outside the host, path and query"},
+        LineCase{"after the hash", "https://a.test/#A/{domain}",
+            "{domain} after '#' never reaches the site"},
+        LineCase{"also after the hash", "https://a.test/{domain}#{domain}",
+            "{domain} after '#' never reaches the site"},
+        LineCase{"hash in its query", "https://a.test/?q={domain}#top", nullptr},
         LineCase{"in the port", "https://a.test:{domain}/", "cannot be parsed"}),
     [](const auto &info) {
         std::string name = info.param.name;
@@ -100,6 +108,22 @@ TEST(QueryPageList, WalkStartsAgainFromTheFirstAndSkipsPagesTheDomainCannotTake)
     EXPECT_TRUE(parseQueryPages("https://{domain}.b.test/\n").addresses(u"a/b"_s, 3).isEmpty());
 }
 
+// The list the program ships, as the program reads it.
+TEST(QueryPageList, ShippedListParsesWholeAndFillsARun)
+{
+    const QueryPageList list = loadQueryPages(QString::fromUtf8(TARNEL_SHIPPED_QUERY_PAGES));
+    ASSERT_TRUE(list.usable()) << list.path.toStdString();
+    for (const SkippedLine &line : list.skipped)
+        ADD_FAILURE() << "line " << line.number << " skipped: " << line.reason.toStdString();
+    EXPECT_GE(list.templates.size(), 52);
+    QSet<QString> seen;
+    for (const QueryPageTemplate &page : list.templates) {
+        EXPECT_TRUE(page.expand(u"example.com"_s)) << page.text().toStdString();
+        EXPECT_FALSE(seen.contains(page.text())) << "twice: " << page.text().toStdString();
+        seen.insert(page.text());
+    }
+}
+
 TEST(QueryPageList, UnreadableOrEmptyListIsNotUsable)
 {
     EXPECT_FALSE(loadQueryPages(u"/nonexistent/query-pages.txt"_s).usable());
@@ -113,7 +137,7 @@ const char *const templates[] = {
     "https://site.test/info/{domain}.html?lang=en",
     "https://site.test/q?lang=en&site={domain}&x=1",
     "https://site.test/q?u=http%3A%2F%2F{domain}%2F",
-    "https://site.test/tool#A/{domain}",
+    "https://site.test/tool?d={domain}#results",
     "https://{domain}.site.test/report",
     "https://www.{domain}.site.test/",
     "https://site.test/{domain}/dns?d={domain}",
@@ -193,10 +217,7 @@ TEST_P(HostileDomain, StaysInItsPart)
             EXPECT_EQ(value, QString(plainValue).replace(u"d"_s, domain)) << value.toStdString();
         }
     }
-    EXPECT_EQ(sent.hasFragment(), plain.hasFragment());
-    if (sent.hasFragment()) {
-        EXPECT_EQ(sent.fragment(QUrl::FullyDecoded), u"A/"_s + domain);
-    }
+    EXPECT_EQ(sent.fragment(QUrl::FullyEncoded), plain.fragment(QUrl::FullyEncoded));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileDomain,
@@ -223,6 +244,54 @@ TEST(HostileDomain, LandsEncodedForItsPart)
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"evil.test:80"_s).isEmpty());
     EXPECT_TRUE(expand("https://{domain}.s.test/", u"a..b"_s).isEmpty());
     EXPECT_TRUE(expand("https://s.test/i/{domain}", u".."_s).isEmpty());
+}
+
+// A line or a list past its cap makes the list unreadable, whatever else it holds.
+TEST(QueryPageList, ListPastItsCapsIsRefusedWhole)
+{
+    const QByteArray good = "https://a.test/{domain}\n";
+    const auto longLine = [](qsizetype bytes) {
+        const QByteArray start = "https://a.test/{domain}?x=";
+        return start + QByteArray(bytes - start.size(), 'x') + "\n";
+    };
+    EXPECT_TRUE(parseQueryPages(good + longLine(longestQueryLineBytes)).usable());
+    const QueryPageList tooLong = parseQueryPages(good + longLine(longestQueryLineBytes + 1));
+    EXPECT_FALSE(tooLong.usable());
+    EXPECT_TRUE(tooLong.templates.isEmpty());
+    EXPECT_EQ(tooLong.problem, u"line 2 is longer than 4096 bytes"_s);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&dir](const QString &name, const QByteArray &text) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return out.fileName();
+    };
+    QByteArray atCap = good.repeated(largestQueryListBytes / good.size());
+    atCap += QByteArray(largestQueryListBytes - atCap.size(), '\n');
+    EXPECT_TRUE(loadQueryPages(file(u"at-cap.txt"_s, atCap)).usable());
+    const QueryPageList past = loadQueryPages(file(u"past-cap.txt"_s, atCap + "\n"));
+    EXPECT_FALSE(past.usable());
+    EXPECT_EQ(past.problem, u"it is larger than 262144 bytes"_s);
+    EXPECT_TRUE(past.templates.isEmpty());
+
+    // Files that never end, or never answer.
+    const QString zero = dir.filePath(u"zero.txt"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, zero));
+    EXPECT_FALSE(loadQueryPages(zero).usable());
+    EXPECT_EQ(loadQueryPages(zero).problem, u"it is not a regular file"_s);
+    EXPECT_FALSE(loadQueryPages(dir.path()).usable());
+}
+
+TEST(QueryPageList, SkippedLinesAreKeptUpToTheirCapAndAllCounted)
+{
+    const QueryPageList list
+        = parseQueryPages("https://a.test/{domain}\n" + QByteArray("bad line\n").repeated(5000));
+    EXPECT_TRUE(list.usable());
+    EXPECT_EQ(list.skipped.size(), skippedLinesKept);
+    EXPECT_EQ(list.skippedCount, 5000);
+    EXPECT_EQ(list.skipped.back().number, 1 + skippedLinesKept);
 }
 
 } // namespace

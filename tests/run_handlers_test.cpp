@@ -341,7 +341,7 @@ TEST(RunController, BuiltInServiceIsTheHostOfTheAddress)
                    "&page=52&auto=yes&ttime=15")));
 }
 
-TEST(RunController, AnyOtherCaptionCancelsWithoutTouchingThePane)
+TEST(RunController, AnyOtherCaptionCancelsAndSendsThePaneToABlankPage)
 {
     const Text captions[] = {
         cancelCaption,

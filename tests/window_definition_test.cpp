@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,8 +101,6 @@ TEST(WindowDefinitionReadability, BrokenDefinitionsAreRefused)
         {"unknown parent", [&](WindowDefinition &d) { entry(d, 标签2).parent = "分组框2"; }},
         {"parent not a group box", [&](WindowDefinition &d) { entry(d, 标签2).parent = 按钮1; }},
         {"parent is itself", [&](WindowDefinition &d) { entry(d, 进度条1).parent = 进度条1; }},
-        {"properties of another kind",
-            [&](WindowDefinition &d) { entry(d, 按钮1).kind = Kind::Label; }},
         {"window with control properties",
             [](WindowDefinition &d) { d.front().properties = TimerProperties{0}; }},
     };
@@ -109,6 +109,24 @@ TEST(WindowDefinitionReadability, BrokenDefinitionsAreRefused)
         breakDefinition(definition);
         EXPECT_FALSE(isReadable(definition)) << what;
     }
+}
+
+template <std::size_t... index>
+std::vector<Kind> kindsOfEveryAlternative(std::index_sequence<index...>)
+{
+    return {kindOf(Properties(std::in_place_index<index>))...};
+}
+
+// A control's kind comes from its properties: each alternative names a kind
+// of its own, and every kind has its alternative.
+TEST(WindowDefinitionKinds, EveryKindHasPropertiesOfItsOwn)
+{
+    const auto kinds
+        = kindsOfEveryAlternative(std::make_index_sequence<std::variant_size_v<Properties>>());
+    const std::set<Kind> distinct(kinds.begin(), kinds.end());
+    EXPECT_EQ(distinct.size(), kinds.size());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(Kind::htmlViewer) + 1);
+    EXPECT_EQ(ControlDefinition{.properties = ButtonProperties{}}.kind(), Kind::button);
 }
 
 TEST(WindowDefinitionTexts, ExplanationIs178GbkBytesEndingInOneBlank)

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/run_options.h"
 #include "contract/settings.h"
 
 #include <QCommandLineParser>
@@ -52,7 +53,8 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tarnel外链添加助手: builds inbound links to your website through public "
-                       "SEO query pages. Started without options, it opens its window."));
+                       "SEO query pages. Started without options, it opens its window; "
+                       "\"tarnel run\" runs domains from the command line instead."));
     const auto help = parser.addHelpOption();
     const auto version = parser.addVersionOption();
 
@@ -68,7 +70,7 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     // Qt adds --help-all beside --help; the program takes no toolkit options,
     // so both print the same text.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        print(stdout, parser.helpText());
+        print(stdout, parser.helpText() + QLatin1Char('\n') + runHelpText());
         return 0;
     }
     if (parser.isSet(version)) {

@@ -139,6 +139,7 @@ void Frame::showMessage(const ui::Text &message)
 {
     QMessageBox box(
         QMessageBox::NoIcon, QStringLiteral("信息："), ui::fromGbk(message), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
     box.setWindowModality(Qt::ApplicationModal); // every window of the program waits
     box.exec();
 }
@@ -161,13 +162,22 @@ void Frame::showFatalError(const QString &reason)
     m_gate = gateClosedForGood;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
         QStringLiteral("运行时出错!\n\n错误信息：") + reason + QLatin1Char('\n'), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    m_fatalBox = &box;
     box.exec();
+    m_fatalBox = nullptr;
     if (m_loopRunning)
         QCoreApplication::exit(exitCodeFatal);
 }
 
 void Frame::close()
 {
+    // The fatal error's box is the last thing the program does: end it, and
+    // the program ends as the box would.
+    if (m_fatalBox) {
+        m_fatalBox->reject();
+        return;
+    }
     if (m_window)
         m_window->widget()->close();
     else if (m_loopRunning)

@@ -5,10 +5,11 @@
 
 #include "contract/contract.h"
 #include "ui/browser_pane.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/window.h"
 #include "ui/window_definition.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+class QMessageBox;
 
 namespace tarnel::app {
 
@@ -61,7 +64,8 @@ public:
     void openAddress(const ui::Text &address) override;
     ui::Window *window() const { return m_window.get(); }
 
-    // Ends the program as closing the main window does.
+    // Ends the program as closing the main window does; while the box of a
+    // fatal error is up, as answering it does.
     void close();
 
 private:
@@ -78,6 +82,7 @@ private:
     int m_gate = 0;
     bool m_loopRunning = false;
     std::unique_ptr<ui::Window> m_window;
+    QPointer<QMessageBox> m_fatalBox;
 };
 
 } // namespace tarnel::app

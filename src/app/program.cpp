@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/command_line.h"
+#include "app/command_line_run.h"
 #include "app/frame.h"
 #include "app/program_services.h"
 #include "app/signals.h"
@@ -18,6 +19,8 @@ namespace tarnel::app {
 
 int runProgram(int argc, char **argv)
 {
+    if (isRunCommand(argc, argv))
+        return runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
     prepareStart();
@@ -37,7 +40,7 @@ int runProgram(int argc, char **argv)
     if (engine)
         recordFramesOf(*engine, services);
     Frame frame(standardHandlers(), &services);
-    onTerminationRequest(&application, [&frame] { frame.close(); });
+    onTerminationRequest(&application, [&frame](TerminationRequest) { frame.close(); });
     return frame.run(&ui::mainWindowDefinition(), createPane);
 }
 

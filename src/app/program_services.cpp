@@ -1,6 +1,7 @@
 #include "app/program_services.h"
 
 #include "browser/origin.h"
+#include "contract/batch_query.h"
 #include "ui/gbk.h"
 
 #include <QDir>
@@ -26,6 +27,15 @@ QString outcomeName(ui::RunOutcome outcome)
         return u"failed"_s;
     }
     return u"failed"_s;
+}
+
+// The speed the query address asks of the service, in seconds a page.
+int speedOf(const QUrl &queryAddress)
+{
+    const std::string_view name = batch_query::periodParameter;
+    return QUrlQuery(queryAddress)
+        .queryItemValue(QString::fromLatin1(name.data(), qsizetype(name.size())))
+        .toInt();
 }
 
 QString fromUtf8(const std::string &text)
@@ -62,6 +72,7 @@ ProgramServices::ProgramServices(
     , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
+    , m_history(history::HistoryStore::defaultPath())
     , m_results(probeTimeoutMs(millisecondsPerSecond))
 {
     // From the event loop's start on, off the way to the window's first paint;
@@ -108,8 +119,12 @@ ui::BatchService ProgramServices::batchQueryService()
     // Read for every run, so that an edited list counts from the next one.
     service::QueryPageList pages = service::loadQueryPages(service::queryPagesPath());
     if (!pages.usable()) {
+        // Why each line was of no use, then the refusal.
+        noteSkipped(pages, {});
         const QString path = QDir::toNativeSeparators(pages.path);
-        m_record.append({.event = u"failed"_s, .detail = u"no query pages in %1"_s.arg(path)});
+        const QString why = pages.problem.isEmpty() ? QString() : u" ("_s + pages.problem + u')';
+        m_record.append(
+            {.event = u"failed"_s, .detail = u"no query pages in %1%2"_s.arg(path, why)});
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
@@ -133,8 +148,13 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         : u"remote service"_s;
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
+        .domain = m_domain,
+        .speed = speedOf(m_serviceOrigin),
+        .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
     if (!isBuiltIn())
         return;
+    noteSkipped(pages, m_domain);
     // A secret of this run's own, that only the observer's world and the
     // walk page hold.
     const QByteArray secret = service::BatchQueryServer::makeSecret();
@@ -149,12 +169,23 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         spellings.append(fromUtf8(forms.ascii));
     Q_EMIT frameObserverChanged(
         {.secret = secret, .walkOrigin = m_server.origin(), .domains = spellings});
+}
+
+void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
+{
+    const QString path = QDir::toNativeSeparators(pages.path);
     for (const service::SkippedLine &line : pages.skipped) {
         m_record.append({.event = u"note"_s,
-            .domain = m_domain,
+            .domain = domain,
             .detail = u"%1 line %2 skipped (%3): %4"_s.arg(path)
                           .arg(line.number)
                           .arg(line.reason, line.text)});
+    }
+    if (pages.skippedCount > pages.skipped.size()) {
+        m_record.append({.event = u"note"_s,
+            .domain = domain,
+            .detail = u"%1: %2 more lines skipped"_s.arg(path).arg(
+                pages.skippedCount - pages.skipped.size())});
     }
 }
 
@@ -163,6 +194,7 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
     m_running = false;
     m_outcome = outcome;
     m_reason = ui::fromGbk(reason);
+    m_endTime = QDateTime::currentDateTimeUtc();
     m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = m_reason});
     if (!isBuiltIn()) {
         finishRun(m_remoteCounts);
@@ -194,9 +226,11 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
         .robots = fromUtf8(evidence.robots),
         .shownAddress = fromUtf8(evidence.shownAddress),
         .detail = fromUtf8(detail)});
-    Q_EMIT pageResult(result);
+    notePageResult(result);
 }
 
+// Once the run's last page has its result: the summary, the history's end of
+// the run (at the time it ended), and the word to whoever follows.
 void ProgramServices::finishRun(const proof::RunCounts &counts)
 {
     m_record.append({.event = u"summary"_s,
@@ -209,7 +243,16 @@ void ProgramServices::finishRun(const proof::RunCounts &counts)
                       .arg(counts.nofollow)
                       .arg(counts.notShown)
                       .arg(counts.unknown)});
+    m_history.endRun(
+        m_historyRun, {.time = m_endTime, .outcome = outcomeName(m_outcome), .reason = m_reason});
     Q_EMIT runEnded(m_domain, m_outcome, m_reason, counts);
+}
+
+void ProgramServices::notePageResult(const proof::PageResult &result)
+{
+    if (m_historyRun > 0)
+        m_history.addPage(m_historyRun, result);
+    Q_EMIT pageResult(result);
 }
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)

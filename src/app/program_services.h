@@ -1,19 +1,23 @@
 // The services a run uses in the program: the batch-query service (the
-// built-in one, or the remote host of the build) and the record of runs.
+// built-in one, or the remote host of the build), the record of runs and the
+// history.
 //
-// Every query page's result comes here (pageResult), goes to the record, and
-// once the last one has settled after a run's end, the summary follows
-// (runEnded). A built-in run's pages are observed in their frames; a remote
-// service's pages are known only as frames requested, their outcome unknown.
+// Every query page's result comes here (pageResult) and goes to the record
+// and the history; once the last one has settled after a run's end, the
+// summary follows (runEnded). A built-in run's pages are observed in their
+// frames; a remote service's pages are known only as frames requested,
+// their outcome unknown.
 #pragma once
 
 #include "app/frame.h"
 #include "browser/frame_observer.h"
+#include "history/history_store.h"
 #include "proof/page_outcome.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
 #include "service/page_results.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -30,6 +34,7 @@ public:
     explicit ProgramServices(std::string_view remoteHost,
         int millisecondsPerSecond = service::BatchQueryServer::realMillisecondsPerSecond,
         QObject *parent = nullptr);
+    ~ProgramServices() override;
 
     ui::BatchService batchQueryService() override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
@@ -38,13 +43,16 @@ public:
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
 
+    // What the last run started learned of one of its query pages: kept in
+    // the history, and passed on.
+    void notePageResult(const tarnel::proof::PageResult &result);
+
     const service::BatchQueryServer &server() const { return m_server; }
     const record::RunRecord &record() const { return m_record; }
-
-    ~ProgramServices() override;
+    history::HistoryStore &history() { return m_history; }
 
 Q_SIGNALS:
-    // A query page of the run has its result.
+    // A query page of the run has its result (some come after the run's end).
     void pageResult(const tarnel::proof::PageResult &result);
     // A run ended, and every page of it has its result.
     void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
@@ -55,6 +63,7 @@ Q_SIGNALS:
 
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
     void startPages(int upTo);
     void recordPageResult(const proof::PageResult &result);
@@ -63,6 +72,8 @@ private:
     QString m_remoteHost;
     service::BatchQueryServer m_server;
     record::RunRecord m_record;
+    history::HistoryStore m_history;
+    int m_historyRun = 0;
     bool m_running = false;
     // Of the last run started, until the next one.
     QString m_domain;
@@ -70,6 +81,7 @@ private:
     int m_frames = 0;
     ui::RunOutcome m_outcome = ui::RunOutcome::completed;
     QString m_reason;
+    QDateTime m_endTime;
     service::PageResults m_results;
     proof::RunCounts m_remoteCounts;
 };

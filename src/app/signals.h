@@ -8,8 +8,16 @@
 
 namespace tarnel::app {
 
+enum class TerminationRequest {
+    terminate, // SIGTERM
+    interrupt, // SIGINT, Ctrl+C
+};
+
+// The exit code that tells a caller the program ended on that signal: 128 + its number.
+int exitCodeAfter(TerminationRequest request);
+
 // From now on, a request to end calls `handler` from the event loop, as long
 // as `context` lives. Call once, after the QApplication is made.
-void onTerminationRequest(QObject *context, std::function<void()> handler);
+void onTerminationRequest(QObject *context, std::function<void(TerminationRequest)> handler);
 
 } // namespace tarnel::app

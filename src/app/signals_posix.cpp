@@ -16,17 +16,22 @@ namespace {
 
 int pipeEnds[2] = {-1, -1};
 
-extern "C" void noteSignal(int)
+extern "C" void noteSignal(int number)
 {
     const int saved = errno;
-    const char byte = 0;
+    const char byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(pipeEnds[1], &byte, 1);
     errno = saved;
 }
 
 } // namespace
 
-void onTerminationRequest(QObject *context, std::function<void()> handler)
+int exitCodeAfter(TerminationRequest request)
+{
+    return 128 + (request == TerminationRequest::interrupt ? SIGINT : SIGTERM);
+}
+
+void onTerminationRequest(QObject *context, std::function<void(TerminationRequest)> handler)
 {
     if (pipeEnds[0] >= 0 || ::pipe(pipeEnds) != 0)
         return;
@@ -38,9 +43,16 @@ void onTerminationRequest(QObject *context, std::function<void()> handler)
     auto *notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, context);
     QObject::connect(
         notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
+            // The first signal of a batch says what was asked.
             char bytes[16];
-            while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) { }
-            handler();
+            int first = -1;
+            while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+                if (first < 0)
+                    first = bytes[0];
+            }
+            if (first >= 0)
+                handler(first == SIGINT ? TerminationRequest::interrupt
+                                        : TerminationRequest::terminate);
         });
     struct sigaction action = {};
     action.sa_handler = noteSignal;

@@ -2,8 +2,15 @@
 // frame handles already; there is nothing more to catch.
 #include "app/signals.h"
 
+#include <csignal>
+
 namespace tarnel::app {
 
-void onTerminationRequest(QObject *, std::function<void()>) { }
+int exitCodeAfter(TerminationRequest request)
+{
+    return 128 + (request == TerminationRequest::interrupt ? SIGINT : SIGTERM);
+}
+
+void onTerminationRequest(QObject *, std::function<void(TerminationRequest)>) { }
 
 } // namespace tarnel::app

@@ -50,10 +50,19 @@ Engine::~Engine()
 
 WebPane *Engine::createPane(QWidget *parent)
 {
-    auto *pane = new WebPane(*this, parent);
+    auto *pane = new WebPane(*m_profile, popupOpener(), parent);
+    connect(pane->webPage(), &WebPage::frameRequested, this, &Engine::frameRequested);
     m_panes.removeAll(nullptr);
     m_panes.append(pane);
     return pane;
+}
+
+std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> Engine::popupOpener()
+{
+    return [engine = QPointer<Engine>(this)](
+               const std::shared_ptr<PaneMode> &mode, QWidget *anchor) -> QWebEnginePage * {
+        return engine ? engine->openPopup(mode, anchor) : nullptr;
+    };
 }
 
 ui::BrowserPaneFactory Engine::paneFactory()
@@ -88,7 +97,7 @@ QList<WebPage *> Engine::pages() const
     QList<WebPage *> pages;
     for (const QPointer<WebPane> &pane : m_panes) {
         if (pane && pane->webPage())
-            pages.append(static_cast<WebPage *>(pane->webPage()));
+            pages.append(pane->webPage());
     }
     for (const QPointer<PopupWindow> &popup : m_popups) {
         if (popup && popup->webPage())
@@ -104,7 +113,7 @@ QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget
         qCDebug(browserLog) << "pop-up refused:" << maxPopups << "are open";
         return nullptr;
     }
-    auto *popup = new PopupWindow(*this, mode, anchor);
+    auto *popup = new PopupWindow(*m_profile, popupOpener(), mode, anchor);
     popup->placeBesideAnchor(int(m_popups.size()));
     m_popups.append(popup);
     popup->show();

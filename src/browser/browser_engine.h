@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QWebEngineDownloadRequest;
@@ -57,10 +58,11 @@ Q_SIGNALS:
     void frameRequested(const QUrl &address, const QUrl &initiator);
 
 private:
-    friend class WebPage;
     // A shown pop-up window sharing `mode`, placed beside `anchor`; returns
     // its page, or nullptr while as many pop-ups as allowed are open.
     QWebEnginePage *openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor);
+    // openPopup() for the pages this engine makes; nothing once it has gone.
+    std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> popupOpener();
     void handleDownload(QWebEngineDownloadRequest *download);
     QList<WebPage *> pages() const;
 

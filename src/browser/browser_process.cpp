@@ -44,7 +44,11 @@ QStringList candidates(const char *variable, const QStringList &defaults)
 
 bool helperFound()
 {
+#ifdef Q_OS_WIN
+    const auto helper = QStringLiteral("/QtWebEngineProcess.exe");
+#else
     const auto helper = QStringLiteral("/QtWebEngineProcess");
+#endif
     const auto places = candidates("QTWEBENGINEPROCESS_PATH",
         {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + helper,
             QCoreApplication::applicationDirPath() + helper});

@@ -29,9 +29,6 @@ LoadWatch::LoadWatch(QWebEnginePage &page, Report report)
     connect(&m_timer, &QTimer::timeout, this, &LoadWatch::timedOut);
     connect(&page, &QWebEnginePage::loadingChanged, this, &LoadWatch::loadingChanged);
     connect(&page, &QWebEnginePage::urlChanged, this, &LoadWatch::urlChanged);
-    connect(&page, &QWebEnginePage::renderProcessTerminated, this,
-        [this](
-            QWebEnginePage::RenderProcessTerminationStatus status, int) { rendererEnded(status); });
 }
 
 void LoadWatch::watch(const QUrl &url)
@@ -100,9 +97,9 @@ void LoadWatch::loadingChanged(const QWebEngineLoadingInfo &info)
         report(outcome.failure, outcome.status);
 }
 
-void LoadWatch::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status)
+void LoadWatch::rendererEnded(bool normal)
 {
-    if (status == QWebEnginePage::NormalTerminationStatus)
+    if (normal)
         return;
     const ui::LoadFailure failure = m_rendererEndAs.value_or(ui::LoadFailure::crashed);
     m_rendererEndAs.reset();

@@ -41,11 +41,12 @@ public:
     // The next end of the renderer other than a normal exit is reported as
     // `reportAs` instead of `crashed`; none reports nothing.
     void expectRendererEnd(ui::LoadFailure reportAs) { m_rendererEndAs = reportAs; }
+    // The page's renderer ended; an orderly exit is no failure.
+    void rendererEnded(bool normal);
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void urlChanged(const QUrl &url);
-    void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     void timedOut();
     bool isWatched(const QUrl &url) const;
     // Queued; dropped when another address is written first.

@@ -1,7 +1,5 @@
 #include "browser/popup_window.h"
 
-#include "browser/web_page.h"
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,9 +18,11 @@ constexpr int stepBetweenPopups = 30;
 
 } // namespace
 
-PopupWindow::PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode, QWidget *anchor)
+PopupWindow::PopupWindow(QWebEngineProfile &profile, WebPage::OpenPopup openPopup,
+    std::shared_ptr<PaneMode> mode, QWidget *anchor)
     : QWebEngineView(static_cast<QWidget *>(nullptr))
-    , m_page(new WebPage(engine, std::move(mode), WebPage::Seen::shown, this))
+    , m_page(
+          new WebPage(profile, std::move(openPopup), std::move(mode), WebPage::Seen::shown, this))
     , m_anchor(anchor)
 {
     setAttribute(Qt::WA_DeleteOnClose);

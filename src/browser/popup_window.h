@@ -4,6 +4,7 @@
 #pragma once
 
 #include "browser/pane_mode.h"
+#include "browser/web_page.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -14,13 +15,12 @@
 
 namespace tarnel::browser {
 
-class Engine;
-class WebPage;
-
 class PopupWindow final : public QWebEngineView {
     Q_OBJECT
 public:
-    explicit PopupWindow(Engine &engine, std::shared_ptr<PaneMode> mode, QWidget *anchor);
+    // Its page is of `profile` and has its own pop-ups opened by `openPopup`.
+    explicit PopupWindow(QWebEngineProfile &profile, WebPage::OpenPopup openPopup,
+        std::shared_ptr<PaneMode> mode, QWidget *anchor);
 
     WebPage *webPage() const { return m_page; }
 

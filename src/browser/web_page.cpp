@@ -1,6 +1,5 @@
 #include "browser/web_page.h"
 
-#include "browser/browser_engine.h"
 #include "browser/browser_log.h"
 #include "browser/origin.h"
 #include "browser/page_dialogs.h"
@@ -42,9 +41,10 @@ QString downloadFolder()
 
 } // namespace
 
-WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObject *parent)
-    : QWebEnginePage(engine.profile(), parent)
-    , m_engine(engine)
+WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_ptr<PaneMode> mode,
+    Seen seen, QObject *parent)
+    : QWebEnginePage(&profile, parent)
+    , m_openPopup(std::move(openPopup))
     , m_mode(std::move(mode))
     , m_seen(seen)
     , m_scope(new dialogs::DialogScope(this))
@@ -64,14 +64,7 @@ WebPage::WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObj
     // The dialogs of a document end with it.
     connect(this, &QWebEnginePage::loadStarted, m_scope, &dialogs::DialogScope::end);
     connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
-    connect(this, &QWebEnginePage::renderProcessTerminated, this,
-        [this](RenderProcessTerminationStatus status, int exitCode) {
-            qCDebug(browserLog) << "renderer of" << url() << "ended, status" << status << "code"
-                                << exitCode;
-            // The address the program asked for, in a renderer of its own.
-            if (m_leaving && m_rendererEnd == RendererEnd::stuck)
-                QTimer::singleShot(0, this, [this] { load(m_leavingFor); });
-        });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::rendererTerminated);
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
@@ -93,6 +86,13 @@ void WebPage::logLoading(const QWebEngineLoadingInfo &info) const
                             << info.errorString();
         break;
     }
+}
+
+void WebPage::rendererTerminated(RenderProcessTerminationStatus status, int exitCode)
+{
+    qCDebug(browserLog) << "renderer of" << url() << "ended, status" << status << "code"
+                        << exitCode;
+    Q_EMIT rendererEnded(m_rendererEnd, status == NormalTerminationStatus);
 }
 
 WebPage::~WebPage()
@@ -141,7 +141,6 @@ bool WebPage::endRenderer(RendererEnd reason)
 void WebPage::expectRendererEnd(RendererEnd reason)
 {
     m_rendererEnd = reason;
-    Q_EMIT rendererEndExpected(reason);
     // Its dialogs go with its document.
     m_scope->end();
 }
@@ -186,7 +185,7 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
 QWebEnginePage *WebPage::createWindow(WebWindowType type)
 {
     Q_UNUSED(type)
-    return m_engine.openPopup(m_mode, anchorWindow());
+    return m_openPopup ? m_openPopup(m_mode, anchorWindow()) : nullptr;
 }
 
 QStringList WebPage::chooseFiles(

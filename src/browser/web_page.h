@@ -1,6 +1,6 @@
 // The page behind a pane or a pop-up: answers the page's questions (through
 // dialogs, or with the safe answer while silent), blocks the network while
-// offline and opens new windows as pop-ups of the same engine.
+// offline and has new windows opened as pop-ups by whoever made it.
 //
 // The pane's page is one the user cannot see: it gets no permission, no
 // certificate exception and no download. Every page may be stopped by the
@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAuthenticator;
@@ -21,8 +22,6 @@ class QWebEngineLoadingInfo;
 class QWebEngineDownloadRequest;
 
 namespace tarnel::browser {
-
-class Engine;
 
 namespace dialogs {
 class DialogScope;
@@ -36,12 +35,19 @@ public:
     // Why this program ended the page's renderer, if it did since the last load began.
     enum class RendererEnd { none, stuck, outOfMemory };
 
-    explicit WebPage(Engine &engine, std::shared_ptr<PaneMode> mode, Seen seen, QObject *parent);
+    // Opens a pop-up window sharing `mode`, placed beside `anchor`, and
+    // returns its page; nullptr when none may open now.
+    using OpenPopup
+        = std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &mode, QWidget *anchor)>;
+
+    explicit WebPage(QWebEngineProfile &profile, OpenPopup openPopup,
+        std::shared_ptr<PaneMode> mode, Seen seen, QObject *parent);
     ~WebPage() override;
 
     const std::shared_ptr<PaneMode> &mode() const { return m_mode; }
     bool silent() const { return m_mode->silent; }
     bool seenByUser() const { return m_seen == Seen::shown; }
+    const OpenPopup &popupOpener() const { return m_openPopup; }
     // The window that dialogs of this page are placed over; nullptr for a
     // page the user cannot see, whose dialogs stand on their own.
     QWidget *dialogParent() const;
@@ -67,8 +73,10 @@ public:
     void answerDownload(QWebEngineDownloadRequest *download);
 
 Q_SIGNALS:
-    // Emitted just before this program ends the page's renderer.
-    void rendererEndExpected(tarnel::browser::WebPage::RendererEnd reason);
+    // The page's renderer ended, for `reason` when this program ended it;
+    // `normal` for an orderly exit. The one place that hears of it from the
+    // engine is this page, which logs it first.
+    void rendererEnded(tarnel::browser::WebPage::RendererEnd reason, bool normal);
     void frameRequested(const QUrl &address, const QUrl &initiator);
 
 protected:
@@ -82,6 +90,7 @@ protected:
 
 private:
     void logLoading(const QWebEngineLoadingInfo &info) const;
+    void rendererTerminated(RenderProcessTerminationStatus status, int exitCode);
     // Calls `ask` with a dialog context, unless the page gets the safe answer
     // without asking; returns whether it asked and the page is still there.
     template <typename Ask> bool ask(const QUrl &origin, Ask &&ask);
@@ -90,7 +99,7 @@ private:
     void answerCertificateError(const QWebEngineCertificateError &error);
     void answerPermission(const QUrl &origin, Feature feature);
 
-    Engine &m_engine;
+    OpenPopup m_openPopup;
     std::shared_ptr<PaneMode> m_mode;
     Seen m_seen;
     QPointer<QWidget> m_anchor;

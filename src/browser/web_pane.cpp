@@ -1,11 +1,10 @@
 #include "browser/web_pane.h"
 
-#include "browser/browser_engine.h"
 #include "browser/load_watch.h"
 #include "browser/pane_mode.h"
-#include "browser/web_page.h"
 
 #include <QChildEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -40,30 +39,45 @@ QString withStrayPercentsEscaped(const QString &text)
 
 } // namespace
 
-WebPane::WebPane(Engine &engine, QWidget *parent)
+WebPane::WebPane(QWebEngineProfile &profile, WebPage::OpenPopup openPopup, QWidget *parent)
     : QWebEngineView(parent)
     , m_mode(std::make_shared<PaneMode>())
 {
-    m_page = new WebPage(engine, m_mode, WebPage::Seen::hidden, this);
+    m_page = new WebPage(profile, std::move(openPopup), m_mode, WebPage::Seen::hidden, this);
     setPage(m_page);
     m_loadWatch = new LoadWatch(*m_page,
         [this](ui::LoadFailure failure, int status) { reportLoadFailure(failure, status); });
-    connect(m_page, &WebPage::frameRequested, &engine, &Engine::frameRequested);
+    connect(m_page, &WebPage::rendererEnded, this, &WebPane::rendererEnded);
     setFocusPolicy(Qt::NoFocus);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &text) {
         m_statusText = text;
         Q_EMIT statusTextChanged(text);
     });
-    // A renderer this program ends says why; one ended on the way to a new
-    // address says nothing, and that address loads again, watched anew.
-    connect(m_page, &WebPage::rendererEndExpected, this, [this](WebPage::RendererEnd reason) {
-        expectRendererEnd(reason == WebPage::RendererEnd::outOfMemory ? ui::LoadFailure::outOfMemory
-                                                                      : ui::LoadFailure::none);
-    });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        if (m_page && m_page->rendererEnd() == WebPage::RendererEnd::stuck && m_loadWatch)
-            m_loadWatch->watch(urlFromText(m_writtenAddress));
-    });
+}
+
+void WebPane::rendererEnded(WebPage::RendererEnd reason, bool normal)
+{
+    if (!m_loadWatch)
+        return;
+    switch (reason) {
+    case WebPage::RendererEnd::stuck: {
+        // Ended on the way to a new address: nothing to report, and that
+        // address loads again in a renderer of its own, watched anew.
+        const QUrl url = urlFromText(m_writtenAddress);
+        m_loadWatch->watch(url);
+        QTimer::singleShot(0, m_page, [page = m_page, url] {
+            if (page)
+                page->load(url);
+        });
+        return;
+    }
+    case WebPage::RendererEnd::outOfMemory:
+        m_loadWatch->expectRendererEnd(ui::LoadFailure::outOfMemory);
+        break;
+    case WebPage::RendererEnd::none:
+        break;
+    }
+    m_loadWatch->rendererEnded(normal);
 }
 
 WebPane::~WebPane() = default;
@@ -168,7 +182,7 @@ QString WebPane::caption() const
     return m_page ? m_page->title() : QString();
 }
 
-QWebEnginePage *WebPane::webPage() const
+WebPage *WebPane::webPage() const
 {
     return m_page;
 }

@@ -3,6 +3,7 @@
 // itself through the service by script, at full speed even while hidden.
 #pragma once
 
+#include "browser/web_page.h"
 #include "ui/browser_pane.h"
 
 #include <QPointer>
@@ -13,26 +14,25 @@
 
 namespace tarnel::browser {
 
-class Engine;
 class LoadWatch;
-class WebPage;
 struct PaneMode;
 
 class WebPane final : public QWebEngineView, public ui::BrowserPane {
     Q_OBJECT
-    Q_PROPERTY(int FontSize READ fontSize WRITE setFontSize)
-    Q_PROPERTY(bool Offline READ offline WRITE setOffline)
-    Q_PROPERTY(bool Silent READ silent WRITE setSilent)
+    Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize)
+    Q_PROPERTY(bool offline READ offline WRITE setOffline)
+    Q_PROPERTY(bool silent READ silent WRITE setSilent)
     Q_PROPERTY(QString address READ address WRITE setAddress)
-    Q_PROPERTY(QString StatusText READ statusText NOTIFY statusTextChanged)
-    Q_PROPERTY(QString Caption READ caption)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QString caption READ caption)
 public:
     static constexpr int smallestFontSize = 0;
     static constexpr int normalFontSize = 2;
     static constexpr int largestFontSize = 4;
 
-    // Panes come from Engine::createPane(), which keeps track of them.
-    explicit WebPane(Engine &engine, QWidget *parent);
+    // A pane of `profile`, whose page has its pop-ups opened by `openPopup`.
+    // Engine::createPane() makes them and keeps track of them.
+    explicit WebPane(QWebEngineProfile &profile, WebPage::OpenPopup openPopup, QWidget *parent);
     ~WebPane() override;
 
     QWidget *widget() override { return this; }
@@ -66,8 +66,10 @@ public:
     QString statusText() const override { return m_statusText; }
     QString caption() const override;
 
-    // The page shown, or nullptr once the engine has gone.
-    QWebEnginePage *webPage() const;
+    // The page shown, or nullptr once it has been released.
+    WebPage *webPage() const;
+    // The profile is going away: the page goes first, and the pane stays inert.
+    void releasePage();
     // The address text as a request: the text as it stands, scheme added when absent.
     static QUrl urlFromText(const QString &text);
     static qreal zoomFactorFor(int step);
@@ -79,9 +81,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    friend class Engine;
-    // The engine is going away: the page goes first, and the pane stays inert.
-    void releasePage();
+    void rendererEnded(WebPage::RendererEnd reason, bool normal);
 
     std::shared_ptr<PaneMode> m_mode;
     QPointer<WebPage> m_page;

@@ -1,10 +1,14 @@
 #include "record/run_record.h"
 
+#include "record/record_file.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
 
 namespace tarnel::record {
 
@@ -12,13 +16,25 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QStringList header = {u"time"_s, u"event"_s, u"domain"_s, u"page"_s, u"address"_s,
-    u"outcome"_s, u"link"_s, u"rel"_s, u"robots"_s, u"shown address"_s, u"detail"_s};
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+}
 
 QString csvField(QString field)
 {
-    static const QString formulaStarts = u"=+-@\t\r"_s;
-    if (!field.isEmpty() && formulaStarts.contains(field.front()))
+    for (QChar &c : field) {
+        if (isControl(c))
+            c = QChar::ReplacementCharacter;
+    }
+    // Spreadsheets skip blanks before a formula's sign.
+    static const QString formulaStarts = u"=+-@"_s;
+    qsizetype first = 0;
+    while (first < field.size() && field.at(first).isSpace())
+        ++first;
+    const bool formula = first < field.size() && formulaStarts.contains(field.at(first));
+    if (formula || field.startsWith(u'\t') || field.startsWith(u'\r'))
         field.prepend(u'\'');
     if (field.contains(u'"') || field.contains(u',') || field.contains(u'\n')
         || field.contains(u'\r')) {
@@ -28,14 +44,29 @@ QString csvField(QString field)
     return field;
 }
 
-// Local time with its offset from UTC, e.g. 2024-05-01T09:30:00+08:00.
-QString now()
-{
-    const QDateTime local = QDateTime::currentDateTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
-}
-
 } // namespace
+
+// The record's file on a thread of its own; queued calls are its queue.
+class RecordWorker final : public QObject {
+public:
+    RecordWorker(const QString &path, qint64 capBytes)
+        : m_file(path, capBytes)
+    {
+    }
+
+    void append(const QDateTime &time, const Entry &entry)
+    {
+        if (!m_abandoned)
+            m_file.append(time, entry);
+    }
+    // At an end that cannot wait any longer: the lines still queued are dropped.
+    void abandon() { m_abandoned = true; }
+    const RecordFile &file() const { return m_file; }
+
+private:
+    RecordFile m_file;
+    std::atomic<bool> m_abandoned = false;
+};
 
 QByteArray csvLine(const QStringList &fields)
 {
@@ -52,93 +83,73 @@ RunRecord::RunRecord(QString path, qint64 capBytes)
 {
 }
 
-QString RunRecord::defaultPath()
+RunRecord::~RunRecord()
 {
-    // Qt 6.4 knows no state location; this is the XDG rule for it.
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + u"/.local/state"_s;
-    return state + u"/tarnel/runs.csv"_s;
+    if (!m_thread)
+        return;
+    QThread *thread = m_thread.get();
+    QMetaObject::invokeMethod(
+        m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    if (!thread->wait(QDeadlineTimer(drainBoundMs))) {
+        m_worker->abandon();
+        if (!thread->wait(QDeadlineTimer(RecordFile::lockWaitMs + 500))) {
+            // Stuck in the file system: left to end with the process.
+            qWarning("tarnel: the run record's last lines could not be written in time.");
+            (void)m_thread.release();
+            return;
+        }
+    }
+    delete m_worker;
+}
+
+void RunRecord::startWorker()
+{
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(u"run record"_s);
+    m_worker = new RecordWorker(m_path, m_capBytes);
+    m_worker->moveToThread(m_thread.get());
+    m_thread->start(QThread::LowPriority);
 }
 
 void RunRecord::append(const Entry &entry)
 {
-    const QString page = entry.page > 0 ? QString::number(entry.page) : QString();
-    write(csvLine({now(), entry.event, entry.domain, page, entry.address, entry.outcome, entry.link,
-        entry.rel, entry.robots, entry.shownAddress, entry.detail}));
+    if (!m_thread)
+        startWorker();
+    RecordWorker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, time = QDateTime::currentDateTime(), entry] { worker->append(time, entry); },
+        Qt::QueuedConnection);
 }
 
-QByteArray RunRecord::headerLine()
+bool RunRecord::drain(int timeoutMs) const
 {
-    return "\xEF\xBB\xBF" + csvLine(header);
-}
-
-// A file begun with other columns is kept as it is, under a name of its own,
-// and a new one begun: a spreadsheet would misread lines of both kinds.
-bool RunRecord::setAsideOtherColumns()
-{
-    QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+    if (!m_thread)
         return true;
-    const QByteArray expected = headerLine();
-    const bool same = file.read(expected.size()) == expected;
-    file.close();
-    if (same)
-        return true;
-    QString aside = m_path + u".old"_s;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = m_path + u".old."_s + QString::number(n);
-    if (!QFile::rename(m_path, aside)) {
-        warn(u"cannot move its older columns to %1"_s.arg(aside));
-        return false;
-    }
-    return true;
+    // The semaphore outlives a wait that gives up before the worker gets here.
+    auto written = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        m_worker, [written] { written->release(); }, Qt::QueuedConnection);
+    return written->tryAcquire(1, timeoutMs);
 }
 
-bool RunRecord::write(const QByteArray &line)
+bool RunRecord::failed() const
 {
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        warn(u"cannot make its folder"_s);
-        return false;
-    }
-    if (!m_columnsChecked) {
-        if (!setAsideOtherColumns())
-            return false;
-        m_columnsChecked = true;
-    }
-    if (info.exists() && info.size() > 0 && info.size() + line.size() > m_capBytes) {
-        const QString old = m_path + u".1"_s;
-        QFile::remove(old);
-        if (!QFile::rename(m_path, old)) {
-            warn(u"cannot move it to %1"_s.arg(old));
-            return false;
-        }
-    }
-
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        warn(file.errorString());
-        return false;
-    }
-    QByteArray bytes;
-    if (file.size() == 0)
-        bytes = headerLine();
-    bytes += line;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        warn(file.errorString());
-        return false;
-    }
-    return true;
+    return m_worker && m_worker->file().failed();
 }
 
-void RunRecord::warn(const QString &why)
+QString RunRecord::defaultPath()
 {
-    if (m_warned)
-        return;
-    m_warned = true;
-    qWarning().noquote() << u"tarnel: the run record %1 cannot be written (%2); runs go on "
-                            u"without it."_s.arg(QDir::toNativeSeparators(m_path), why);
+    // Qt 6.4 knows no state location; this is the XDG rule for it. Without a
+    // home there is no place: not the file system's root.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || QDir::isRelativePath(home))
+            return {};
+        state = home + u"/.local/state"_s;
+    }
+    return QDir::cleanPath(state + u"/tarnel/runs.csv"_s);
 }
 
 } // namespace tarnel::record

@@ -2,15 +2,18 @@
 // CSV file that a spreadsheet opens directly (UTF-8 with a byte order mark,
 // RFC 4180 quoting, a header row, CRLF line ends).
 //
-// Every line is appended and closed on its own, so a crash loses at most the
-// line being written. A file that would grow past the cap is moved to
-// <path>.1 (replacing the one there) and a new one is begun. A record that
-// cannot be written stops nothing: it warns once on stderr. A file found
-// with other columns (an earlier version's) is moved to <path>.old first.
+// append() only queues the line, with the time it was called: the file work
+// happens on a worker thread of the record's own (record_file.h), so that a
+// slow disk never holds up a tick or the window. At the end the queue is
+// written out, for at most drainBoundMs.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QThread;
 
 namespace tarnel::record {
 
@@ -30,35 +33,47 @@ struct Entry {
     QString detail = {};
 };
 
+class RecordFile;
+class RecordWorker;
+
 class RunRecord final {
 public:
     static constexpr qint64 defaultCapBytes = 4 * 1024 * 1024;
+    static constexpr int drainBoundMs = 2000;
 
+    // An empty `path`: no place for the record (see defaultPath()).
     explicit RunRecord(QString path, qint64 capBytes = defaultCapBytes);
+    ~RunRecord();
+    RunRecord(const RunRecord &) = delete;
+    RunRecord &operator=(const RunRecord &) = delete;
 
+    // Never waits for the file.
     void append(const Entry &entry);
+    // Waits until every line appended so far is written, for at most
+    // `timeoutMs`; false when that was not long enough.
+    bool drain(int timeoutMs = drainBoundMs) const;
 
     const QString &path() const { return m_path; }
     // True once a line could not be written (and the warning was given).
-    bool failed() const { return m_warned; }
+    bool failed() const;
 
-    // $XDG_STATE_HOME/tarnel/runs.csv, by default ~/.local/state/tarnel/runs.csv.
+    // $XDG_STATE_HOME/tarnel/runs.csv, by default ~/.local/state/tarnel/runs.csv;
+    // empty when neither is set to an absolute folder.
     static QString defaultPath();
 
 private:
-    static QByteArray headerLine();
-    bool setAsideOtherColumns();
-    bool write(const QByteArray &line);
-    void warn(const QString &why);
+    void startWorker();
 
     QString m_path;
     qint64 m_capBytes;
-    bool m_warned = false;
-    bool m_columnsChecked = false;
+    std::unique_ptr<QThread> m_thread;
+    RecordWorker *m_worker = nullptr; // lives in m_thread
 };
 
 // One CSV line, CRLF included. A field that a spreadsheet would take for a
-// formula (it starts with = + - @ or a tab) is kept as text by a leading "'".
+// formula (it starts with = + - @, blanks before them or not, or a tab) is
+// kept as text by a leading "'". Control characters other than tab and line
+// breaks (a NUL, say) are replaced by U+FFFD.
 QByteArray csvLine(const QStringList &fields);
 
 } // namespace tarnel::record

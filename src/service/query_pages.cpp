@@ -38,8 +38,7 @@ QString hostName(const QString &domain)
 
 QString parts(const QUrl &url)
 {
-    return url.host() + u' ' + url.path(QUrl::FullyEncoded) + u' ' + url.query(QUrl::FullyEncoded)
-        + u' ' + url.fragment(QUrl::FullyEncoded);
+    return url.host() + u' ' + url.path(QUrl::FullyEncoded) + u' ' + url.query(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -65,9 +64,12 @@ std::optional<QueryPageTemplate> QueryPageTemplate::parse(const QString &text, Q
         return refuse(u"not http or https"_s);
     if (url.host().isEmpty())
         return refuse(u"cannot be parsed"_s);
+    // The fragment stays in the browser: a query site never learns the domain.
+    if (url.fragment(QUrl::FullyEncoded).contains(marker))
+        return refuse(u"{domain} after '#' never reaches the site"_s);
     // In the user name, the password or the port the domain has no place.
     if (parts(url).count(marker) != places)
-        return refuse(u"{domain} outside the host, path, query and fragment"_s);
+        return refuse(u"{domain} outside the host, path and query"_s);
 
     QueryPageTemplate parsed;
     parsed.m_text = text;
@@ -105,9 +107,6 @@ std::optional<QUrl> QueryPageTemplate::expand(const QString &domain) const
     const QString query = m_url.query(QUrl::FullyEncoded);
     if (query.contains(marker))
         url.setQuery(QString(query).replace(marker, escaped), QUrl::StrictMode);
-    const QString fragment = m_url.fragment(QUrl::FullyEncoded);
-    if (fragment.contains(marker))
-        url.setFragment(QString(fragment).replace(marker, escaped), QUrl::StrictMode);
 
     if (!url.isValid())
         return std::nullopt;
@@ -144,30 +143,58 @@ QueryPageList parseQueryPages(const QByteArray &text)
 {
     QueryPageList list;
     list.readable = true;
-    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    const QList<QByteArray> lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i).trimmed();
+        if (lines.at(i).size() > longestQueryLineBytes) {
+            list.readable = false;
+            list.problem
+                = u"line %1 is longer than %2 bytes"_s.arg(i + 1).arg(longestQueryLineBytes);
+            list.templates.clear();
+            list.skipped.clear();
+            list.skippedCount = 0;
+            return list;
+        }
+        QString line = QString::fromUtf8(lines.at(i)).trimmed();
         if (i == 0 && line.startsWith(QChar(0xFEFF)))
             line = line.mid(1).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         QString why;
-        if (auto page = QueryPageTemplate::parse(line, &why))
+        if (auto page = QueryPageTemplate::parse(line, &why)) {
             list.templates.append(std::move(*page));
-        else
+            continue;
+        }
+        if (list.skipped.size() < skippedLinesKept)
             list.skipped.append({.number = int(i + 1), .text = line, .reason = why});
+        ++list.skippedCount;
     }
     return list;
 }
 
 QueryPageList loadQueryPages(const QString &path)
 {
+    const auto unreadable = [&path](const QString &problem) {
+        QueryPageList list;
+        list.path = path;
+        list.problem = problem;
+        return list;
+    };
+    // Not a device, a pipe or a folder: those may never end, or never answer.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return unreadable(u"it does not exist"_s);
+    if (!info.isFile())
+        return unreadable(u"it is not a regular file"_s);
     QFile file(path);
-    QueryPageList list;
-    if (file.open(QIODevice::ReadOnly))
-        list = parseQueryPages(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    const QByteArray text = file.read(largestQueryListBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    if (text.size() > largestQueryListBytes)
+        return unreadable(u"it is larger than %1 bytes"_s.arg(largestQueryListBytes));
+    QueryPageList list = parseQueryPages(text);
     list.path = path;
-    list.readable = file.isOpen() && file.error() == QFileDevice::NoError;
     return list;
 }
 

@@ -15,9 +15,9 @@
 
 namespace tarnel::service {
 
-// One template. The domain may go in the host, the path, the query or the
-// fragment, and is encoded for the part it lands in, so that no domain can
-// reach beyond that part.
+// One template. The domain may go in the host, the path or the query, and is
+// encoded for the part it lands in, so that no domain can reach beyond that
+// part. After '#' it would never reach the site, so such a line is refused.
 class QueryPageTemplate final {
 public:
     // nullopt, with the reason in `why`, when the text is no usable template.
@@ -43,11 +43,20 @@ struct SkippedLine {
     QString reason;
 };
 
+// A list is a short text file: one past these is refused whole, so that no
+// file (a symlink to /dev/zero, a line of megabytes) holds up a run's start.
+inline constexpr qint64 largestQueryListBytes = 256 * 1024;
+inline constexpr qsizetype longestQueryLineBytes = 4096;
+// Skipped lines kept with their reasons; the rest are only counted.
+inline constexpr qsizetype skippedLinesKept = 100;
+
 struct QueryPageList {
     QString path; // where it was read from
     bool readable = false;
+    QString problem; // why it is not readable, when it is not
     QList<QueryPageTemplate> templates;
-    QList<SkippedLine> skipped;
+    QList<SkippedLine> skipped; // the first skippedLinesKept
+    qsizetype skippedCount = 0; // all of them
 
     bool usable() const { return readable && !templates.isEmpty(); }
     // `count` addresses for `domain`, the templates taken in order and from
@@ -58,8 +67,11 @@ struct QueryPageList {
     QStringList unusableFor(const QString &domain) const;
 };
 
-// Reads the list's text (UTF-8).
+// Reads the list's text (UTF-8). A line longer than longestQueryLineBytes
+// makes the whole list unreadable.
 QueryPageList parseQueryPages(const QByteArray &text);
+// Reads a regular file of at most largestQueryListBytes; anything else is
+// not readable.
 QueryPageList loadQueryPages(const QString &path);
 
 // The list in effect now: the user's own when it exists, else the copy next

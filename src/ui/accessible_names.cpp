@@ -34,15 +34,15 @@ void nameForAssistiveTechnology(const WindowDefinition &definition, const Contro
         auto *widget = control != nullptr ? control->widget() : nullptr;
         if (widget == nullptr)
             continue;
-        switch (entry.kind) {
-        case Kind::PicBox:
+        switch (entry.kind()) {
+        case Kind::picBox:
             widget->setAccessibleName(QStringLiteral("横幅广告"));
             widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));
             break;
-        case Kind::CheckBox:
+        case Kind::checkBox:
             widget->setAccessibleName(captionOf(find, entry.name));
             break;
-        case Kind::HtmlViewer:
+        case Kind::htmlViewer:
             widget->setAccessibleName(QStringLiteral("后台浏览器"));
             break;
         default:

@@ -1,7 +1,7 @@
 // Names of the window's controls for assistive technology.
 #pragma once
 
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/window_definition.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The `left button pressed` event of every control that has a window.
 #pragma once
 
-#include "ui/control.h"
+#include "ui/controls/control.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,7 +1,6 @@
 // The main window's own top-level widget.
 #pragma once
 
-#include "ui/control.h"
 #include "ui/window_definition.h"
 
 #include <QWidget>
@@ -37,8 +36,5 @@ private:
 QPoint centredOrigin(QSize screen, QSize outer);
 
 inline constexpr QSize minimumClientSize{432, 336};
-
-std::unique_ptr<Control> makeWindowControl(
-    const ControlDefinition &definition, MainWindowWidget &widget, EventSink &events);
 
 } // namespace tarnel::ui

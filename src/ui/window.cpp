@@ -13,26 +13,26 @@ namespace {
 std::unique_ptr<Control> makeControl(const ControlDefinition &definition, QWidget *parent,
     EventSink &events, const BrowserPaneFactory &createPane)
 {
-    switch (definition.kind) {
-    case Kind::Label:
+    switch (definition.kind()) {
+    case Kind::label:
         return makeLabel(definition, parent, events);
-    case Kind::EditBox:
+    case Kind::editBox:
         return makeEditBox(definition, parent, events);
-    case Kind::PicBox:
+    case Kind::picBox:
         return makePicBox(definition, parent, events);
-    case Kind::GroupBox:
+    case Kind::groupBox:
         return makeGroupBox(definition, parent, events);
-    case Kind::Button:
+    case Kind::button:
         return makeButton(definition, parent, events);
-    case Kind::CheckBox:
+    case Kind::checkBox:
         return makeCheckBox(definition, parent, events);
-    case Kind::ProcessBar:
+    case Kind::processBar:
         return makeProcessBar(definition, parent, events);
-    case Kind::HyperLinker:
+    case Kind::hyperLinker:
         return makeHyperLinker(definition, parent, events);
-    case Kind::Timer:
+    case Kind::timer:
         return makeTimer(definition, parent, events);
-    case Kind::HtmlViewer:
+    case Kind::htmlViewer:
         return makeHtmlViewer(definition, createPane ? createPane(parent) : nullptr, events);
     case Kind::window:
         break;
@@ -45,7 +45,7 @@ void applyFlags(QWidget &widget, const ControlDefinition &definition)
     widget.setGeometry(
         definition.rect.left, definition.rect.top, definition.rect.width, definition.rect.height);
     widget.setEnabled(!definition.disabled);
-    if (!canTakeFocus(definition.kind))
+    if (!canTakeFocus(definition.kind()))
         widget.setFocusPolicy(Qt::NoFocus);
     else
         widget.setFocusPolicy(definition.tabStop ? Qt::StrongFocus : Qt::ClickFocus);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/browser_pane.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/window_definition.h"
 
 #include <QWidget>

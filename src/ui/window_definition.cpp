@@ -27,7 +27,6 @@ WindowDefinition buildDefinition()
 {
     return {
         {.name = mainWindow,
-            .kind = Kind::window,
             .rect = {50, 50, 442, 373},
             .bindings = {{createdKey, HandlerId::startUp}},
             .properties = WindowProperties{.caption = "Tarnel外链添加助手",
@@ -38,7 +37,6 @@ WindowDefinition buildDefinition()
                 .movable = true,
                 .shownInTaskBar = true}},
         {.name = 标签3,
-            .kind = Kind::Label,
             .rect = {8, 144, 424, 48},
             .properties = LabelProperties{.caption
                 = "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
@@ -47,7 +45,6 @@ WindowDefinition buildDefinition()
                 .wordWrap = true,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 编辑框2,
-            .kind = Kind::EditBox,
             .rect = {64, 224, 64, 24},
             .tabStop = true,
             .properties = EditBoxProperties{.content = "15",
@@ -56,12 +53,10 @@ WindowDefinition buildDefinition()
                 .hideSelection = true},
             .labelledBy = 选择框1},
         {.name = 图片框1,
-            .kind = Kind::PicBox,
             .rect = {5, 8, 424, 128},
             .bindings = {{leftButtonPressedKey, HandlerId::bannerPress}},
             .properties = PicBoxProperties{.displayMode = 1}},
         {.name = 选择框1,
-            .kind = Kind::CheckBox,
             .rect = {8, 224, 288, 24},
             .tabStop = true,
             .bindings = {{clickKey, HandlerId::speedBoxClick}},
@@ -69,7 +64,6 @@ WindowDefinition buildDefinition()
             = CheckBoxProperties{.caption = "速度：            秒 (请填写15~30之间的数字)",
                 .checked = true}},
         {.name = 超级链接框1,
-            .kind = Kind::HyperLinker,
             .parent = 分组框1,
             .rect = {17, 16, 46, 24},
             .properties = HyperLinkerProperties{.caption = "Tarnel软件",
@@ -79,37 +73,31 @@ WindowDefinition buildDefinition()
                 .hoverColour = {49, 106, 197},
                 .font = hyperlinkFont}},
         {.name = 标签2,
-            .kind = Kind::Label,
             .parent = 分组框1,
             .rect = {320, 16, 80, 24},
             .disabled = true,
-            .properties = LabelProperties{.caption = Text(batch_query::noPage),
+            .properties = LabelProperties{.caption = batch_query::noPage,
                 .horizontalAlignment = HorizontalAlignment::right,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 进度条1,
-            .kind = Kind::ProcessBar,
             .parent = 分组框1,
             .rect = {17, 40, 382, 24},
             .properties
             = ProcessBarProperties{.border = 3, .smooth = true, .maximum = batch_query::pageCount}},
         {.name = 分组框1,
-            .kind = Kind::GroupBox,
             .rect = {10, 256, 416, 80},
             .properties = GroupBoxProperties{.caption = "进度"}},
         {.name = 按钮1,
-            .kind = Kind::Button,
             .rect = {384, 192, 48, 24},
             .tabStop = true,
             .bindings = {{clickKey, HandlerId::runController}},
             .properties = ButtonProperties{.caption = "开始"}},
         {.name = 标签1,
-            .kind = Kind::Label,
             .rect = {8, 192, 80, 24},
             .disabled = true,
             .properties = LabelProperties{.caption = "网址：http://",
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 编辑框1,
-            .kind = Kind::EditBox,
             .rect = {88, 192, 280, 24},
             .tabStop = true,
             .properties = EditBoxProperties{.contentSource = ContentSource::makersDomain,
@@ -118,24 +106,17 @@ WindowDefinition buildDefinition()
                 .hideSelection = true},
             .labelledBy = 标签1},
         {.name = 超文本浏览框1,
-            .kind = Kind::HtmlViewer,
             .rect = {0, 0, 0, 0},
             .tabStop = true,
             .bindings = {{loadFailedKey, HandlerId::loadFailure}},
             .properties = HtmlViewerProperties{}},
         {.name = 时钟2,
-            .kind = Kind::Timer,
             .rect = {0, 0, 32, 32},
             .visible = false,
             .bindings = {{tickKey, HandlerId::progressTicker}},
             .properties = TimerProperties{}},
     };
 }
-
-// The kind that each alternative of Properties belongs to, in variant order.
-constexpr std::array<Kind, std::variant_size_v<Properties>> kindOfProperties{Kind::window,
-    Kind::EditBox, Kind::PicBox, Kind::GroupBox, Kind::Label, Kind::Button, Kind::CheckBox,
-    Kind::ProcessBar, Kind::HyperLinker, Kind::Timer, Kind::HtmlViewer};
 
 } // namespace
 
@@ -147,7 +128,7 @@ const WindowDefinition &mainWindowDefinition()
 
 bool isReadable(const WindowDefinition &definition)
 {
-    if (definition.empty() || definition.front().kind != Kind::window
+    if (definition.empty() || definition.front().kind() != Kind::window
         || !definition.front().name.empty())
         return false;
     std::set<std::string_view> names;
@@ -156,19 +137,17 @@ bool isReadable(const WindowDefinition &definition)
             return false;
     }
     for (const auto &entry : definition) {
-        if (kindOfProperties[entry.properties.index()] != entry.kind)
-            return false;
-        if (entry.kind == Kind::window)
+        if (entry.kind() == Kind::window)
             continue;
         if (entry.parent.empty())
             continue;
         const auto parent = std::find_if(definition.begin(), definition.end(),
             [&](const ControlDefinition &other) { return other.name == entry.parent; });
-        if (parent == definition.end() || parent->kind != Kind::GroupBox)
+        if (parent == definition.end() || parent->kind() != Kind::groupBox)
             return false;
     }
     return std::count_if(definition.begin(), definition.end(), [](const ControlDefinition &entry) {
-        return entry.kind == Kind::window;
+        return entry.kind() == Kind::window;
     }) == 1;
 }
 
@@ -194,7 +173,7 @@ bool canTakeFocus(Kind kind)
 {
     // The browser pane is 0x0 and unseen: keys typed into it would vanish, or
     // drive the service page behind the user's back.
-    return kind == Kind::EditBox || kind == Kind::Button || kind == Kind::CheckBox;
+    return kind == Kind::editBox || kind == Kind::button || kind == Kind::checkBox;
 }
 
 std::vector<std::size_t> tabOrder(const WindowDefinition &definition)
@@ -202,7 +181,7 @@ std::vector<std::size_t> tabOrder(const WindowDefinition &definition)
     std::vector<std::size_t> order;
     for (std::size_t i = definition.size(); i-- > 1;) {
         const auto &entry = definition[i];
-        if (entry.tabStop && canTakeFocus(entry.kind))
+        if (entry.tabStop && canTakeFocus(entry.kind()))
             order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(),

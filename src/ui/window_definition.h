@@ -1,5 +1,6 @@
 // The main window as data: the window and its controls in list order, with
-// kind, parent, rectangle, flags, bindings and the stored property values.
+// parent, rectangle, flags, bindings and the stored property values, whose
+// type gives the control its kind.
 // Texts are written here as UTF-8 and become GBK when the window is built.
 #pragma once
 
@@ -14,16 +15,16 @@ namespace tarnel::ui {
 
 enum class Kind {
     window,
-    EditBox,
-    PicBox,
-    GroupBox,
-    Label,
-    Button,
-    CheckBox,
-    ProcessBar,
-    HyperLinker,
-    Timer,
-    HtmlViewer,
+    editBox,
+    picBox,
+    groupBox,
+    label,
+    button,
+    checkBox,
+    processBar,
+    hyperLinker,
+    timer,
+    htmlViewer,
 };
 
 // The handlers that the definition can bind; the frame supplies them.
@@ -72,6 +73,7 @@ enum class HorizontalAlignment { left = 0, centre = 1, right = 2 };
 enum class VerticalAlignment { top = 0, centre = 1, bottom = 2 };
 
 struct WindowProperties {
+    static constexpr Kind kind = Kind::window;
     std::string_view caption = {};
     int border = 0; // 2: fixed frame
     bool controlBox = false, minimiseButton = false, maximiseButton = false;
@@ -86,6 +88,7 @@ struct WindowProperties {
 };
 
 struct LabelProperties {
+    static constexpr Kind kind = Kind::label;
     std::string_view caption = {};
     HorizontalAlignment horizontalAlignment = HorizontalAlignment::left;
     bool wordWrap = false;
@@ -100,6 +103,7 @@ struct LabelProperties {
 enum class ContentSource { stored, makersDomain };
 
 struct EditBoxProperties {
+    static constexpr Kind kind = Kind::editBox;
     ContentSource contentSource = ContentSource::stored;
     std::string_view content = {}; // used when contentSource is stored
     int border = 0; // 1: sunken client edge
@@ -110,6 +114,7 @@ struct EditBoxProperties {
 };
 
 struct PicBoxProperties {
+    static constexpr Kind kind = Kind::picBox;
     int border = 0;
     Colour backColour = std::nullopt;
     int displayMode = 0; // 1: stretched to the box
@@ -117,6 +122,7 @@ struct PicBoxProperties {
 };
 
 struct GroupBoxProperties {
+    static constexpr Kind kind = Kind::groupBox;
     std::string_view caption = {};
     Rgb textColour = {};
     Colour backColour = std::nullopt;
@@ -124,12 +130,14 @@ struct GroupBoxProperties {
 };
 
 struct ButtonProperties {
+    static constexpr Kind kind = Kind::button;
     std::string_view caption = {};
     bool defaultButton = false;
     Font font = std::nullopt;
 };
 
 struct CheckBoxProperties {
+    static constexpr Kind kind = Kind::checkBox;
     std::string_view caption = {};
     bool checked = false;
     Rgb textColour = {};
@@ -138,12 +146,14 @@ struct CheckBoxProperties {
 };
 
 struct ProcessBarProperties {
+    static constexpr Kind kind = Kind::processBar;
     int border = 0; // 3: thin sunken edge
     bool vertical = false, smooth = false;
     std::int32_t minimum = 0, maximum = 0, position = 0;
 };
 
 struct HyperLinkerProperties {
+    static constexpr Kind kind = Kind::hyperLinker;
     std::string_view caption = {};
     int linkKind = 0; // 0 e-mail, 1 web address
     std::string_view emailAddress = {};
@@ -154,10 +164,12 @@ struct HyperLinkerProperties {
 };
 
 struct TimerProperties {
+    static constexpr Kind kind = Kind::timer;
     std::int32_t period = 0;
 };
 
 struct HtmlViewerProperties {
+    static constexpr Kind kind = Kind::htmlViewer;
     std::int32_t fontSize = 2;
     bool offline = false;
     bool silent = false;
@@ -168,9 +180,14 @@ using Properties = std::variant<WindowProperties, EditBoxProperties, PicBoxPrope
     GroupBoxProperties, LabelProperties, ButtonProperties, CheckBoxProperties, ProcessBarProperties,
     HyperLinkerProperties, TimerProperties, HtmlViewerProperties>;
 
+// A control's kind is that of its properties.
+inline Kind kindOf(const Properties &properties)
+{
+    return std::visit([](const auto &alternative) { return alternative.kind; }, properties);
+}
+
 struct ControlDefinition {
     std::string_view name = {};
-    Kind kind = Kind::window;
     std::string_view parent = {}; // empty: the main window
     Rect rect = {};
     bool visible = true, disabled = false, tabStop = false;
@@ -179,6 +196,8 @@ struct ControlDefinition {
     Properties properties = {};
     // The control whose caption names this one for assistive technology.
     std::string_view labelledBy = {};
+
+    Kind kind() const { return kindOf(properties); }
 };
 
 // The main window first, then the controls in list order.
@@ -187,7 +206,7 @@ using WindowDefinition = std::vector<ControlDefinition>;
 const WindowDefinition &mainWindowDefinition();
 
 // A definition that the window can be built from: a window entry first,
-// unique control names, known parents, and properties matching each kind.
+// unique control names and known parents.
 bool isReadable(const WindowDefinition &definition);
 
 // Indices into the definition. Creation runs from the last control to the first.

@@ -27,6 +27,8 @@ struct SeenDialog {
     QString text = {};
     bool exposed = false; // really on the screen (mapped), not merely "visible"
     Qt::WindowModality modality = Qt::NonModal;
+    // Every text it shows is drawn as plain text, never as markup.
+    bool plainText = true;
     // For a message box:
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = {};
@@ -47,6 +49,15 @@ inline QString dialogText(QDialog *dialog)
     return texts.join(u'\n');
 }
 
+inline bool showsPlainText(QDialog *dialog)
+{
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+            return false;
+    }
+    return true;
+}
+
 inline bool isExposed(QDialog *dialog)
 {
     return dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed();
@@ -58,7 +69,8 @@ inline SeenDialog seenDialog(QDialog *dialog)
         .title = dialog->windowTitle(),
         .text = dialogText(dialog),
         .exposed = isExposed(dialog),
-        .modality = dialog->windowModality()};
+        .modality = dialog->windowModality(),
+        .plainText = showsPlainText(dialog)};
     if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();

@@ -5,7 +5,7 @@
 
 #include "contract/names.h"
 #include "support/stub_browser_pane.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/main_window.h"
 #include "ui/window.h"
 

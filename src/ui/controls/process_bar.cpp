@@ -1,5 +1,5 @@
 // Progress bar: stored bounds and position, each kept in [0, 32767].
-#include "ui/control.h"
+#include "ui/controls/control.h"
 
 #include <QProgressBar>
 

@@ -1,5 +1,5 @@
 // Timer: no window of its own; one precise platform timer while the period is above 0.
-#include "ui/control.h"
+#include "ui/controls/control.h"
 
 #include <QTimer>
 

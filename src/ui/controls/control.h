@@ -15,6 +15,7 @@
 namespace tarnel::ui {
 
 class BrowserPane;
+class MainWindowWidget;
 
 // Where controls raise their events; the frame decides whether they reach a handler.
 class EventSink {
@@ -57,6 +58,8 @@ private:
 QColor resolveColour(const Colour &colour, const QWidget *widget);
 QColor toQColor(const Rgb &rgb);
 
+std::unique_ptr<Control> makeWindowControl(
+    const ControlDefinition &, MainWindowWidget &widget, EventSink &);
 std::unique_ptr<Control> makeLabel(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makeEditBox(const ControlDefinition &, QWidget *parent, EventSink &);
 std::unique_ptr<Control> makePicBox(const ControlDefinition &, QWidget *parent, EventSink &);

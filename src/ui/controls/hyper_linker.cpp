@@ -3,7 +3,7 @@
 #include "contract/settings.h"
 #include "ui/accessibility.h"
 #include "ui/assets.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/fonts.h"
 #include "ui/gbk.h"
 

@@ -1,6 +1,6 @@
 // HtmlViewer: the browser pane seen through the contract; texts cross as GBK.
 #include "ui/browser_pane.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 #include "ui/gbk.h"
 
 namespace tarnel::ui {

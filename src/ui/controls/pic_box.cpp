@@ -1,7 +1,7 @@
 // Picture box: the banner, stretched over the whole box.
 #include "ui/accessibility.h"
 #include "ui/assets.h"
-#include "ui/control.h"
+#include "ui/controls/control.h"
 
 #include <QPainter>
 

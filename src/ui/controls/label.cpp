@@ -1,8 +1,7 @@
 // Label: a plain text window. A disabled label is drawn like an enabled one.
 #include "ui/accessibility.h"
-#include "ui/control.h"
+#include "ui/controls/captioned_control.h"
 #include "ui/fonts.h"
-#include "ui/gbk.h"
 
 #include <QPainter>
 
@@ -72,45 +71,27 @@ private:
     QString m_caption;
 };
 
-class LabelControl final : public Control {
+class LabelControl final : public CaptionedControl {
 public:
     LabelControl(const ControlDefinition &definition, QWidget *parent, EventSink &events)
-        : Control(definition.name, events)
+        : CaptionedControl(
+            definition.name, events, std::get<LabelProperties>(definition.properties).caption)
+        , m_widget(new LabelWidget(std::get<LabelProperties>(definition.properties), parent))
     {
-        const auto &properties = std::get<LabelProperties>(definition.properties);
-        m_widget = new LabelWidget(properties, parent);
         m_widget->setAccessibleDescription({});
-        setCaption(gbkFromUtf8(properties.caption));
+        showCaption();
     }
 
     QWidget *widget() const override { return m_widget; }
 
-    std::optional<Value> read(Property property) override
-    {
-        if (property == Property::caption)
-            return m_caption;
-        return Control::read(property);
-    }
-
-    bool write(Property property, const Value &value) override
-    {
-        const auto *text = std::get_if<Text>(&value);
-        if (property != Property::caption || text == nullptr)
-            return Control::write(property, value);
-        setCaption(*text);
-        return true;
-    }
-
 private:
-    void setCaption(const Text &caption)
+    void displayCaption(const QString &caption) override
     {
-        m_caption = caption;
         if (m_widget)
-            m_widget->setCaption(fromGbk(caption));
+            m_widget->setCaption(caption);
     }
 
     QPointer<LabelWidget> m_widget;
-    Text m_caption;
 };
 
 } // namespace

@@ -1,0 +1,112 @@
+#include "app/command_line_run.h"
+
+#include "app/domain_runner.h"
+#include "app/headless_window.h"
+#include "app/program_services.h"
+#include "app/run_options.h"
+#include "app/run_progress.h"
+#include "app/signals.h"
+#include "app/start_up.h"
+#include "app/terminal.h"
+#include "browser/browser_engine.h"
+#include "browser/browser_process.h"
+#include "browser/web_pane.h"
+#include "ui/window_definition.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tarnel::app {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int exitCodeNoEngine = 1;
+
+QtMessageHandler toolkitMessages = nullptr;
+
+// Without a display there is no OpenGL, which the engine reports at length
+// on every start; a command-line run's standard error is for its progress.
+void dropEngineGlNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const bool glNote = (type == QtInfoMsg && qstrcmp(context.category, "qt.webenginecontext") == 0)
+        || (type == QtWarningMsg
+            && (text.startsWith(u"WebEngineContext used before"_s)
+                || text.startsWith(u"No suitable graphics backend found"_s)));
+    if (!glNote)
+        toolkitMessages(type, context, text);
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+bool isRunCommand(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "run") == 0;
+}
+
+int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    auto parsed = parseRunOptions(arguments);
+    if (const auto *answer = std::get_if<RunOptionsAnswer>(&parsed)) {
+        print(answer->exitCode == 0 ? stdout : stderr, answer->text);
+        return answer->exitCode;
+    }
+    const RunOptions options = std::get<RunOptions>(std::move(parsed));
+
+    // No window at all, so no display either: a timer or a session without
+    // one runs just the same.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    toolkitMessages = qInstallMessageHandler(dropEngineGlNotes);
+    prepareStart();
+    QApplication application(argc, argv);
+    nameApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!browser::engineInstalled()) {
+        print(
+            stderr, u"tarnel run: Qt WebEngine's helper program or its resources are missing\n"_s);
+        return exitCodeNoEngine;
+    }
+
+    browser::Engine engine;
+    ProgramServices services(setup.remoteHost, setup.millisecondsPerSecond);
+    recordFramesOf(engine, services);
+    RunProgress progress(stderr, isTerminal(stderr));
+    DomainRunner runner(options, services, progress);
+    const std::unique_ptr<browser::WebPane> pane(engine.createPane(nullptr));
+    HeadlessWindow window(
+        ui::mainWindowDefinition(), standardHandlers(), runner, *pane, setup.millisecondsPerSecond);
+    runner.attach(window, *pane, setup.millisecondsPerSecond);
+
+    onTerminationRequest(
+        &application, [&runner](TerminationRequest request) { runner.stop(request); });
+    QObject::connect(&runner, &DomainRunner::finished, &application,
+        [](int exitCode) { QCoreApplication::exit(exitCode); });
+    QTimer::singleShot(0, &runner, &DomainRunner::start);
+    const int exitCode = QApplication::exec();
+
+    if (exitCode != exitCodeUsage) {
+        const QString summary = summaryText(runner.results());
+        print(options.json ? stderr : stdout, summary);
+        if (options.json) {
+            std::fputs(summaryJson(runner.results(), options.speed, exitCode).constData(), stdout);
+            std::fflush(stdout);
+        }
+    }
+    return exitCode;
+}
+
+} // namespace tarnel::app

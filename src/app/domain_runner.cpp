@@ -1,0 +1,243 @@
+#include "app/domain_runner.h"
+
+#include "app/headless_window.h"
+#include "app/program_services.h"
+#include "app/run_progress.h"
+#include "browser/web_pane.h"
+#include "contract/batch_query.h"
+#include "contract/names.h"
+#include "run/texts.h"
+#include "ui/gbk.h"
+
+#include <algorithm>
+
+namespace tarnel::app {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace ui::names;
+using ui::Property;
+
+// How long the maker's page may take after a completed run before the next
+// domain's run takes the pane.
+constexpr int makersPageMs = 10000;
+
+bool isSpeedMessage(const ui::Text &message)
+{
+    return message == run::texts::wrongSpeed || message == run::texts::enterSpeed;
+}
+
+// "k/52" as the window shows it; 0 for anything else.
+int pageOf(const ui::Value &caption)
+{
+    const auto *text = std::get_if<ui::Text>(&caption);
+    if (text == nullptr)
+        return 0;
+    return QString::fromLatin1(text->data(), qsizetype(text->size())).section(u'/', 0, 0).toInt();
+}
+
+} // namespace
+
+DomainRunner::DomainRunner(
+    RunOptions options, ProgramServices &services, RunProgress &progress, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_services(services)
+    , m_progress(progress)
+{
+    m_leaveTimer.setSingleShot(true);
+    connect(&m_leaveTimer, &QTimer::timeout, this, &DomainRunner::runNext);
+    connect(&m_services, &ProgramServices::pageResult, this, &DomainRunner::notePageResult);
+}
+
+void DomainRunner::notePageResult(const proof::PageResult &result)
+{
+    if (m_phase != Phase::running)
+        return;
+    // From the first result on, the plain lines follow the results rather than the count.
+    m_progress.setLinePerResult(true);
+    m_progress.pageResult(result);
+}
+
+DomainRunner::~DomainRunner() = default;
+
+void DomainRunner::attach(HeadlessWindow &window, browser::WebPane &pane, int millisecondsPerSecond)
+{
+    m_window = &window;
+    m_pane = &pane;
+    m_millisecondsPerSecond = millisecondsPerSecond;
+    window.onWrite([this](std::string_view control, Property property, const ui::Value &value) {
+        noteWrite(control, property, value);
+    });
+    window.onMessage([this](const ui::Text &message) {
+        if (m_phase == Phase::starting)
+            m_messages.append(ui::fromGbk(message));
+        m_usageError = m_usageError || (m_phase == Phase::starting && isSpeedMessage(message));
+    });
+}
+
+void DomainRunner::start()
+{
+    runNext();
+}
+
+void DomainRunner::runNext()
+{
+    QObject::disconnect(m_leaveConnection);
+    m_leaveTimer.stop();
+    m_lock.reset();
+    if (m_phase == Phase::done)
+        return;
+    if (m_stopCode) {
+        finish(*m_stopCode);
+        return;
+    }
+    if (m_next >= m_options.domains.size()) {
+        const bool allCompleted = std::all_of(m_results.begin(), m_results.end(),
+            [](const DomainResult &result) { return result.end == DomainEnd::completed; });
+        finish(allCompleted ? 0 : 1);
+        return;
+    }
+    startDomain(m_options.domains.at(m_next++));
+}
+
+void DomainRunner::startDomain(const QString &domain)
+{
+    m_domain = domain;
+    m_lock.emplace(domain);
+    if (m_lock->state() == DomainLock::State::busy) {
+        const QString holder
+            = m_lock->holder() > 0 ? u" (process %1)"_s.arg(m_lock->holder()) : QString();
+        endDomain(DomainEnd::refused, u"another run of this domain is in progress%1"_s.arg(holder));
+        return;
+    }
+    if (m_lock->state() == DomainLock::State::unavailable && !m_lockWarned) {
+        m_lockWarned = true;
+        m_progress.say(u"tarnel run: cannot lock %1, so runs of the same domain from other "
+                       u"processes are not refused"_s.arg(m_lock->path()));
+    }
+
+    // As a user would: both boxes, then 开始 (or 完成, after a completed run).
+    m_window->write(domainBox, Property::content, ui::toGbk(domain));
+    m_window->write(speedBox, Property::content, ui::toGbk(m_options.speed));
+    m_messages.clear();
+    m_phase = Phase::starting;
+    m_window->raise(runButton, ui::clickKey);
+    if (m_phase != Phase::starting)
+        return; // it runs, or it ended already
+    // The run controller refused it and said why.
+    if (m_usageError) {
+        m_progress.say(u"tarnel run: %1"_s.arg(m_messages.join(u' ')));
+        m_phase = Phase::idle;
+        finish(exitCodeUsage);
+        return;
+    }
+    endDomain(DomainEnd::refused, m_messages.join(u' '));
+}
+
+ui::BatchService DomainRunner::batchQueryService()
+{
+    return m_services.batchQueryService();
+}
+
+void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+{
+    m_services.recordRunStart(domain, queryAddress);
+    m_phase = Phase::running;
+    const qint64 pageMs = qint64(m_periodMs) * m_millisecondsPerSecond / 1000;
+    m_progress.started(m_domain, pageMs * (batch_query::pageCount - 1));
+}
+
+void DomainRunner::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
+{
+    m_services.recordRunEnd(outcome, reason);
+    if (m_phase != Phase::running)
+        return;
+    switch (outcome) {
+    case ui::RunOutcome::completed:
+        endDomain(DomainEnd::completed, {});
+        return;
+    case ui::RunOutcome::cancelled:
+        endDomain(DomainEnd::cancelled, {});
+        return;
+    case ui::RunOutcome::failed:
+        break;
+    }
+    endDomain(DomainEnd::failed, ui::fromGbk(reason));
+}
+
+void DomainRunner::endDomain(DomainEnd end, const QString &reason)
+{
+    const bool ran = m_phase == Phase::running;
+    DomainResult result{.end = end, .reason = reason};
+    if (ran) {
+        result.progress = m_progress.current();
+        result.seconds = m_progress.secondsSinceStart();
+    } else {
+        result.progress.domain = m_domain;
+    }
+    m_progress.ended(result);
+    m_results.push_back(std::move(result));
+
+    if (end == DomainEnd::completed) {
+        leaveMakersPage();
+        return;
+    }
+    m_phase = Phase::idle;
+    // Out of the handler that ended it before anything else runs.
+    QTimer::singleShot(0, this, &DomainRunner::runNext);
+}
+
+void DomainRunner::leaveMakersPage()
+{
+    // The ticker sent the pane to the maker's page; it gets its time to
+    // load, as after a run in the window, before the next run takes the pane.
+    m_phase = Phase::leaving;
+    m_leaveConnection = connect(m_pane, &QWebEngineView::loadFinished, this,
+        [this] { QTimer::singleShot(0, this, &DomainRunner::runNext); });
+    m_leaveTimer.start(makersPageMs);
+}
+
+void DomainRunner::stop(TerminationRequest request)
+{
+    if (m_stopCode || m_phase == Phase::done)
+        return;
+    m_stopCode = exitCodeAfter(request);
+    if (m_phase == Phase::running) {
+        // 取消, as the window's button: recorded as cancelled, and runNext() ends it all.
+        m_window->raise(runButton, ui::clickKey);
+        return;
+    }
+    runNext();
+}
+
+void DomainRunner::finish(int exitCode)
+{
+    if (m_phase == Phase::done)
+        return;
+    m_phase = Phase::done;
+    // The domains whose turn did not come are in the summary too.
+    for (; m_next < m_options.domains.size(); ++m_next) {
+        DomainResult result{.end = DomainEnd::notRun};
+        result.progress.domain = m_options.domains.at(m_next);
+        m_results.push_back(std::move(result));
+    }
+    Q_EMIT finished(exitCode);
+}
+
+void DomainRunner::noteWrite(std::string_view control, Property property, const ui::Value &value)
+{
+    if (control == runTimer && property == Property::period) {
+        if (const auto *period = std::get_if<std::int32_t>(&value); period && *period > 0)
+            m_periodMs = *period;
+        return;
+    }
+    if (m_phase != Phase::running || control != progressText || property != Property::caption)
+        return;
+    const int page = pageOf(value);
+    if (page > 0 && page != m_progress.current().counted)
+        m_progress.counted(page);
+}
+
+} // namespace tarnel::app

@@ -1,0 +1,94 @@
+// Runs the domains of a command-line run one after another through the
+// window's own handlers, over a window without widgets: it types each domain
+// and the speed into the boxes and clicks 开始, as a user would, then follows
+// the run by what the handlers write and record, until it completes, fails
+// or is cancelled. It stands between the handlers and the program's
+// services, so it sees each run start and end.
+#pragma once
+
+#include "app/domain_lock.h"
+#include "app/run_options.h"
+#include "app/run_summary.h"
+#include "app/signals.h"
+#include "contract/contract.h"
+#include "proof/page_outcome.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::browser {
+class WebPane;
+}
+
+namespace tarnel::app {
+
+class HeadlessWindow;
+class ProgramServices;
+class RunProgress;
+
+class DomainRunner final : public QObject, public ui::RunServices {
+    Q_OBJECT
+public:
+    DomainRunner(RunOptions options, ProgramServices &services, RunProgress &progress,
+        QObject *parent = nullptr);
+    ~DomainRunner() override;
+
+    // Before start(): the window the handlers see and the pane it holds,
+    // whose timer runs `millisecondsPerSecond` to a second.
+    void attach(HeadlessWindow &window, browser::WebPane &pane, int millisecondsPerSecond);
+
+    // From the event loop: the first domain's turn.
+    void start();
+    // SIGINT or SIGTERM: the run in progress is cancelled as 取消 does, and
+    // no further domain starts.
+    void stop(TerminationRequest request);
+
+    const std::vector<DomainResult> &results() const { return m_results; }
+
+    ui::BatchService batchQueryService() override;
+    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+
+Q_SIGNALS:
+    // Every domain had its turn, or the run was stopped: the exit code.
+    void finished(int exitCode);
+
+private:
+    enum class Phase { idle, starting, running, leaving, done };
+
+    void runNext();
+    void startDomain(const QString &domain);
+    void endDomain(DomainEnd end, const QString &reason);
+    void leaveMakersPage();
+    void finish(int exitCode);
+    void noteWrite(std::string_view control, ui::Property property, const ui::Value &value);
+    void notePageResult(const proof::PageResult &result);
+
+    RunOptions m_options;
+    ProgramServices &m_services;
+    RunProgress &m_progress;
+    HeadlessWindow *m_window = nullptr;
+    browser::WebPane *m_pane = nullptr;
+    int m_millisecondsPerSecond = 1000;
+
+    Phase m_phase = Phase::idle;
+    qsizetype m_next = 0;
+    QString m_domain;
+    std::optional<DomainLock> m_lock;
+    bool m_lockWarned = false;
+    std::int32_t m_periodMs = 0;
+    QStringList m_messages; // the window's messages while 开始 is clicked
+    std::vector<DomainResult> m_results;
+    std::optional<int> m_stopCode;
+    bool m_usageError = false;
+    QTimer m_leaveTimer;
+    QMetaObject::Connection m_leaveConnection;
+};
+
+} // namespace tarnel::app

@@ -1,0 +1,161 @@
+#include "history/history_database.h"
+
+#include "history/history_schema.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace tarnel::history {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString driver = u"QSQLITE"_s;
+
+// SQLite's primary result codes that mean the file itself is bad.
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+
+int primaryCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// busy: another connection held the file; trying again a little later helps.
+enum class Check { good, broken, busy, failed };
+
+struct Checked {
+    Check check = Check::failed;
+    QString error = {};
+};
+
+Checked judge(const QSqlError &error, bool fileExists)
+{
+    const int code = primaryCode(error);
+    const bool busy = code == sqliteBusy || code == sqliteLocked;
+    const bool bad = code == sqliteCorrupt || code == sqliteNotADatabase;
+    const Check check = busy                 ? Check::busy
+        : (bad || (fileExists && code != 0)) ? Check::broken
+                                             : Check::failed;
+    return {.check = check, .error = error.text()};
+}
+
+Checked openAndCheck(QSqlDatabase &database, bool fileExists)
+{
+    if (!database.open())
+        return judge(database.lastError(), fileExists);
+    QSqlQuery query(database);
+    if (!query.exec(u"PRAGMA quick_check"_s))
+        return judge(query.lastError(), fileExists);
+    if (!query.next() || query.value(0).toString() != u"ok"_s) {
+        return {.check = Check::broken,
+            .error = u"integrity check: %1"_s.arg(query.value(0).toString().section(u'\n', 0, 0))};
+    }
+    // A file of a newer program is left exactly as it is.
+    if (const int version = userVersion(database); version > schemaVersion) {
+        return {.check = Check::failed,
+            .error = u"version %1, newer than this program's %2"_s.arg(version).arg(schemaVersion)};
+    }
+    if (!query.exec(u"PRAGMA journal_mode = WAL"_s))
+        return judge(query.lastError(), fileExists);
+    // NORMAL is durable against a crash of the program in WAL mode; only a
+    // power loss may take the last commits.
+    if (!query.exec(u"PRAGMA synchronous = NORMAL"_s))
+        return judge(query.lastError(), fileExists);
+    return {.check = Check::good};
+}
+
+bool moveAside(const QString &from, const QString &to)
+{
+    return !QFile::exists(from) || QFile::rename(from, to);
+}
+
+} // namespace
+
+QString setAsidePath(const QString &path, const QDateTime &now)
+{
+    const QString base = path + u".broken-"_s + now.toString(u"yyyyMMdd-HHmmss"_s);
+    QString candidate = base;
+    for (int n = 2; QFile::exists(candidate) || QFile::exists(candidate + u"-wal"_s); ++n)
+        candidate = base + u'-' + QString::number(n);
+    return candidate;
+}
+
+OpenResult openDatabase(const QString &connectionName, const QString &path)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return {.error = u"the Qt SQL driver for SQLite (QSQLITE) is missing"_s};
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return {.error = u"cannot make the folder %1"_s.arg(QFileInfo(path).absolutePath())};
+
+    OpenResult result;
+    // Another program may be creating or migrating the same file right now.
+    QDeadlineTimer patience(10 * busyTimeoutMs);
+    for (int attempt = 0; attempt < 2;) {
+        Checked checked;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
+            database.setDatabaseName(path);
+            database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
+            const QFileInfo file(path);
+            checked = openAndCheck(database, file.exists() && file.size() > 0);
+            if (checked.check == Check::good) {
+                QString error = {};
+                switch (migrate(database, &error)) {
+                case MigrationResult::done:
+                    result.opened = true;
+                    return result;
+                case MigrationResult::busy:
+                    checked = {.check = Check::busy, .error = error};
+                    break;
+                case MigrationResult::newerFile:
+                case MigrationResult::failed:
+                    checked = {.check = Check::failed, .error = error};
+                    break;
+                }
+            }
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+        result.error = checked.error;
+        if (checked.check == Check::busy && !patience.hasExpired()) {
+            QThread::msleep(50);
+            continue;
+        }
+        if (checked.check != Check::broken || attempt++ > 0)
+            return result;
+        const QString aside = setAsidePath(path, QDateTime::currentDateTime());
+        if (!moveAside(path, aside)) {
+            result.error += u"; it cannot be moved to %1"_s.arg(aside);
+            return result;
+        }
+        // The journal and index belong to the broken file; they go with it.
+        moveAside(path + u"-wal"_s, aside + u"-wal"_s);
+        moveAside(path + u"-shm"_s, aside + u"-shm"_s);
+        result.setAside = aside;
+    }
+    return result;
+}
+
+bool openForReading(const QString &connectionName, const QString &path, QString *error)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
+    database.setDatabaseName(path);
+    // Readers in WAL mode do not wait for writers; this covers a checkpoint.
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100"_s);
+    if (!database.open()) {
+        *error = database.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tarnel::history

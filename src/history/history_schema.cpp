@@ -1,0 +1,215 @@
+#include "history/history_schema.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace tarnel::history {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Runs and the query pages each one showed.
+const QStringList version1 = {
+    u"CREATE TABLE runs (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL,"
+    " domain TEXT NOT NULL, speed INTEGER NOT NULL DEFAULT 0, service TEXT NOT NULL,"
+    " ended_at INTEGER, outcome TEXT, reason TEXT)"_s,
+    u"CREATE TABLE pages (id INTEGER PRIMARY KEY, run_id INTEGER NOT NULL REFERENCES runs(id),"
+    " page INTEGER NOT NULL, template TEXT NOT NULL, address TEXT NOT NULL,"
+    " outcome TEXT NOT NULL, link_href TEXT, link_rel TEXT, robots TEXT, reason TEXT,"
+    " shown_address TEXT, seen_at INTEGER NOT NULL)"_s,
+    u"CREATE INDEX pages_by_run ON pages (run_id, page)"_s,
+};
+
+// A link's words that tell search engines not to follow it, in SQL.
+#define TARNEL_NOFOLLOW                                                                            \
+    "instr(' ' || coalesce(link_rel, '') || ' ' || coalesce(robots, '') || ' ', ' nofollow ') > 0"
+
+// Counts kept on each run, the pages that link to or name each domain, each
+// template's state, and where each domain's last run stopped in the list:
+// what the window and the list's selection read without scanning every page.
+const QStringList version2 = {
+    u"ALTER TABLE runs ADD COLUMN requested INTEGER NOT NULL DEFAULT 0"_s,
+    u"ALTER TABLE runs ADD COLUMN shown INTEGER NOT NULL DEFAULT 0"_s,
+    u"ALTER TABLE runs ADD COLUMN named INTEGER NOT NULL DEFAULT 0"_s,
+    u"ALTER TABLE runs ADD COLUMN linked INTEGER NOT NULL DEFAULT 0"_s,
+    u"ALTER TABLE runs ADD COLUMN nofollow INTEGER NOT NULL DEFAULT 0"_s,
+    u"UPDATE runs SET"
+    " requested = (SELECT count(*) FROM pages WHERE run_id = runs.id),"
+    " shown = (SELECT count(*) FROM pages WHERE run_id = runs.id"
+    "   AND outcome IN ('shown', 'named', 'linked')),"
+    " named = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'named'),"
+    " linked = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'linked'),"
+    " nofollow = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'linked'"
+    "   AND " TARNEL_NOFOLLOW ")"_s,
+    u"CREATE INDEX runs_by_time ON runs (started_at)"_s,
+    u"CREATE INDEX runs_by_domain ON runs (domain, started_at)"_s,
+    u"CREATE INDEX pages_by_template ON pages (template, seen_at)"_s,
+    u"CREATE TABLE domain_pages (domain TEXT NOT NULL, address TEXT NOT NULL,"
+    " template TEXT NOT NULL, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL,"
+    " times INTEGER NOT NULL, last_visit INTEGER NOT NULL, last_outcome TEXT NOT NULL,"
+    " link_href TEXT, link_rel TEXT, robots TEXT, PRIMARY KEY (domain, address))"_s,
+    u"CREATE INDEX domain_pages_by_time ON domain_pages (domain, last_seen)"_s,
+    u"INSERT INTO domain_pages SELECT r.domain, p.address, p.template, min(p.seen_at),"
+    " max(p.seen_at), count(*), max(p.seen_at), 'unknown', NULL, NULL, NULL"
+    " FROM pages p JOIN runs r ON r.id = p.run_id WHERE p.outcome IN ('linked', 'named')"
+    " GROUP BY r.domain, p.address"_s,
+    // The evidence of the latest sighting, and the outcome of the latest visit.
+    u"UPDATE domain_pages SET"
+    " (link_href, link_rel, robots) = (SELECT p.link_href, p.link_rel, p.robots FROM pages p"
+    "   JOIN runs r ON r.id = p.run_id WHERE r.domain = domain_pages.domain"
+    "   AND p.address = domain_pages.address AND p.outcome IN ('linked', 'named')"
+    "   ORDER BY p.seen_at DESC LIMIT 1),"
+    " (last_visit, last_outcome) = (SELECT p.seen_at, p.outcome FROM pages p"
+    "   JOIN runs r ON r.id = p.run_id WHERE r.domain = domain_pages.domain"
+    "   AND p.address = domain_pages.address ORDER BY p.seen_at DESC LIMIT 1)"_s,
+    u"CREATE TABLE templates (template TEXT PRIMARY KEY, visits INTEGER NOT NULL,"
+    " last_visit INTEGER, recent TEXT NOT NULL DEFAULT '', resting_until INTEGER,"
+    " woken_at INTEGER)"_s,
+    u"CREATE TABLE domain_positions (domain TEXT PRIMARY KEY, position INTEGER NOT NULL,"
+    " updated_at INTEGER NOT NULL)"_s,
+};
+
+#undef TARNEL_NOFOLLOW
+
+// Whether the last statement that failed here found the file locked.
+thread_local bool lastFailureBusy = false;
+
+bool exec(QSqlDatabase &database, const QString &statement, QString *error)
+{
+    QSqlQuery query(database);
+    if (query.exec(statement))
+        return true;
+    *error = query.lastError().text();
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+    lastFailureBusy = code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+    return false;
+}
+
+// The templates' recent visits from the pages a version 1 file holds.
+bool fillTemplates(QSqlDatabase &database, QString *error)
+{
+    QSqlQuery templates(database);
+    templates.setForwardOnly(true);
+    if (!templates.exec(
+            u"SELECT template, count(*), max(seen_at) FROM pages GROUP BY template"_s)) {
+        *error = templates.lastError().text();
+        return false;
+    }
+    QSqlQuery recent(database);
+    QSqlQuery insert(database);
+    recent.prepare(u"SELECT seen_at, outcome FROM pages WHERE template = ?"
+                   " ORDER BY seen_at DESC, id DESC LIMIT ?"_s);
+    insert.prepare(
+        u"INSERT INTO templates (template, visits, last_visit, recent) VALUES (?, ?, ?, ?)"_s);
+    while (templates.next()) {
+        const QString name = templates.value(0).toString();
+        recent.addBindValue(name);
+        recent.addBindValue(recentVisits);
+        if (!recent.exec()) {
+            *error = recent.lastError().text();
+            return false;
+        }
+        QList<Visit> visits;
+        while (recent.next()) {
+            const std::string word = recent.value(1).toString().toStdString();
+            visits.append(
+                {.time = QDateTime::fromMSecsSinceEpoch(recent.value(0).toLongLong(), Qt::UTC),
+                    .outcome = proof::outcomeOfWord(word).value_or(proof::Outcome::unknown)});
+        }
+        insert.addBindValue(name);
+        insert.addBindValue(templates.value(1));
+        insert.addBindValue(templates.value(2));
+        insert.addBindValue(encodeVisits(visits));
+        if (!insert.exec()) {
+            *error = insert.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool step(QSqlDatabase &database, int version, QString *error)
+{
+    const QStringList &statements = version == 1 ? version1 : version2;
+    for (const QString &statement : statements) {
+        if (!exec(database, statement, error))
+            return false;
+    }
+    return version != 2 || fillTemplates(database, error);
+}
+
+} // namespace
+
+int userVersion(QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+MigrationResult migrate(QSqlDatabase &database, QString *error, int target)
+{
+    for (;;) {
+        // IMMEDIATE takes the write lock first, so that two processes starting
+        // on the same old file migrate it once, one after the other.
+        lastFailureBusy = false;
+        if (!exec(database, u"BEGIN IMMEDIATE"_s, error))
+            return lastFailureBusy ? MigrationResult::busy : MigrationResult::failed;
+        const int version = userVersion(database);
+        if (version < 0 || version > schemaVersion) {
+            exec(database, u"ROLLBACK"_s, error);
+            if (version > schemaVersion) {
+                *error
+                    = u"version %1, newer than this program's %2"_s.arg(version).arg(schemaVersion);
+                return MigrationResult::newerFile;
+            }
+            return MigrationResult::failed;
+        }
+        if (version >= target) {
+            exec(database, u"ROLLBACK"_s, error);
+            return MigrationResult::done;
+        }
+        if (!step(database, version + 1, error)
+            || !exec(database, u"PRAGMA user_version = %1"_s.arg(version + 1), error)
+            || !exec(database, u"COMMIT"_s, error)) {
+            const bool busy = lastFailureBusy;
+            QString ignored;
+            exec(database, u"ROLLBACK"_s, &ignored);
+            return busy ? MigrationResult::busy : MigrationResult::failed;
+        }
+    }
+}
+
+QString encodeVisits(const QList<Visit> &visits)
+{
+    QStringList parts;
+    for (const Visit &visit : visits) {
+        const std::string_view word = proof::outcomeWord(visit.outcome);
+        parts.append(QString::number(visit.time.toMSecsSinceEpoch()) + u':'
+            + QString::fromLatin1(word.data(), qsizetype(word.size())));
+    }
+    return parts.join(u';');
+}
+
+QList<Visit> decodeVisits(const QString &text)
+{
+    QList<Visit> visits;
+    for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        bool ok = false;
+        const qint64 ms = part.left(colon).toLongLong(&ok);
+        const auto outcome = proof::outcomeOfWord(part.mid(colon + 1).toStdString());
+        if (ok && outcome)
+            visits.append(
+                {.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), .outcome = *outcome});
+    }
+    return visits;
+}
+
+} // namespace tarnel::history

@@ -1,0 +1,82 @@
+// The history of runs, as the program's GUI thread sees it: every call is
+// queued to the history's own thread and returns at once. What the list's
+// selection needs (each template's state, each domain's place in the list) is
+// kept here as well, so reading it never waits for the database.
+#pragma once
+
+#include "history/history_types.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <optional>
+
+namespace tarnel::history {
+
+class HistoryWriter;
+
+class HistoryStore final : public QObject {
+    Q_OBJECT
+public:
+    explicit HistoryStore(QString path = defaultPath(), QObject *parent = nullptr);
+    // Waits a bounded time for the queued writes to be committed.
+    ~HistoryStore() override;
+
+    // $XDG_STATE_HOME/tarnel/history.sqlite, by default
+    // ~/.local/state/tarnel/history.sqlite.
+    static QString defaultPath();
+
+    // Returns the run's number in this store, for the calls below.
+    int startRun(const RunStart &start);
+    // Stamped with the time of the call.
+    void addPage(int run, const proof::PageResult &result);
+    void endRun(int run, const RunEnd &end);
+
+    // For the list's selection and the window. An invalid time ends a rest.
+    void restTemplate(const QString &queryTemplate, const QDateTime &until);
+    // Ends a rest now, and notes when, so that the visits before it no
+    // longer count against the template.
+    void wakeTemplate(const QString &queryTemplate);
+    void setListPosition(const QString &domain, int position);
+
+    // Empty until ready(); then every template the history knows.
+    const QHash<QString, TemplateState> &templateStates() const { return m_templates; }
+    std::optional<int> listPosition(const QString &domain) const;
+
+    bool isReady() const { return m_ready; }
+    // False once the database could not be opened (after ready()).
+    bool isAvailable() const { return m_available; }
+    const QString &path() const { return m_path; }
+    // The message of the last problem(), if any.
+    const QString &lastProblem() const { return m_lastProblem; }
+
+    // Blocks until every call queued so far has been carried out, or the
+    // time is up. For the end of the program and for tests, never for a tick.
+    bool flush(int timeoutMs);
+
+Q_SIGNALS:
+    void ready();
+    void problem(const QString &message);
+    void templateStateChanged(const QString &queryTemplate);
+    // Something was committed that a window on the history may show.
+    void written();
+
+private:
+    template <typename Call> void queue(Call &&call);
+    void takeState(bool available, const QList<TemplateState> &templates,
+        const QHash<QString, int> &positions);
+
+    QString m_path;
+    QThread m_thread;
+    HistoryWriter *m_writer = nullptr;
+    int m_lastRun = 0;
+    bool m_ready = false;
+    bool m_available = false;
+    QString m_lastProblem;
+    QHash<QString, TemplateState> m_templates;
+    QHash<QString, int> m_positions;
+};
+
+} // namespace tarnel::history

@@ -1,0 +1,395 @@
+// `tarnel run` seen from outside, as a shell, a script or a timer sees it:
+// processes started with no display and no terminal, their exit codes, what
+// they print and the record they leave. The program itself answers the
+// command line, refuses a domain that another process runs, and is stopped
+// by signals mid-run; whole runs, which the program can only do in real
+// time, go to command_line_runner, the same run at 10 ms a second with the
+// suite's stand-in settings. Query pages and the maker's page are stand-ins
+// on a local server, reached through host-resolver rules.
+#include "support/local_http_server.h"
+#include "support/standin_network.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+#ifndef TARNEL_PROGRAM
+#error "TARNEL_PROGRAM names the program"
+#endif
+#ifndef TARNEL_RUNNER
+#error "TARNEL_RUNNER names the fast command-line runner"
+#endif
+
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString program = QStringLiteral(TARNEL_PROGRAM);
+const QString runner = QStringLiteral(TARNEL_RUNNER);
+
+constexpr int pageCount = 52;
+constexpr int wholeRunMs = 120000; // two fast runs, with room for a loaded machine
+
+const QByteArray queryPages = "# stand-in query pages\n"
+                              "http://rank.tarnel.test/rank?d={domain}\n"
+                              "http://whois.tarnel.test/whois?d={domain}\n";
+
+struct Ended {
+    int exitCode = -1;
+    QString out = {};
+    QString err = {};
+};
+
+QStringList lines(const QString &text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class CommandLineRunsTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        for (const QString &folder : {u"config/tarnel"_s, u"state"_s, u"runtime"_s})
+            QVERIFY(QDir().mkpath(m_home.filePath(folder)));
+        // As the session gives it: private to the user.
+        QFile::setPermissions(
+            m_home.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile list(m_home.filePath(u"config/tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(queryPages);
+        list.close();
+        m_server.route("/", HttpResponse::titled("maker"));
+        m_server.route("/rank", HttpResponse::titled("rank"));
+        m_server.route("/whois", HttpResponse::titled("whois"));
+    }
+
+    void init()
+    {
+        QFile::remove(recordPath());
+        m_server.clearLog();
+    }
+
+    void commandLineErrors_data();
+    void commandLineErrors();
+    void twoDomainsOneAfterTheOther();
+    void domainsFileWithJsonSummary();
+    void signalCancelsTheRunInProgress_data();
+    void signalCancelsTheRunInProgress();
+    void secondRunOfTheSameDomainIsRefused();
+
+private:
+    QString recordPath() const { return m_home.filePath(u"state/tarnel/runs.csv"_s); }
+
+    // No display, no terminal, and a window system that fails should anything
+    // reach for one; the program's own folders are the test's.
+    QProcessEnvironment environment() const
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+        environment.insert(u"XDG_STATE_HOME"_s, m_home.filePath(u"state"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"runtime"_s));
+        environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s,
+            QString::fromLatin1(standInHostRulesSwitch(m_server.port())));
+        return environment;
+    }
+
+    std::unique_ptr<QProcess> start(const QString &executable, const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->start(executable, arguments);
+        return process;
+    }
+
+    // Waits, serving the stand-ins meanwhile.
+    static Ended waitForEnd(QProcess &process, int timeoutMs = wholeRunMs)
+    {
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    Ended run(const QString &executable, const QStringList &arguments)
+    {
+        const auto process = start(executable, arguments);
+        return waitForEnd(*process);
+    }
+
+    // The record's lines as (event, domain, page) of each, header left out.
+    QList<QStringList> record() const
+    {
+        QFile file(recordPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<QStringList> entries;
+        for (const QString &line : lines(QString::fromUtf8(file.readAll())).mid(1)) {
+            const QStringList fields = line.split(u',');
+            entries.append(fields.mid(1, 3));
+        }
+        return entries;
+    }
+    QStringList eventsOf(const QString &domain) const
+    {
+        QStringList events;
+        for (const QStringList &entry : record()) {
+            if (entry.value(1) == domain && entry.value(0) != u"query page"_s)
+                events.append(entry.value(0));
+        }
+        return events;
+    }
+    int queryPagesOf(const QString &domain) const
+    {
+        int count = 0;
+        for (const QStringList &entry : record())
+            count += entry.value(0) == u"query page"_s && entry.value(1) == domain;
+        return count;
+    }
+    qsizetype queryRequestsFor(const QString &domain) const
+    {
+        qsizetype count = 0;
+        for (const RecordedRequest &request : m_server.requests())
+            count += request.path != "/" && request.query == "d=" + domain.toUtf8();
+        return count;
+    }
+
+    QTemporaryDir m_home;
+    LocalHttpServer m_server;
+};
+
+void CommandLineRunsTest::commandLineErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // a pattern stderr must contain
+
+    const QString commentsOnly = m_home.filePath(u"comments-only.txt"_s);
+    QFile file(commentsOnly);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# nothing to run yet\n\n   \n");
+    file.close();
+
+    QTest::newRow("no domain") << QStringList{
+        u"run"_s} << 2 << u"^tarnel run: no domain to run\\. \\(see tarnel run --help\\)\\n$"_s;
+    QTest::newRow("unknown option") << QStringList{u"run"_s, u"--fast"_s, u"shop.example"_s} << 2
+                                    << u"^tarnel run: Unknown option 'fast'\\."_s;
+    QTest::newRow("unreadable domains file")
+        << QStringList{u"run"_s, u"--domains"_s, m_home.filePath(u"none.txt"_s)} << 2
+        << u"^tarnel run: cannot read the domains file '.*none\\.txt'"_s;
+    QTest::newRow("domains file without a domain") << QStringList{u"run"_s, u"--domains"_s,
+        commentsOnly} << 2 << u"^tarnel run: no domain in '.*comments-only\\.txt'"_s;
+    // The window's own check and message, in the terminal's UTF-8.
+    QTest::newRow("speed too fast") << QStringList{u"run"_s, u"--speed"_s, u"14"_s,
+        u"shop.example"_s} << 2 << u"tarnel run: 速度错误。\\n"_s;
+    QTest::newRow("no speed") << QStringList{u"run"_s, u"--speed="_s, u"shop.example"_s} << 2
+                              << u"tarnel run: 请输入速度。\\n"_s;
+}
+
+void CommandLineRunsTest::commandLineErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    const Ended ended = run(program, arguments);
+    QCOMPARE(ended.exitCode, exitCode);
+    QVERIFY2(QRegularExpression(error).match(ended.err).hasMatch(), qPrintable(ended.err));
+    QCOMPARE(ended.out, QString());
+    QVERIFY2(record().isEmpty(), "a refused command line starts no run");
+}
+
+void CommandLineRunsTest::twoDomainsOneAfterTheOther()
+{
+    const Ended ended = run(runner, {u"run"_s, u"shop.example"_s, u"blog.example"_s});
+    QCOMPARE(ended.exitCode, 0);
+
+    // Each a whole run of its own, the second after the first, as the window does them.
+    const QStringList shop = {u"start"_s, u"completed"_s, u"summary"_s};
+    QCOMPARE(eventsOf(u"shop.example"_s), shop);
+    QCOMPARE(eventsOf(u"blog.example"_s), shop);
+    QCOMPARE(queryPagesOf(u"shop.example"_s), pageCount);
+    QCOMPARE(queryPagesOf(u"blog.example"_s), pageCount);
+    QStringList order;
+    for (const QStringList &entry : record()) {
+        if (entry.value(0) != u"query page"_s)
+            order.append(entry.value(0) + u' ' + entry.value(1));
+    }
+    QCOMPARE(order,
+        (QStringList{u"start shop.example"_s, u"completed shop.example"_s,
+            u"summary shop.example"_s, u"start blog.example"_s, u"completed blog.example"_s,
+            u"summary blog.example"_s}));
+    QCOMPARE(queryRequestsFor(u"shop.example"_s), pageCount);
+    QCOMPARE(queryRequestsFor(u"blog.example"_s), pageCount);
+    // The maker's page after each completed run.
+    QCOMPARE(m_server.countFor("/"), 2);
+
+    // Not a terminal: a plain line a page, the count until the first page's
+    // result, then each result as it comes, once; then the end.
+    const QStringList progress = lines(ended.err);
+    const QStringList results
+        = progress.filter(QRegularExpression(u"^shop\\.example page \\d+/52: "_s));
+    QVERIFY2(results.size() >= pageCount / 2, qPrintable(ended.err));
+    for (int page = 1; page <= pageCount; ++page) {
+        const QString counted = u"shop.example %1/52"_s.arg(page);
+        const qsizetype result
+            = progress.filter(QRegularExpression(u"^shop\\.example page %1/52: "_s.arg(page)))
+                  .size();
+        QVERIFY2(result <= 1 && progress.count(counted) <= 1, qPrintable(ended.err));
+    }
+    // 51 periods of 150 ms: the time the runner's short second makes of 15 s.
+    QVERIFY2(
+        progress.contains(u"shop.example: started, 52 pages, about 0:08"_s), qPrintable(ended.err));
+    QVERIFY2(
+        progress.filter(QRegularExpression(u"^blog\\.example: completed at 52/52 after "_s)).size()
+            == 1,
+        qPrintable(ended.err));
+
+    // The summary, a line a domain, on standard output.
+    const QStringList summary = lines(ended.out);
+    QCOMPARE(summary.size(), 2);
+    // With what the pages came to, those that had their result before the end.
+    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +52/52 +\\d+:\\d\\d  linked \\d+, "
+                                u"named \\d+, shown \\d+, not shown \\d+, unknown \\d+$"_s)
+                 .match(summary.at(0))
+                 .hasMatch(),
+        qPrintable(ended.out));
+    QVERIFY2(
+        QRegularExpression(u"^blog\\.example +completed +52/52 "_s).match(summary.at(1)).hasMatch(),
+        qPrintable(ended.out));
+}
+
+void CommandLineRunsTest::domainsFileWithJsonSummary()
+{
+    // Comments, blanks, a Windows line end, and a line that is no domain: the
+    // service cannot take it, and the run says so and goes on with the rest.
+    const QString path = m_home.filePath(u"domains.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# my sites\n"
+               "\n"
+               "   shop.example   # the shop\r\n"
+               "http://\n"
+               "  \n"
+               "blog.example\n");
+    file.close();
+
+    const Ended ended = run(runner, {u"run"_s, u"--json"_s, u"--domains"_s, path});
+    QCOMPARE(ended.exitCode, 1);
+
+    QJsonParseError error;
+    const QJsonObject summary = QJsonDocument::fromJson(ended.out.toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(ended.out));
+    QCOMPARE(summary.value(u"exitCode"_s).toInt(), 1);
+    QCOMPARE(summary.value(u"speed"_s).toString(), u"15"_s);
+    const QJsonArray domains = summary.value(u"domains"_s).toArray();
+    QCOMPARE(domains.size(), 3);
+    const QJsonObject shop = domains.at(0).toObject();
+    const QJsonObject bad = domains.at(1).toObject();
+    const QJsonObject blog = domains.at(2).toObject();
+    QCOMPARE(shop.value(u"domain"_s).toString(), u"shop.example"_s);
+    QCOMPARE(shop.value(u"outcome"_s).toString(), u"completed"_s);
+    QCOMPARE(shop.value(u"pages"_s).toInt(), pageCount);
+    QVERIFY(shop.value(u"seconds"_s).toDouble() > 0);
+    QVERIFY(shop.value(u"outcomes"_s).isObject());
+    QCOMPARE(bad.value(u"domain"_s).toString(), u"http://"_s);
+    const QString badOutcome = bad.value(u"outcome"_s).toString();
+    QVERIFY2(badOutcome == u"failed"_s || badOutcome == u"refused"_s, qPrintable(badOutcome));
+    QVERIFY(!bad.value(u"reason"_s).toString().isEmpty());
+    QCOMPARE(blog.value(u"domain"_s).toString(), u"blog.example"_s);
+    QCOMPARE(blog.value(u"outcome"_s).toString(), u"completed"_s);
+    QCOMPARE(queryPagesOf(u"blog.example"_s), pageCount);
+
+    // The human lines stay on standard error, the summary's among them.
+    QVERIFY2(QRegularExpression(u"(^|\\n)shop\\.example +completed +52/52 "_s)
+                 .match(ended.err)
+                 .hasMatch(),
+        qPrintable(ended.err));
+    QVERIFY2(ended.err.contains(bad.value(u"reason"_s).toString()), qPrintable(ended.err));
+}
+
+void CommandLineRunsTest::signalCancelsTheRunInProgress_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+void CommandLineRunsTest::signalCancelsTheRunInProgress()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+
+    // The real program, in real time: the walk's first page comes at once.
+    const auto process = start(program, {u"run"_s, u"shop.example"_s, u"blog.example"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(queryPagesOf(u"shop.example"_s) >= 1, 60000);
+    ::kill(pid_t(process->processId()), signalNumber);
+    const Ended ended = waitForEnd(*process, 30000);
+    QCOMPARE(ended.exitCode, exitCode);
+
+    // Cancelled as 取消 cancels, and nothing after it started.
+    QCOMPARE(eventsOf(u"shop.example"_s), (QStringList{u"start"_s, u"cancelled"_s, u"summary"_s}));
+    QCOMPARE(eventsOf(u"blog.example"_s), QStringList());
+    const QStringList summary = lines(ended.out);
+    QCOMPARE(summary.size(), 2);
+    QVERIFY2(
+        QRegularExpression(u"^shop\\.example +cancelled +1/52 "_s).match(summary.at(0)).hasMatch(),
+        qPrintable(ended.out));
+    QVERIFY2(
+        QRegularExpression(u"^blog\\.example +not run +0/52$"_s).match(summary.at(1)).hasMatch(),
+        qPrintable(ended.out));
+}
+
+void CommandLineRunsTest::secondRunOfTheSameDomainIsRefused()
+{
+    const auto first = start(program, {u"run"_s, u"shop.example"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(queryPagesOf(u"shop.example"_s) >= 1, 60000);
+
+    // The same host however it is written; the other domain still runs.
+    const auto second = start(program, {u"run"_s, u"HTTP://Shop.Example/"_s, u"blog.example"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(queryPagesOf(u"blog.example"_s) >= 1, 60000);
+    ::kill(pid_t(second->processId()), SIGTERM);
+    const Ended refused = waitForEnd(*second, 30000);
+    QCOMPARE(refused.exitCode, 143);
+    const QString holder = u"(process %1)"_s.arg(first->processId());
+    QVERIFY2(refused.err.contains(
+                 u"HTTP://Shop.Example/: refused: another run of this domain is in progress "_s
+                 + holder),
+        qPrintable(refused.err));
+    QCOMPARE(eventsOf(u"HTTP://Shop.Example/"_s), QStringList());
+    QVERIFY(first->state() == QProcess::Running);
+
+    // Once the first has ended, the domain is free again.
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QCOMPARE(waitForEnd(*first, 30000).exitCode, 143);
+    const auto third = start(program, {u"run"_s, u"shop.example"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(eventsOf(u"shop.example"_s).count(u"start"_s) == 2, 60000);
+    ::kill(pid_t(third->processId()), SIGINT);
+    QCOMPARE(waitForEnd(*third, 30000).exitCode, 130);
+}
+
+QTEST_GUILESS_MAIN(CommandLineRunsTest)
+#include "command_line_runs_test.moc"

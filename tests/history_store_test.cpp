@@ -1,0 +1,519 @@
+// The history store on real SQLite files: its schema and migration, what a
+// run leaves in it, several writers at once, a writer killed mid-run, a broken
+// file set aside, and a folder it cannot write to.
+#include "history/history_database.h"
+#include "history/history_schema.h"
+#include "history/history_store.h"
+#include "support/history_seed.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A connection of the test's own, to look at a file as it is.
+class Peek final {
+public:
+    explicit Peek(const QString &path)
+        : m_name(u"peek-%1"_s.arg(++count))
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        database.setDatabaseName(path);
+        database.open();
+    }
+    ~Peek() { QSqlDatabase::removeDatabase(m_name); }
+    Peek(const Peek &) = delete;
+    Peek &operator=(const Peek &) = delete;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name); }
+    QVariant value(const QString &sql) const
+    {
+        QSqlQuery query(database());
+        if (!query.exec(sql) || !query.next())
+            return QVariant(query.lastError().text());
+        return query.value(0);
+    }
+    QList<QVariantList> rows(const QString &sql) const
+    {
+        QList<QVariantList> all;
+        QSqlQuery query(database());
+        query.exec(sql);
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.isNull(i) ? QVariant() : query.value(i));
+            all.append(row);
+        }
+        return all;
+    }
+
+private:
+    static inline int count = 0;
+    QString m_name;
+};
+
+history::RunStart runStart(const QString &domain)
+{
+    return {.time = QDateTime::currentDateTimeUtc(),
+        .domain = domain,
+        .speed = 15,
+        .service = u"built-in"_s};
+}
+
+proof::PageResult page(int number, proof::Outcome outcome, std::string rel = {})
+{
+    proof::PageResult result = testing::seedPage(u"example.com"_s, number);
+    result.outcome = outcome;
+    result.evidence.linkRel = std::move(rel);
+    if (outcome == proof::Outcome::linked)
+        result.evidence.linkHref = "http://example.com/";
+    return result;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The child's side of the tests that need a second process. Writes `pages`
+// pages of one run (all of them, for -1: until killed), printing each page
+// once it is committed.
+int writeScenario(const QString &path, int pages, const QString &domain)
+{
+    history::HistoryStore store(path);
+    const int run = store.startRun(runStart(domain));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int k = 1; pages < 0 || k <= pages; ++k) {
+        store.addPage(run, testing::seedPage(domain, k));
+        if (!store.flush(30000))
+            return 3;
+        std::printf("committed %d\n", k);
+        std::fflush(stdout);
+    }
+    store.endRun(run, {.time = QDateTime::currentDateTimeUtc(), .outcome = u"completed"_s});
+    return store.flush(30000) && store.lastProblem().isEmpty() ? 0 : 4;
+}
+
+// A user who cannot write the folder (root ignores modes, so it becomes
+// nobody first): the run's calls go through, one problem is told.
+int readOnlyScenario(const QString &path)
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return 5;
+    history::HistoryStore store(path);
+    QSignalSpy problems(&store, &history::HistoryStore::problem);
+    const int run = store.startRun(runStart(u"example.com"_s));
+    for (int k = 1; k <= 5; ++k)
+        store.addPage(run, testing::seedPage(u"example.com"_s, k));
+    store.endRun(run, {.time = QDateTime::currentDateTimeUtc(), .outcome = u"completed"_s});
+    if (!store.flush(30000) || !QTest::qWaitFor([&] { return store.isReady(); }))
+        return 6;
+    QCoreApplication::processEvents();
+    std::printf("problems %d available %d\n", int(problems.size()), int(store.isAvailable()));
+    return 0;
+}
+
+int runScenario(const QStringList &arguments)
+{
+    const QString &name = arguments.at(0);
+    if (name == u"write"_s && arguments.size() == 4)
+        return writeScenario(arguments.at(1), arguments.at(2).toInt(), arguments.at(3));
+    if (name == u"read-only"_s && arguments.size() == 2)
+        return readOnlyScenario(arguments.at(1));
+    return 2;
+}
+
+} // namespace
+
+class HistoryStoreTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_path = m_folder->filePath(u"tarnel/history.sqlite"_s);
+    }
+
+    void defaultPathFollowsTheStateFolder()
+    {
+        qputenv("XDG_STATE_HOME", "/somewhere/state");
+        QCOMPARE(history::HistoryStore::defaultPath(), u"/somewhere/state/tarnel/history.sqlite"_s);
+        qputenv("XDG_STATE_HOME", "relative/state");
+        QCOMPARE(history::HistoryStore::defaultPath(),
+            QDir::homePath() + u"/.local/state/tarnel/history.sqlite"_s);
+        qunsetenv("XDG_STATE_HOME");
+    }
+
+    void newFileGetsTheCurrentSchema()
+    {
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QVERIFY(store.isAvailable());
+            QVERIFY(store.lastProblem().isEmpty());
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
+        QCOMPARE(peek.value(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+        const auto tables
+            = peek.rows(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s);
+        QStringList names;
+        for (const QVariantList &row : tables)
+            names.append(row.at(0).toString());
+        QCOMPARE(names,
+            QStringList(
+                {u"domain_pages"_s, u"domain_positions"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
+    }
+
+    // A version 1 file, as the previous program left it, gains the counts,
+    // the domains' pages and the templates' state from the pages it holds.
+    void migratesAVersion1File()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        {
+            const Peek peek(m_path);
+            QSqlDatabase database = peek.database();
+            QString error;
+            QCOMPARE(history::migrate(database, &error, 1), history::MigrationResult::done);
+            QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 1);
+            QSqlQuery query(database);
+            QVERIFY(query.exec(
+                u"INSERT INTO runs (id, started_at, domain, speed, service, ended_at, outcome)"
+                " VALUES (1, 1000, 'example.com', 20, 'built-in', 9000, 'completed')"_s));
+            const char *pages[] = {
+                "(1, 1, 'https://a.test/{domain}', 'https://a.test/example.com', 'linked', "
+                "'http://example.com/', 'nofollow', NULL, 2000)",
+                "(1, 2, 'https://b.test/{domain}', 'https://b.test/example.com', 'named', NULL, "
+                "NULL, NULL, 3000)",
+                "(1, 3, 'https://c.test/{domain}', 'https://c.test/example.com', 'not shown', "
+                "NULL, NULL, NULL, 4000)",
+                "(1, 4, 'https://d.test/{domain}', 'https://d.test/example.com', 'shown', NULL, "
+                "NULL, NULL, 5000)",
+                "(1, 5, 'https://a.test/{domain}', 'https://a.test/example.com', 'shown', NULL, "
+                "NULL, NULL, 6000)",
+            };
+            for (const char *values : pages) {
+                QVERIFY2(query.exec(u"INSERT INTO pages (run_id, page, template, address, outcome,"
+                                    " link_href, link_rel, robots, seen_at) VALUES "_s
+                             + QString::fromUtf8(values)),
+                    qPrintable(query.lastError().text()));
+            }
+        }
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QVERIFY(store.isAvailable());
+            const history::TemplateState a
+                = store.templateStates().value(u"https://a.test/{domain}"_s);
+            QCOMPARE(a.visits, 2);
+            QCOMPARE(a.recent.size(), 2);
+            QCOMPARE(a.recent.at(0).outcome, proof::Outcome::shown);
+            QCOMPARE(a.recent.at(0).time.toMSecsSinceEpoch(), 6000);
+            QCOMPARE(a.recent.at(1).outcome, proof::Outcome::linked);
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 2);
+        QCOMPARE(peek.rows(u"SELECT requested, shown, named, linked, nofollow FROM runs"_s),
+            QList<QVariantList>({{5, 4, 1, 1, 1}}));
+        QCOMPARE(peek.rows(u"SELECT address, first_seen, last_seen, times, last_outcome, link_rel"
+                           " FROM domain_pages ORDER BY address"_s),
+            QList<QVariantList>(
+                {{u"https://a.test/example.com"_s, 2000, 2000, 1, u"shown"_s, u"nofollow"_s},
+                    {u"https://b.test/example.com"_s, 3000, 3000, 1, u"named"_s, QVariant()}}));
+    }
+
+    void aNewerFileIsLeftAsItIs()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        {
+            const Peek peek(m_path);
+            peek.value(u"PRAGMA user_version = 7"_s);
+        }
+        const QByteArray before = contents(m_path);
+        history::HistoryStore store(m_path);
+        QSignalSpy problems(&store, &history::HistoryStore::problem);
+        QTRY_VERIFY(store.isReady());
+        QVERIFY(!store.isAvailable());
+        QCOMPARE(problems.size(), 1);
+        QVERIFY(store.flush(10000));
+        QCOMPARE(contents(m_path), before);
+        QCOMPARE(
+            QDir(QFileInfo(m_path).absolutePath()).entryList({u"*.broken-*"_s}), QStringList());
+    }
+
+    // Every page is committed when it is given, with its evidence, and the
+    // run's counts, the domain's pages and the template's state move with it.
+    void aRunLeavesItsPagesAndCounts()
+    {
+        history::HistoryStore store(m_path);
+        QSignalSpy changed(&store, &history::HistoryStore::templateStateChanged);
+        const int run = store.startRun(runStart(u"Example.COM"_s));
+        proof::PageResult linked = page(1, proof::Outcome::linked, "nofollow ugc");
+        linked.evidence.robots = "noindex";
+        store.addPage(run, linked);
+        store.addPage(run, page(2, proof::Outcome::named));
+        store.addPage(run, page(3, proof::Outcome::notShown));
+        store.addPage(run, page(4, proof::Outcome::shown));
+        store.addPage(run, page(5, proof::Outcome::unknown));
+        store.endRun(run,
+            {.time = QDateTime::currentDateTimeUtc(),
+                .outcome = u"closed"_s,
+                .reason = u"窗口关闭"_s});
+        QVERIFY(store.flush(10000));
+        QTRY_COMPARE(changed.size(), 5);
+        QCOMPARE(
+            store.templateStates().value(u"https://q3.test/{domain}"_s).recent.value(0).outcome,
+            proof::Outcome::notShown);
+
+        const Peek peek(m_path);
+        QCOMPARE(
+            peek.rows(u"SELECT domain, speed, service, outcome, reason, requested, shown, named,"
+                      " linked, nofollow FROM runs"_s),
+            QList<QVariantList>({{u"example.com"_s, 15, u"built-in"_s, u"closed"_s, u"窗口关闭"_s,
+                5, 3, 1, 1, 1}}));
+        QCOMPARE(peek.rows(u"SELECT page, outcome, link_href, link_rel, robots, reason FROM pages"
+                           " WHERE page IN (1, 3) ORDER BY page"_s),
+            QList<QVariantList>({{1, u"linked"_s, u"http://example.com/"_s, u"nofollow ugc"_s,
+                                     u"noindex"_s, QVariant()},
+                {3, u"not shown"_s, QVariant(), QVariant(), QVariant(), u"framing refused"_s}}));
+        QCOMPARE(
+            peek.value(u"SELECT count(*) FROM domain_pages WHERE domain = 'example.com'"_s).toInt(),
+            2);
+    }
+
+    // A second run finds a page that linked no longer linking: the line
+    // keeps when it was first and last seen, and shows the latest outcome.
+    void aDomainsPagesKeepFirstAndLastSeen()
+    {
+        history::HistoryStore store(m_path);
+        const int first = store.startRun(runStart(u"example.com"_s));
+        store.addPage(first, page(7, proof::Outcome::linked));
+        QVERIFY(store.flush(10000));
+        QTest::qWait(5);
+        const int second = store.startRun(runStart(u"example.com"_s));
+        store.addPage(second, page(7, proof::Outcome::linked, "nofollow"));
+        QVERIFY(store.flush(10000));
+        QTest::qWait(5);
+        const int third = store.startRun(runStart(u"example.com"_s));
+        store.addPage(third, page(7, proof::Outcome::shown));
+        QVERIFY(store.flush(10000));
+
+        const Peek peek(m_path);
+        const auto rows = peek.rows(u"SELECT first_seen < last_seen, last_visit > last_seen, times,"
+                                    " last_outcome, link_rel FROM domain_pages"_s);
+        QCOMPARE(rows, QList<QVariantList>({{1, 1, 2, u"shown"_s, u"nofollow"_s}}));
+    }
+
+    void restingWakingAndListPositionsLast()
+    {
+        const QString line = u"https://q1.test/{domain}"_s;
+        const QDateTime until = QDateTime::currentDateTimeUtc().addDays(14);
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            store.restTemplate(line, until);
+            store.setListPosition(u"Example.com"_s, 52);
+            QCOMPARE(store.listPosition(u"example.com"_s), std::optional<int>(52));
+            QVERIFY(store.flush(10000));
+            QTRY_COMPARE(store.templateStates().value(line).restingUntil.toMSecsSinceEpoch(),
+                until.toMSecsSinceEpoch());
+        }
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QCOMPARE(store.listPosition(u"EXAMPLE.com"_s), std::optional<int>(52));
+            QCOMPARE(store.listPosition(u"other.com"_s), std::nullopt);
+            QCOMPARE(store.templateStates().value(line).restingUntil.toMSecsSinceEpoch(),
+                until.toMSecsSinceEpoch());
+            store.wakeTemplate(line);
+            QTRY_VERIFY(!store.templateStates().value(line).restingUntil.isValid());
+            QVERIFY(store.templateStates().value(line).wokenAt.isValid());
+        }
+        history::HistoryStore store(m_path);
+        QTRY_VERIFY(store.isReady());
+        QVERIFY(!store.templateStates().value(line).restingUntil.isValid());
+    }
+
+    // Two stores of this process (two threads, two connections) and a
+    // second process write the same file at once; every page is kept.
+    void threeWritersAtOnce()
+    {
+        const int pages = 150;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            {u"--scenario"_s, u"write"_s, m_path, QString::number(pages), u"child.test"_s});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return child.canReadLine() || child.state() != QProcess::Running; }, 30000));
+        history::HistoryStore first(m_path);
+        history::HistoryStore second(m_path);
+        const int a = first.startRun(runStart(u"first.test"_s));
+        const int b = second.startRun(runStart(u"second.test"_s));
+        for (int k = 1; k <= pages; ++k) {
+            first.addPage(a, testing::seedPage(u"first.test"_s, k));
+            second.addPage(b, testing::seedPage(u"second.test"_s, k));
+        }
+        QVERIFY(first.flush(60000));
+        QVERIFY(second.flush(60000));
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(first.lastProblem().isEmpty());
+        QVERIFY(second.lastProblem().isEmpty());
+
+        const Peek peek(m_path);
+        QCOMPARE(
+            peek.rows(
+                u"SELECT domain, requested, (SELECT count(*) FROM pages WHERE run_id = runs.id)"
+                " FROM runs ORDER BY domain"_s),
+            QList<QVariantList>({{u"child.test"_s, pages, pages}, {u"first.test"_s, pages, pages},
+                {u"second.test"_s, pages, pages}}));
+        QCOMPARE(
+            peek.value(
+                    u"SELECT visits FROM templates WHERE template = 'https://q1.test/{domain}'"_s)
+                .toInt(),
+            3);
+    }
+
+    // Killed mid-run, the writer loses nothing it had committed, and the
+    // file opens as it is.
+    void aKilledWriterKeepsItsCommittedPages()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            {u"--scenario"_s, u"write"_s, m_path, u"-1"_s, u"killed.test"_s});
+        QVERIFY(child.waitForStarted());
+        int committed = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (child.canReadLine()) {
+                    const QByteArray line = child.readLine().trimmed();
+                    if (line.startsWith("committed "))
+                        committed = line.mid(10).toInt();
+                }
+                return committed >= 40 || child.state() != QProcess::Running;
+            },
+            60000));
+        QCOMPARE(child.state(), QProcess::Running);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+
+        history::HistoryStore store(m_path);
+        QSignalSpy problems(&store, &history::HistoryStore::problem);
+        QTRY_VERIFY(store.isReady());
+        QVERIFY(store.isAvailable());
+        QCOMPARE(problems.size(), 0);
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"PRAGMA quick_check"_s).toString(), u"ok"_s);
+        QVERIFY(peek.value(u"SELECT count(*) FROM pages"_s).toInt() >= committed);
+        QVERIFY(peek.value(u"SELECT outcome FROM runs"_s).isNull());
+    }
+
+    void aBrokenFileIsSetAside_data()
+    {
+        QTest::addColumn<bool>("damagePages"); // else: not a database at all
+        QTest::newRow("not a database") << false;
+        QTest::newRow("damaged pages") << true;
+    }
+
+    void aBrokenFileIsSetAside()
+    {
+        QFETCH(bool, damagePages);
+        QByteArray broken;
+        if (damagePages) {
+            QVERIFY(testing::seedHistory(m_path,
+                {{.domain = u"example.com"_s,
+                    .start = QDateTime::currentDateTimeUtc(),
+                    .pages = 200}}));
+            broken = contents(m_path);
+            QVERIFY(broken.size() > 8 * 4096);
+            // Past the first pages (the schema), into the tables and indexes.
+            for (qsizetype at = 3 * 4096; at < broken.size(); at += 4096)
+                broken.replace(at + 8, 200, QByteArray(200, '\x5a'));
+        } else {
+            QDir().mkpath(QFileInfo(m_path).absolutePath());
+            broken
+                = QByteArray("This is not an SQLite file, but it is the user's.\n").repeated(100);
+        }
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+        file.close();
+        QFile::remove(m_path + u"-wal"_s);
+        QFile::remove(m_path + u"-shm"_s);
+
+        history::HistoryStore store(m_path);
+        QSignalSpy problems(&store, &history::HistoryStore::problem);
+        QTRY_VERIFY(store.isReady());
+        QVERIFY(store.isAvailable());
+        QCOMPARE(problems.size(), 1);
+        const QStringList aside = QDir(QFileInfo(m_path).absolutePath())
+                                      .entryList({u"history.sqlite.broken-*"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(problems.at(0).at(0).toString().contains(aside.at(0)));
+        QCOMPARE(contents(QFileInfo(m_path).absolutePath() + u'/' + aside.at(0)), broken);
+
+        // The new file takes the next run.
+        const int run = store.startRun(runStart(u"example.com"_s));
+        store.addPage(run, page(1, proof::Outcome::linked));
+        QVERIFY(store.flush(10000));
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"SELECT count(*) FROM pages"_s).toInt(), 1);
+        QCOMPARE(problems.size(), 1);
+    }
+
+    void aFolderThatCannotBeWritten()
+    {
+        const QString folder = QFileInfo(m_path).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        // The child may be nobody: it must reach the folder.
+        QFile::setPermissions(m_folder->path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QVERIFY(QFile::setPermissions(folder,
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                | QFile::ReadGroup | QFile::ExeGroup));
+        QProcess child;
+        child.start(
+            QCoreApplication::applicationFilePath(), {u"--scenario"_s, u"read-only"_s, m_path});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("problems 1 available 0"));
+        QVERIFY(!QFile::exists(m_path));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype scenario = arguments.indexOf(u"--scenario"_s);
+    if (scenario >= 0 && scenario + 1 < arguments.size())
+        return runScenario(arguments.mid(scenario + 1));
+    HistoryStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "history_store_test.moc"

@@ -23,6 +23,7 @@ int main(int argc, char **argv)
     app::prepareStart();
     QApplication application(toolkitArgc, toolkitArgv);
     app::nameApplication();
+    app::translateToolkit();
 
     const bench::Options options = bench::parseOptions(arguments);
     bench::Harness harness(options);

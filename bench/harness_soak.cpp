@@ -2,6 +2,7 @@
 // driver kills half-way; each must still complete and reach the maker's page.
 #include "harness.h"
 
+#include "contract/batch_query.h"
 #include "contract/names.h"
 #include "run/texts.h"
 
@@ -44,7 +45,7 @@ void Harness::soakCycles()
         QStringList wrong;
         if (read(按钮1, Property::caption) != run::texts::cancel)
             wrong << u"caption after start"_s;
-        if (read(标签2, Property::caption) != run::texts::firstPage)
+        if (read(标签2, Property::caption) != batch_query::firstPage)
             wrong << u"label after start"_s;
         if (readInteger(时钟2, Property::period) != m_options.speed.toInt() * 1000)
             wrong << u"period after start"_s;
@@ -54,7 +55,7 @@ void Harness::soakCycles()
         const std::int64_t t3 = monotonicNs();
         if (read(按钮1, Property::caption) != run::texts::start)
             wrong << u"caption after cancel"_s;
-        if (read(标签2, Property::caption) != run::texts::noPage)
+        if (read(标签2, Property::caption) != batch_query::noPage)
             wrong << u"label after cancel"_s;
         if (readInteger(时钟2, Property::period) != 0
             || readInteger(进度条1, Property::position) != 0)

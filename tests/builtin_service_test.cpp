@@ -3,23 +3,17 @@
 // count, and the record says where the domain went. The query pages' hosts
 // are stand-ins that lead to the local test server; the walk runs at 10 ms a
 // second, and the test writes that same period to the window's timer.
-#include "app/frame.h"
 #include "app/program_services.h"
 #include "app/start_up.h"
-#include "browser/browser_engine.h"
-#include "contract/names.h"
+#include "support/dialog_watcher.h"
 #include "support/engine_test_main.h"
-#include "support/local_http_server.h"
+#include "support/program_test.h"
 #include "support/standin_batch_page.h"
-#include "ui/gbk.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -42,11 +36,6 @@ const QByteArray queryPages = "# stand-in query pages\n"
                               "http://{domain}.dns.tarnel.test/report\n"
                               "http://worth.tarnel.test/v?d={domain}#results\n"
                               "http://hash.tarnel.test/#A/{domain}\n";
-
-ui::Text gbk(const char *utf8)
-{
-    return ui::gbkFromUtf8(utf8);
-}
 
 bool isQueryPage(const RecordedRequest &request)
 {
@@ -72,11 +61,11 @@ QByteArray eventOf(const QByteArray &line)
 
 } // namespace
 
-class BuiltInServiceTest final : public QObject {
+class BuiltInServiceTest final : public ProgramTest {
     Q_OBJECT
 public:
     explicit BuiltInServiceTest(LocalHttpServer &server)
-        : m_server(server)
+        : ProgramTest(server)
     {
     }
 
@@ -131,27 +120,17 @@ private:
         m_runsEnded = 0;
         QObject::connect(m_services.get(), &app::ProgramServices::runEnded, m_services.get(),
             [this] { ++m_runsEnded; });
-        m_frame = std::make_unique<app::Frame>(app::standardHandlers(), m_services.get());
-        QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
+        QVERIFY(startProgram(m_services.get()));
         m_server.clearLog();
-    }
-    ui::Text text(std::string_view control, Property property)
-    {
-        return m_frame->readText(control, property);
-    }
-    void clickStart()
-    {
-        QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
     }
     // Starts a run at the test's pace, as the window would at "15".
     void run(const QString &domain)
     {
-        m_frame->write(编辑框1, Property::content, ui::toGbk(domain));
-        m_frame->write(编辑框2, Property::content, ui::Text("15"));
+        m_frame->write(domainBox, Property::content, ui::toGbk(domain));
+        m_frame->write(speedBox, Property::content, ui::Text("15"));
         clickStart();
-        QCOMPARE(text(按钮1, Property::caption), gbk("取消"));
-        m_frame->write(时钟2, Property::period, periodMs);
+        QCOMPARE(text(runButton, Property::caption), gbk("取消"));
+        m_frame->write(runTimer, Property::period, periodMs);
     }
     QList<RecordedRequest> queryRequests() const
     {
@@ -163,13 +142,10 @@ private:
         return pages;
     }
 
-    LocalHttpServer &m_server;
     QTemporaryDir m_config;
     QTemporaryDir m_state;
     QTemporaryDir m_data;
-    std::unique_ptr<browser::Engine> m_engine;
     std::unique_ptr<app::ProgramServices> m_services;
-    std::unique_ptr<app::Frame> m_frame;
     int m_runsEnded = 0; // with every page's result
 };
 
@@ -183,12 +159,13 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
                                   "whois.tarnel.test /q?lang=en&d=shop.example",
                                   "shop.example.dns.tarnel.test /report",
                                   "worth.tarnel.test /v?d=shop.example"};
-    // No host name: that page is left out, and the rest keep their parts.
-    QTest::newRow("separators")
-        << u"a/b?c=d&e#f+g%h"_s
-        << QByteArrayList{"rank.tarnel.test /site/a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-               "whois.tarnel.test /q?lang=en&d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h",
-               "worth.tarnel.test /v?d=a%2Fb%3Fc%3Dd%26e%23f%2Bg%25h"};
+    // An international domain reaches every page, host included, in its ASCII form.
+    QTest::newRow("international")
+        << u"例子.中国"_s
+        << QByteArrayList{"rank.tarnel.test /site/xn--fsqu00a.xn--fiqs8s",
+               "whois.tarnel.test /q?lang=en&d=xn--fsqu00a.xn--fiqs8s",
+               "xn--fsqu00a.xn--fiqs8s.dns.tarnel.test /report",
+               "worth.tarnel.test /v?d=xn--fsqu00a.xn--fiqs8s"};
 }
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
@@ -197,7 +174,7 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QFETCH(QByteArrayList, expected);
 
     run(domain);
-    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 30000);
     QVERIFY(m_server.waitForRequest("/", 1));
     QTest::qWait(3 * periodMs); // nothing more may come
 
@@ -250,6 +227,10 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
     QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
+    // Both forms of the domain: the one the user reads, and the one sent.
+    QCOMPARE(record.at(1).split(',').value(2), domain.toUtf8());
+    if (domain == u"例子.中国"_s)
+        QVERIFY(record.at(1).contains("domain sent as xn--fsqu00a.xn--fiqs8s"));
     QCOMPARE(eventOf(record.at(2)), QByteArray("note"));
     QVERIFY(record.at(2).contains("line 4 skipped (not http or https)"));
     QCOMPARE(eventOf(record.at(3)), QByteArray("note"));
@@ -285,7 +266,7 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     run(u"shop.example"_s);
     QTRY_VERIFY(queryRequests().size() >= 3);
     clickStart(); // 取消
-    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
+    QCOMPARE(text(runButton, Property::caption), gbk("开始"));
     QTest::qWait(3 * periodMs);
     const qsizetype walked = queryRequests().size();
     QTest::qWait(3 * periodMs);
@@ -318,22 +299,15 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
 void BuiltInServiceTest::emptyListRefusesTheRun()
 {
     writeList("# nothing here\n\nftp://a.tarnel.test/{domain}\n");
-    QString shown;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&shown] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-    poll.start(20);
-    m_frame->write(编辑框1, Property::content, ui::Text("shop.example"));
+    const DialogWatcher watcher(pressDefault);
+    m_frame->write(domainBox, Property::content, ui::Text("shop.example"));
     clickStart();
-    QTRY_VERIFY(!shown.isEmpty());
-    QCOMPARE(shown,
+    QTRY_COMPARE(watcher.seen().size(), qsizetype(1));
+    QCOMPARE(watcher.seen().front().title, u"信息："_s);
+    QCOMPARE(watcher.seen().front().text,
         u"查询页面列表为空或无法读取：%1。"_s.arg(m_config.filePath(u"tarnel/query-pages.txt"_s)));
-    QCOMPARE(text(按钮1, Property::caption), gbk("开始"));
-    QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
+    QCOMPARE(text(runButton, Property::caption), gbk("开始"));
+    QCOMPARE(m_frame->readInteger(runTimer, Property::period), 0);
     QTest::qWait(200);
     QCOMPARE(queryRequests().size(), 0);
 }
@@ -364,7 +338,7 @@ void BuiltInServiceTest::unwritableRecordStopsNoRun()
     previousHandler = qInstallMessageHandler(countRecordWarnings);
 
     run(u"shop.example"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk("完成"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 30000);
     QVERIFY(m_services->record().drain());
     qInstallMessageHandler(previousHandler);
     QCOMPARE(queryRequests().size(), 52);

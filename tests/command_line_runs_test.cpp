@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void init()
     {
         QFile::remove(recordPath());
+        QFile::remove(m_home.filePath(u"state/tarnel/history.sqlite"_s));
         m_server.clearLog();
     }
 
@@ -168,6 +171,23 @@ private:
             count += entry.value(0) == u"query page"_s && entry.value(1) == domain;
         return count;
     }
+    // The history's runs, oldest first: "<domain> <outcome>".
+    QStringList historyRuns() const
+    {
+        QStringList runs;
+        {
+            auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"history"_s);
+            database.setDatabaseName(m_home.filePath(u"state/tarnel/history.sqlite"_s));
+            database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            if (database.open()) {
+                QSqlQuery query(u"SELECT domain, outcome FROM runs ORDER BY id"_s, database);
+                while (query.next())
+                    runs.append(query.value(0).toString() + u' ' + query.value(1).toString());
+            }
+        }
+        QSqlDatabase::removeDatabase(u"history"_s);
+        return runs;
+    }
     qsizetype queryRequestsFor(const QString &domain) const
     {
         qsizetype count = 0;
@@ -243,6 +263,8 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
             u"summary blog.example"_s}));
     QCOMPARE(queryRequestsFor(u"shop.example"_s), pageCount);
     QCOMPARE(queryRequestsFor(u"blog.example"_s), pageCount);
+    QCOMPARE(
+        historyRuns(), (QStringList{u"shop.example completed"_s, u"blog.example completed"_s}));
     // The maker's page after each completed run.
     QCOMPARE(m_server.countFor("/"), 2);
 
@@ -353,6 +375,7 @@ void CommandLineRunsTest::signalCancelsTheRunInProgress()
     // Cancelled as 取消 cancels, and nothing after it started.
     QCOMPARE(eventsOf(u"shop.example"_s), (QStringList{u"start"_s, u"cancelled"_s, u"summary"_s}));
     QCOMPARE(eventsOf(u"blog.example"_s), QStringList());
+    QCOMPARE(historyRuns(), QStringList{u"shop.example cancelled"_s});
     const QStringList summary = lines(ended.out);
     QCOMPARE(summary.size(), 2);
     QVERIFY2(

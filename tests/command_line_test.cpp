@@ -22,6 +22,7 @@ private Q_SLOTS:
 
         const auto help = QStringLiteral("Usage: \\S+ \\[options\\]\\n(.*\\n)*"
                                          "  -h, --help .*\\n(.*\\n)*  -v, --version .*\\n"
+                                         "  --history .*\\n(.*\\n)*"
                                          "\\nUsage: tarnel run (.*\\n)*");
         // The settings of the suite's own build are the configured defaults.
         const auto version = QStringLiteral(
@@ -39,6 +40,10 @@ private Q_SLOTS:
         QTest::newRow("unknown option after a good one")
             << QStringList{QStringLiteral("--version"), QStringLiteral("--bogus")} << 2 << QString()
             << QStringLiteral("tarnel: Unknown option 'bogus'. (see tarnel --help)");
+        // It opens a window, so it needs the display that the test takes away.
+        QTest::newRow("--history without a display")
+            << QStringList{QStringLiteral("--history")} << 1 << QString()
+            << QStringLiteral("tarnel: no display to show the window on (DISPLAY is not set)");
         QTest::newRow("an argument")
             << QStringList{QStringLiteral("example.com")} << 2 << QString()
             << QStringLiteral("tarnel: unexpected argument 'example.com'. (see tarnel --help)");

@@ -47,72 +47,75 @@ private Q_SLOTS:
         QFETCH(int, minimum);
         QFETCH(int, maximum);
         QFETCH(int, position);
-        QVERIFY(m_window->write(进度条1, Property::minimum, std::int32_t(minimum)));
-        QVERIFY(m_window->write(进度条1, Property::maximum, std::int32_t(maximum)));
-        QVERIFY(m_window->write(进度条1, Property::position, std::int32_t(position)));
-        QTEST(std::get<std::int32_t>(*m_window->read(进度条1, Property::minimum)), "minimumRead");
-        QTEST(std::get<std::int32_t>(*m_window->read(进度条1, Property::maximum)), "maximumRead");
-        QTEST(std::get<std::int32_t>(*m_window->read(进度条1, Property::position)), "positionRead");
-        auto *bar = qobject_cast<QProgressBar *>(widgetOf(进度条1));
+        QVERIFY(m_window->write(progressBar, Property::minimum, std::int32_t(minimum)));
+        QVERIFY(m_window->write(progressBar, Property::maximum, std::int32_t(maximum)));
+        QVERIFY(m_window->write(progressBar, Property::position, std::int32_t(position)));
+        QTEST(
+            std::get<std::int32_t>(*m_window->read(progressBar, Property::minimum)), "minimumRead");
+        QTEST(
+            std::get<std::int32_t>(*m_window->read(progressBar, Property::maximum)), "maximumRead");
+        QTEST(std::get<std::int32_t>(*m_window->read(progressBar, Property::position)),
+            "positionRead");
+        auto *bar = qobject_cast<QProgressBar *>(widgetOf(progressBar));
         QVERIFY(bar);
         QTEST(bar->value(), "shown");
     }
 
     void timerNegativePeriodReadsZeroAndStops()
     {
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(20)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 1, 5000);
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(-5)));
-        QCOMPARE(m_window->read(时钟2, Property::period), Value(std::int32_t(0)));
-        const int ticks = m_events->count(时钟2);
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(20)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(runTimer) >= 1, 5000);
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(-5)));
+        QCOMPARE(m_window->read(runTimer, Property::period), Value(std::int32_t(0)));
+        const int ticks = m_events->count(runTimer);
         QTest::qWait(150);
-        QCOMPARE(m_events->count(时钟2), ticks);
+        QCOMPARE(m_events->count(runTimer), ticks);
     }
 
     void timerZeroPeriodStopsTicks()
     {
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(20)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 2, 5000);
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(0)));
-        QCOMPARE(m_window->read(时钟2, Property::period), Value(std::int32_t(0)));
-        const int ticks = m_events->count(时钟2);
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(20)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(runTimer) >= 2, 5000);
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(0)));
+        QCOMPARE(m_window->read(runTimer, Property::period), Value(std::int32_t(0)));
+        const int ticks = m_events->count(runTimer);
         QTest::qWait(150);
-        QCOMPARE(m_events->count(时钟2), ticks);
+        QCOMPARE(m_events->count(runTimer), ticks);
     }
 
     // Writing the period a running timer already has does not restart it.
     void timerSamePeriodKeepsThePhase()
     {
         const auto firstWrite = m_events->now();
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(300)));
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(300)));
         QTest::qWait(150);
-        QCOMPARE(m_events->count(时钟2), 0);
+        QCOMPARE(m_events->count(runTimer), 0);
         const auto secondWrite = m_events->now();
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(300)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 1, 5000);
-        const auto firstTick = m_events->of(时钟2).front().at;
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(300)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(runTimer) >= 1, 5000);
+        const auto firstTick = m_events->of(runTimer).front().at;
         // Restarted, it would tick a period after the second write.
         QVERIFY2(firstTick - firstWrite >= 290 && firstTick - secondWrite < 250,
             qPrintable(QStringLiteral("%1 ms after the first write, %2 after the second")
                            .arg(firstTick - firstWrite)
                            .arg(firstTick - secondWrite)));
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(0)));
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(0)));
     }
 
     // Ticks missed while the program was busy are not made up for.
     void timerQueuesNoTicks()
     {
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(100)));
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(100)));
         QThread::msleep(350);
-        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(时钟2) >= 1, 5000);
-        const auto first = m_events->of(时钟2).front().at;
+        QTRY_VERIFY_WITH_TIMEOUT(m_events->count(runTimer) >= 1, 5000);
+        const auto first = m_events->of(runTimer).front().at;
         QTest::qWait(60);
-        const auto ticks = m_events->of(时钟2);
+        const auto ticks = m_events->of(runTimer);
         int soon = 0;
         for (const auto &tick : ticks)
             soon += tick.at - first < 60;
         QCOMPARE(soon, 1);
-        QVERIFY(m_window->write(时钟2, Property::period, std::int32_t(0)));
+        QVERIFY(m_window->write(runTimer, Property::period, std::int32_t(0)));
     }
 
     void textsReadBackByteForByte_data()
@@ -123,20 +126,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const auto caption = int(Property::caption);
         const auto content = int(Property::content);
-        QTest::newRow("button 取消")
-            << QStringLiteral("按钮1") << caption << QByteArray("取消") << QStringLiteral("取消");
-        QTest::newRow("button with &")
-            << QStringLiteral("按钮1") << caption << QByteArray("A&B") << QStringLiteral("A&&B");
+        QTest::newRow("button 取消") << QString::fromUtf8(runButton) << caption
+                                     << QByteArray("取消") << QStringLiteral("取消");
+        QTest::newRow("button with &") << QString::fromUtf8(runButton) << caption
+                                       << QByteArray("A&B") << QStringLiteral("A&&B");
         QTest::newRow("button empty")
-            << QStringLiteral("按钮1") << caption << QByteArray() << QString();
-        QTest::newRow("label progress")
-            << QStringLiteral("标签2") << caption << QByteArray("26/52") << QStringLiteral("26/52");
+            << QString::fromUtf8(runButton) << caption << QByteArray() << QString();
+        QTest::newRow("label progress") << QString::fromUtf8(progressText) << caption
+                                        << QByteArray("26/52") << QStringLiteral("26/52");
         QTest::newRow("window title") << QString() << caption << QByteArray("Tarnel 进行中")
                                       << QStringLiteral("Tarnel 进行中");
         QTest::newRow("edit box blanks")
-            << QStringLiteral("编辑框1") << content << QByteArray("  maker.tarnel.test  ")
+            << QString::fromUtf8(domainBox) << content << QByteArray("  maker.tarnel.test  ")
             << QStringLiteral("  maker.tarnel.test  ");
-        QTest::newRow("edit box Chinese") << QStringLiteral("编辑框2") << content
+        QTest::newRow("edit box Chinese") << QString::fromUtf8(speedBox) << content
                                           << QByteArray(" 十五 ") << QStringLiteral(" 十五 ");
     }
     void textsReadBackByteForByte()
@@ -161,11 +164,11 @@ private Q_SLOTS:
     // The check box shows its caption but takes no new one.
     void checkBoxCaptionStays()
     {
-        const auto before = std::get<Text>(*m_window->read(选择框1, Property::caption));
+        const auto before = std::get<Text>(*m_window->read(speedCheckBox, Property::caption));
         QCOMPARE(fromGbk(before), QStringLiteral("速度：            秒 (请填写15~30之间的数字)"));
-        QVERIFY(!m_window->write(选择框1, Property::caption, gbkFromUtf8("快")));
-        QCOMPARE(*m_window->read(选择框1, Property::caption), Value(before));
-        QCOMPARE(qobject_cast<QCheckBox *>(widgetOf(选择框1))->text(), fromGbk(before));
+        QVERIFY(!m_window->write(speedCheckBox, Property::caption, gbkFromUtf8("快")));
+        QCOMPARE(*m_window->read(speedCheckBox, Property::caption), Value(before));
+        QCOMPARE(qobject_cast<QCheckBox *>(widgetOf(speedCheckBox))->text(), fromGbk(before));
     }
 
     // The handler of a click sees the state the click led to.
@@ -178,13 +181,13 @@ private Q_SLOTS:
     void checkBoxTogglesBeforeItsClick()
     {
         QFETCH(bool, bySpaceBar);
-        auto *checkBox = qobject_cast<QCheckBox *>(widgetOf(选择框1));
+        auto *checkBox = qobject_cast<QCheckBox *>(widgetOf(speedCheckBox));
         QVERIFY(checkBox);
-        QCOMPARE(m_window->read(选择框1, Property::checked), Value(true));
+        QCOMPARE(m_window->read(speedCheckBox, Property::checked), Value(true));
         std::vector<Value> seen;
         m_events->whileRaising([&](const Raised &event) {
-            if (event.control == 选择框1 && event.definitionKey == clickKey)
-                seen.push_back(*m_window->read(选择框1, Property::checked));
+            if (event.control == speedCheckBox && event.definitionKey == clickKey)
+                seen.push_back(*m_window->read(speedCheckBox, Property::checked));
         });
         for (const bool expected : {false, true}) {
             if (bySpaceBar) {

@@ -108,9 +108,9 @@ constexpr std::size_t failingTextLength = 4096;
 // The handler reads a text whose copy cannot be allocated.
 void readUnallocatableText(tarnel::ui::WindowAccess &window)
 {
-    window.write(编辑框1, Property::content, Text(failingTextLength, 'a'));
+    window.write(domainBox, Property::content, Text(failingTextLength, 'a'));
     failingAllocation = failingTextLength + 1;
-    window.read(编辑框1, Property::content);
+    window.read(domainBox, Property::content);
     failingAllocation = 0;
     report(QStringLiteral("read did not fail"));
 }
@@ -167,7 +167,7 @@ int runScenario(const QString &scenario)
     secondWindow.resize(200, 100);
     tarnel::app::Frame frame(handlers);
     if (is("allocation-in-handler"))
-        clickSoon(frame, 按钮1, 100);
+        clickSoon(frame, runButton, 100);
     if (is("close"))
         closeMainWindowSoon(frame, 100);
     if (is("close-with-second-window")) {

@@ -1,13 +1,16 @@
 // The application frame: the dispatch gate while the window is built, the
 // bindings of the definition, and the program's own handlers in a real run.
 #include "app/frame.h"
+#include "app/program_services.h"
 #include "contract/names.h"
 #include "support/dialog_watcher.h"
 #include "support/window_test_support.h"
 #include "ui/gbk.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -76,9 +79,9 @@ private Q_SLOTS:
         bool parentIsTheMainWindow = false;
         auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
             parentIsTheMainWindow = parent != nullptr && parent->isWindow();
-            frame.raise(按钮1, tarnel::ui::clickKey, {});
+            frame.raise(runButton, tarnel::ui::clickKey, {});
             frame.raise(mainWindow, tarnel::ui::createdKey, {});
-            frame.raise(图片框1, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(banner, tarnel::ui::leftButtonPressedKey, {});
             return new StubBrowserPane(parent);
         };
         std::vector<HandlerId> calledAtFirstTurn;
@@ -88,13 +91,13 @@ private Q_SLOTS:
         const int code = runFrame(frame, createPane, [&] {
             calledAtFirstTurn = called;
             shown = frame.window()->widget()->isVisible();
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             calledAfterClick = called;
             // Pairs that the definition does not bind.
-            frame.raise(按钮1, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(runButton, tarnel::ui::leftButtonPressedKey, {});
             frame.raise(标签3, tarnel::ui::clickKey, {});
-            frame.raise(时钟2, tarnel::ui::leftButtonPressedKey, {});
+            frame.raise(runTimer, tarnel::ui::leftButtonPressedKey, {});
             frame.raise("按钮2", tarnel::ui::clickKey, {});
             calledAfterUnbound = called;
         });
@@ -152,12 +155,12 @@ private Q_SLOTS:
         Value caption, period, domainDisabled;
         const int code = runFrame(frame, createPane, [&] {
             shown = frame.window()->widget()->isVisible();
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             addresses = pane->addressesAsked();
-            caption = frame.read(按钮1, Property::caption);
-            period = frame.read(时钟2, Property::period);
-            domainDisabled = frame.read(编辑框1, Property::disabled);
+            caption = frame.read(runButton, Property::caption);
+            period = frame.read(runTimer, Property::period);
+            domainDisabled = frame.read(domainBox, Property::disabled);
         });
         QCOMPARE(code, tarnel::app::exitCodeNormal);
         QVERIFY(shown);
@@ -182,6 +185,9 @@ private Q_SLOTS:
                                   << QStringLiteral("速度错误。");
         QTest::newRow("too slow") << QByteArray("maker.tarnel.test") << QByteArray("31")
                                   << QStringLiteral("速度错误。");
+        QTest::newRow("not a domain")
+            << QByteArray::fromStdString(gbkFromUtf8("maker.tarnel.test/页")) << QByteArray("15")
+            << QStringLiteral("网址错误，请输入网站的域名，例如 www.example.com。");
     }
     void refusedStartOnlyTellsWhy()
     {
@@ -201,18 +207,18 @@ private Q_SLOTS:
             bool operator==(const State &) const = default;
         };
         auto stateOf = [&] {
-            return State{frame.read(按钮1, Property::caption),
-                frame.read(编辑框1, Property::disabled), frame.read(编辑框2, Property::disabled),
-                frame.read(时钟2, Property::period), frame.read(进度条1, Property::position),
-                frame.read(标签2, Property::caption), pane->addressesAsked()};
+            return State{frame.read(runButton, Property::caption),
+                frame.read(domainBox, Property::disabled), frame.read(speedBox, Property::disabled),
+                frame.read(runTimer, Property::period), frame.read(progressBar, Property::position),
+                frame.read(progressText, Property::caption), pane->addressesAsked()};
         };
         State before, after;
         const int code = runFrame(frame, createPane, [&] {
-            frame.write(编辑框1, Property::content, Text(domain.constData()));
-            frame.write(编辑框2, Property::content, Text(speed.constData()));
+            frame.write(domainBox, Property::content, Text(domain.constData()));
+            frame.write(speedBox, Property::content, Text(speed.constData()));
             before = stateOf();
             DialogWatcher boxes(tarnel::testing::pressOk);
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             if (!boxes.seen().isEmpty())
                 box = boxes.seen().constFirst();
@@ -225,9 +231,52 @@ private Q_SLOTS:
         QCOMPARE(box->icon, QMessageBox::NoIcon);
         QCOMPARE(box->buttonCount, 1);
         QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box->buttonTexts, QStringList{QStringLiteral("确定")});
         QCOMPARE(box->modality, Qt::ApplicationModal);
         QCOMPARE(before.caption, Value(gbkFromUtf8("开始")));
         QVERIFY(after == before);
+    }
+
+    // The record's events after clicks on 按钮1 and closing the window: a run
+    // that the closing ends is "closed", each end followed by the run's
+    // summary; an idle window adds nothing.
+    void closingTheWindowWritesTheRunsEnd_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("events");
+        const auto list = [](const char *events) { return QString::fromUtf8(events).split(u' '); };
+        QTest::newRow("running") << 1 << list("start closed summary");
+        QTest::newRow("cancelled") << 2 << list("start cancelled summary");
+        QTest::newRow("running again") << 3 << list("start cancelled summary start closed summary");
+    }
+    void closingTheWindowWritesTheRunsEnd()
+    {
+        QFETCH(int, clicks);
+        QFETCH(QStringList, events);
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        // A remote service: nothing to listen on, no list to read.
+        tarnel::app::ProgramServices services("seo.tarnel.test");
+        Frame frame(tarnel::app::standardHandlers(), &services);
+        const int code = runFrame(frame, StubBrowserPane::factory(), [&] {
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
+            for (int i = 0; i < clicks; ++i)
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        });
+        QCOMPARE(code, tarnel::app::exitCodeNormal);
+        // The second field of each line after the header.
+        const auto recorded = [path = services.record().path()] {
+            QFile record(path);
+            QStringList found;
+            if (!record.open(QIODevice::ReadOnly))
+                return found;
+            for (const QByteArray &line : record.readAll().split('\n').mid(1)) {
+                if (!line.trimmed().isEmpty())
+                    found.append(QString::fromUtf8(line.split(',').value(1)));
+            }
+            return found;
+        };
+        QTRY_COMPARE(recorded(), events);
     }
 
     // What the user typed comes back in messages; it must read as typed,
@@ -248,7 +297,7 @@ private Q_SLOTS:
         std::optional<tarnel::testing::SeenDialog> box;
         const int code = runFrame(frame, createPane, [&] {
             DialogWatcher boxes(tarnel::testing::pressOk);
-            auto *button = tarnel::testing::widgetOf(*frame.window(), 按钮1);
+            auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             if (!boxes.seen().isEmpty())
                 box = boxes.seen().constFirst();

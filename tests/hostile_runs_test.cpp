@@ -118,9 +118,9 @@ int alertLoop()
         window = frame.window() ? frame.window()->widget() : nullptr;
         if (!window || !window->isVisible())
             return false;
-        frame.write(编辑框1, Property::content, ui::Text("maker.tarnel.test"));
-        frame.write(编辑框2, Property::content, ui::Text("15"));
-        static_cast<QAbstractButton *>(frame.window()->find(按钮1)->widget())->click();
+        frame.write(domainBox, Property::content, ui::Text("maker.tarnel.test"));
+        frame.write(speedBox, Property::content, ui::Text("15"));
+        static_cast<QAbstractButton *>(frame.window()->find(runButton)->widget())->click();
         return true;
     });
     int alertsSeen = 0;
@@ -137,12 +137,12 @@ int alertLoop()
         if (pageDialogs().isEmpty())
             return false;
         report(u"alerts seen: %1"_s.arg(alertsSeen));
-        clickAt(frame.window()->find(按钮1)->widget());
+        clickAt(frame.window()->find(runButton)->widget());
         return true;
     });
     QElapsedTimer sinceCancel;
     script.add([&] {
-        if (captionOf(frame, 按钮1) != ui::gbkFromUtf8("开始"))
+        if (captionOf(frame, runButton) != ui::gbkFromUtf8("开始"))
             return false;
         report(u"cancelled"_s);
         sinceCancel.start();
@@ -153,10 +153,10 @@ int alertLoop()
             return false;
         report(u"dialogs after cancel: %1"_s.arg(pageDialogs().size()));
         report(u"address after cancel: "_s
-            + QString::fromStdString(frame.readText(超文本浏览框1, Property::address)));
+            + QString::fromStdString(frame.readText(pane, Property::address)));
         // An alert of the page again, so that Alt+F4 meets one open.
-        frame.write(超文本浏览框1, Property::address,
-            ui::Text("http://batch.tarnel.test/seo/seo.asp?again"));
+        frame.write(
+            pane, Property::address, ui::Text("http://batch.tarnel.test/seo/seo.asp?again"));
         return true;
     });
     script.add([&] {
@@ -188,9 +188,9 @@ int memoryHog()
     script.add([&] {
         if (!frame.window() || !frame.window()->widget()->isVisible())
             return false;
-        frame.write(编辑框1, Property::content, ui::Text("maker.tarnel.test"));
-        frame.write(编辑框2, Property::content, ui::Text("15"));
-        static_cast<QAbstractButton *>(frame.window()->find(按钮1)->widget())->click();
+        frame.write(domainBox, Property::content, ui::Text("maker.tarnel.test"));
+        frame.write(speedBox, Property::content, ui::Text("15"));
+        static_cast<QAbstractButton *>(frame.window()->find(runButton)->widget())->click();
         sinceStart.start();
         return true;
     });
@@ -208,7 +208,7 @@ int memoryHog()
         return false;
     });
     script.add([&] {
-        report(u"button: "_s + ui::fromGbk(captionOf(frame, 按钮1)));
+        report(u"button: "_s + ui::fromGbk(captionOf(frame, runButton)));
         frame.window()->widget()->close();
         return true;
     });
@@ -235,13 +235,13 @@ int tlsRun()
     Script script;
     bool finished = false;
     const auto load = [&](const QString &address) {
-        frame.write(超文本浏览框1, Property::address, ui::Text(address.toStdString()));
+        frame.write(pane, Property::address, ui::Text(address.toStdString()));
     };
     script.add([&] {
         if (!frame.window() || !frame.window()->widget()->isVisible())
             return false;
-        auto *pane = qobject_cast<QWebEngineView *>(frame.window()->find(超文本浏览框1)->widget());
-        QObject::connect(pane, &QWebEngineView::loadFinished, pane, [&] { finished = true; });
+        auto *view = qobject_cast<QWebEngineView *>(frame.window()->find(pane)->widget());
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [&] { finished = true; });
         load(secure.origin() + u"/"_s);
         return true;
     });

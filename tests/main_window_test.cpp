@@ -137,8 +137,9 @@ private Q_SLOTS:
             const auto control = QString::fromUtf8(name);
             QTest::addRow("Esc in %s", name) << control << int(Qt::Key_Escape);
             QTest::addRow("F1 in %s", name) << control << int(Qt::Key_F1);
-            QTest::addRow("Enter in %s", name) << control << int(Qt::Key_Return);
         }
+        // Enter in an edit box starts a run (window_focus_test).
+        QTest::addRow("Enter in 选择框1") << QStringLiteral("选择框1") << int(Qt::Key_Return);
     }
     void keysWithoutMeaningChangeNothing()
     {

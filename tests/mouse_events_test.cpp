@@ -53,12 +53,12 @@ class MouseEventsTest final : public tarnel::testing::WindowTest {
 private Q_SLOTS:
     void leftButtonPressedCarriesPositionAndKeys()
     {
-        auto *banner = widgetOf(图片框1);
+        auto *bannerWidget = widgetOf(banner);
         QTest::mousePress(
-            banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(10, 20));
+            bannerWidget, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(10, 20));
         QTest::mouseRelease(
-            banner, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(10, 20));
-        const auto presses = m_events->of(图片框1);
+            bannerWidget, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(10, 20));
+        const auto presses = m_events->of(banner);
         QCOMPARE(int(presses.size()), 1);
         QCOMPARE(presses.front().definitionKey, leftButtonPressedKey);
         QCOMPARE(presses.front().args.x, 10);
@@ -85,10 +85,10 @@ private Q_SLOTS:
 
     void realDoubleClickOnTheBannerIsOnePress()
     {
-        auto *banner = widgetOf(图片框1);
-        QVERIFY(doubleClickWithPointer(banner));
-        QCOMPARE(m_events->count(图片框1), 1);
-        QCOMPARE(m_events->of(图片框1).front().definitionKey, leftButtonPressedKey);
+        auto *bannerWidget = widgetOf(banner);
+        QVERIFY(doubleClickWithPointer(bannerWidget));
+        QCOMPARE(m_events->count(banner), 1);
+        QCOMPARE(m_events->of(banner).front().definitionKey, leftButtonPressedKey);
     }
 
     void hyperlinkOpensTheMakersPageOncePerPress()
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         OpenedAddresses opened;
         auto *link = widgetOf(超级链接框1);
-        auto *elsewhere = widgetOf(进度条1);
+        auto *elsewhere = widgetOf(progressBar);
         QVERIFY(movePointer(elsewhere, QPoint(200, 12)));
         QTRY_VERIFY(pixelsOf(link->grab().toImage(), normalColour) > 0);
         auto image = link->grab().toImage();

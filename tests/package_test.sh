@@ -34,8 +34,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.
 [[ $(field Maintainer) =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
 [[ $(field Description) == *外链添加助手* ]] || fail "the summary lacks the program's name"
 depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-for needed in fonts-arphic-uming fonts-wqy-microhei libqt6sql6-sqlite libqt6webenginecore6-bin \
-    libqt6webenginewidgets6 libqt6widgets6 libqt6sql6 libqt6core6 libc6 libstdc++6; do
+for needed in fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n libqt6sql6-sqlite \
+    libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 libqt6sql6 libqt6core6 libc6 \
+    libstdc++6; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 
@@ -64,6 +65,7 @@ metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
     grep -qx 'Exec=tarnel' "$desktop" || fail "the desktop entry does not start tarnel"
+    grep -qx 'Exec=tarnel --history' "$desktop" || fail "the desktop entry has no history action"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] \
         || fail "the desktop entry's icon '$icon' is not in the package"

@@ -5,8 +5,9 @@ No display: one line on standard error, exit code 1. A broken engine
 installation: the "错误" box, under exactly that title in the window manager,
 saying the start window failed to load, then exit code 255, also when
 SIGTERM or SIGINT comes while that box is up. The "信息：" box keeps its own
-title too. SIGTERM and SIGINT, even while that box waits for its answer: exit
-code 0, and no engine process is left. Needs a display, a window manager and a session bus
+title too, and its button reads 确定 under LANG=C. SIGTERM and SIGINT, even
+while that box waits for its answer: exit code 0, and no engine process is
+left. Needs a display, a window manager and a session bus
 (x11-session); keys are real key presses through the X server.
 """
 import os
@@ -143,7 +144,8 @@ def signal_during_fatal_box(signal_number):
 
 
 def message_box_then_signal(signal_number):
-    process = start()
+    # Under the C locale: the box's button still reads 确定.
+    process = start(LANG='C', LC_ALL='C', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
     window = window_titled(process, 'Tarnel外链添加助手')
     if window is None:
         fail('no main window titled Tarnel外链添加助手')
@@ -157,6 +159,8 @@ def message_box_then_signal(signal_number):
         # The signal comes while the box waits for its answer.
         if window_titled(process, '信息：') is None:
             fail('no box titled exactly 信息：')
+        elif '确定' not in box_texts(process, '信息：'):
+            fail(f'under LANG=C the 信息： box says {box_texts(process, "信息：")}')
     helpers = wait_for(lambda: engine_processes(process))
     if not helpers:
         fail(f'{name}: no engine process to begin with')

@@ -2,16 +2,13 @@
 // process (the real window, the standard handlers and the real engine)
 // against services on 127.0.0.1 that fail in each way a service can. What the
 // service's page does after it has loaded ends nothing.
-#include "app/frame.h"
-#include "browser/browser_engine.h"
+#include "app/domain_names.h"
 #include "browser/web_pane.h"
-#include "contract/names.h"
 #include "support/browser_test_window.h"
 #include "support/engine_test_main.h"
-#include "support/local_http_server.h"
+#include "support/program_test.h"
 #include "support/standin_batch_page.h"
 #include "support/test_certificate.h"
-#include "ui/gbk.h"
 
 #include <QApplication>
 #include <QTest>
@@ -30,15 +27,11 @@ namespace {
 
 const QByteArray batchPage = standInBatchPage();
 
-ui::Text gbk(const QString &text)
-{
-    return ui::gbkFromUtf8(text.toUtf8().toStdString());
-}
-
 // Where a run goes, and what it ended with.
 class ServicesUnderTest final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override { return {host}; }
+    ui::Text asciiDomain(const ui::Text &domain) override { return app::asciiDomain(domain); }
     void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override
     {
@@ -75,11 +68,11 @@ QStringList messageBoxTexts(const DialogWatcher &watcher)
 
 Q_DECLARE_METATYPE(Fault)
 
-class RunFailuresTest final : public QObject {
+class RunFailuresTest final : public ProgramTest {
     Q_OBJECT
 public:
     explicit RunFailuresTest(LocalHttpServer &server)
-        : m_server(server)
+        : ProgramTest(server)
         , m_tls(selfSignedTlsConfiguration())
     {
     }
@@ -91,19 +84,17 @@ private Q_SLOTS:
         m_server.route("/", HttpResponse::titled("maker"));
         m_tls.route("/seo/seo.asp", HttpResponse::html(batchPage));
         m_engine = std::make_unique<browser::Engine>();
-        m_frame = std::make_unique<app::Frame>(app::standardHandlers(), &m_services);
-        QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
-        QVERIFY(pane());
+        QVERIFY(startProgram(&m_services));
+        QVERIFY(webPane());
         // The time a server may keep its page, short for the test.
-        pane()->setLoadTimeout(1500ms);
+        webPane()->setLoadTimeout(1500ms);
     }
 
     void init()
     {
-        if (text(按钮1, Property::caption) == gbk(u"取消"_s))
+        if (text(runButton, Property::caption) == gbk("取消"))
             clickStart();
-        m_frame->write(超文本浏览框1, Property::address, ui::Text("about:blank"));
+        m_frame->write(pane, Property::address, ui::Text("about:blank"));
         QTest::qWait(200);
         m_server.route("/seo/seo.asp", HttpResponse::html(batchPage));
         m_server.route("/", HttpResponse::titled("maker"));
@@ -126,41 +117,27 @@ private Q_SLOTS:
     void makersPageFailingAfterCompletionShowsNothing();
 
 private:
-    browser::WebPane *pane() const
-    {
-        return qobject_cast<browser::WebPane *>(m_frame->window()->find(超文本浏览框1)->widget());
-    }
-    ui::Text text(std::string_view control, Property property)
-    {
-        return m_frame->readText(control, property);
-    }
-    void clickStart()
-    {
-        QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
-    }
+    browser::WebPane *webPane() const { return qobject_cast<browser::WebPane *>(widgetOf(pane)); }
     void startRun()
     {
-        m_frame->write(编辑框1, Property::content, gbk(u"maker.tarnel.test"_s));
-        m_frame->write(编辑框2, Property::content, ui::Text("15"));
+        m_frame->write(domainBox, Property::content, gbk("maker.tarnel.test"));
+        m_frame->write(speedBox, Property::content, ui::Text("15"));
         clickStart();
     }
     // The window as after 取消.
     void verifyIdle()
     {
-        QCOMPARE(text(按钮1, Property::caption), gbk(u"开始"_s));
-        QCOMPARE(text(标签2, Property::caption), gbk(u"0/52"_s));
-        QCOMPARE(m_frame->readInteger(进度条1, Property::position), 0);
-        QCOMPARE(m_frame->readInteger(时钟2, Property::period), 0);
-        QVERIFY(!m_frame->readBoolean(编辑框1, Property::disabled));
-        QVERIFY(!m_frame->readBoolean(编辑框2, Property::disabled));
-        QTRY_COMPARE(text(超文本浏览框1, Property::address), ui::Text("about:blank"));
+        QCOMPARE(text(runButton, Property::caption), gbk("开始"));
+        QCOMPARE(text(progressText, Property::caption), gbk("0/52"));
+        QCOMPARE(m_frame->readInteger(progressBar, Property::position), 0);
+        QCOMPARE(m_frame->readInteger(runTimer, Property::period), 0);
+        QVERIFY(!m_frame->readBoolean(domainBox, Property::disabled));
+        QVERIFY(!m_frame->readBoolean(speedBox, Property::disabled));
+        QTRY_COMPARE(text(pane, Property::address), ui::Text("about:blank"));
     }
 
-    LocalHttpServer &m_server;
     LocalHttpServer m_tls;
     ServicesUnderTest m_services;
-    std::unique_ptr<browser::Engine> m_engine;
-    std::unique_ptr<app::Frame> m_frame;
 };
 
 void RunFailuresTest::serviceFaultEndsTheRun_data()
@@ -221,10 +198,10 @@ void RunFailuresTest::serviceFaultEndsTheRun()
 
     DialogWatcher watcher(answer);
     startRun();
-    QCOMPARE(text(按钮1, Property::caption), gbk(u"取消"_s));
+    QCOMPARE(text(runButton, Property::caption), gbk("取消"));
     if (fault == Fault::rendererKilled) {
         QVERIFY(m_server.waitForRequest("/query", 2));
-        const qint64 renderer = pane()->page()->renderProcessPid();
+        const qint64 renderer = webPane()->page()->renderProcessPid();
         QVERIFY(renderer > 0);
         QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
     }
@@ -262,10 +239,10 @@ void RunFailuresTest::pagesOwnFailuresAfterItLoadedEndNothing()
 
     DialogWatcher watcher(answer);
     startRun();
-    m_frame->write(时钟2, Property::period, 300);
+    m_frame->write(runTimer, Property::period, 300);
     QVERIFY(m_server.waitForRequest("/broken"));
-    QTRY_COMPARE(text(标签2, Property::caption), gbk(u"4/52"_s));
-    QCOMPARE(text(按钮1, Property::caption), gbk(u"取消"_s));
+    QTRY_COMPARE(text(progressText, Property::caption), gbk("4/52"));
+    QCOMPARE(text(runButton, Property::caption), gbk("取消"));
     QVERIFY(messageBoxTexts(watcher).isEmpty());
     QVERIFY(m_services.ends.empty());
 }
@@ -276,14 +253,14 @@ void RunFailuresTest::makersPageFailingAfterCompletionShowsNothing()
 
     DialogWatcher watcher(answer);
     startRun();
-    m_frame->write(时钟2, Property::period, 10);
-    QTRY_COMPARE_WITH_TIMEOUT(text(按钮1, Property::caption), gbk(u"完成"_s), 10000);
+    m_frame->write(runTimer, Property::period, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 10000);
     QVERIFY(m_server.waitForRequest("/"));
-    QTRY_COMPARE(text(超文本浏览框1, Property::address), ui::Text("http://maker.tarnel.test/"));
+    QTRY_COMPARE(text(pane, Property::address), ui::Text("http://maker.tarnel.test/"));
     QTest::qWait(300);
     QVERIFY(messageBoxTexts(watcher).isEmpty());
-    QCOMPARE(text(按钮1, Property::caption), gbk(u"完成"_s));
-    QCOMPARE(text(标签2, Property::caption), gbk(u"52/52"_s));
+    QCOMPARE(text(runButton, Property::caption), gbk("完成"));
+    QCOMPARE(text(progressText, Property::caption), gbk("52/52"));
     QCOMPARE(m_services.ends.size(), std::size_t(1));
     QCOMPARE(m_services.ends.front().first, ui::RunOutcome::completed);
 }

@@ -1,6 +1,7 @@
 // The handlers of a run, driven against a window that records what they do.
 #include "contract/names.h"
 #include "contract/settings.h"
+#include "run/domain.h"
 #include "run/outward_links.h"
 #include "run/progress_ticker.h"
 #include "run/run_controller.h"
@@ -29,6 +30,12 @@ const Text cancelCaption = "\xC8\xA1\xCF\xFB"; // 取消
 const Text enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8\xD6\xB7\xA1\xA3"; // 请输入网址。
 const Text enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3"; // 请输入速度。
 const Text wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3"; // 速度错误。
+// 网址错误，请输入网站的域名，例如 www.example.com。
+const Text notADomain = "\xCD\xF8\xD6\xB7\xB4\xED\xCE\xF3\xA3\xAC\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF8"
+                        "\xD5\xBE\xB5\xC4\xD3\xF2\xC3\xFB\xA3\xAC\xC0\xFD\xC8\xE7"
+                        " www.example.com\xA1\xA3";
+const Text example = "\xC0\xFD\xD7\xD3.\xD6\xD0\xB9\xFA"; // 例子.中国
+const Text exampleAscii = "xn--fsqu00a.xn--fiqs8s";
 
 struct Event {
     enum class Kind { write, message, open, record };
@@ -81,16 +88,16 @@ public:
 
     RecordingWindow()
     {
-        set(按钮1, Property::caption, start);
-        set(编辑框1, Property::content, Text(settings::makersDomain()));
-        set(编辑框1, Property::disabled, false);
-        set(编辑框2, Property::content, Text("15"));
-        set(编辑框2, Property::disabled, false);
-        set(进度条1, Property::position, 0);
-        set(时钟2, Property::period, 0);
-        set(标签2, Property::caption, Text("0/52"));
-        set(超文本浏览框1, Property::address, Text(settings::makersPage));
-        set(选择框1, Property::checked, false);
+        set(runButton, Property::caption, start);
+        set(domainBox, Property::content, Text(settings::makersDomain()));
+        set(domainBox, Property::disabled, false);
+        set(speedBox, Property::content, Text("15"));
+        set(speedBox, Property::disabled, false);
+        set(progressBar, Property::position, 0);
+        set(runTimer, Property::period, 0);
+        set(progressText, Property::caption, Text("0/52"));
+        set(pane, Property::address, Text(settings::makersPage));
+        set(speedCheckBox, Property::checked, false);
     }
 
     Value read(std::string_view control, Property property) override
@@ -117,6 +124,17 @@ public:
     void showMessage(const Text &text) override { log.push_back(message(text)); }
     void openAddress(const Text &address) override { log.push_back(opened(address)); }
     tarnel::ui::BatchService batchQueryService() override { return service; }
+    // The program's conversion for the one international domain used here;
+    // ASCII as it is, and nothing else.
+    Text asciiDomain(const Text &domain) override
+    {
+        if (domain == example)
+            return exampleAscii;
+        return std::all_of(domain.begin(), domain.end(),
+                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })
+            ? domain
+            : Text();
+    }
     void recordRunStart(const Text &domain, const Text &address) override
     {
         log.push_back(recordedStart(domain, address));
@@ -158,9 +176,9 @@ private:
 
     static Value clamped(std::string_view control, Property property, const Value &value)
     {
-        if (control == 进度条1 && property == Property::position)
+        if (control == progressBar && property == Property::position)
             return std::clamp(std::get<std::int32_t>(value), 0, 32767);
-        if (control == 时钟2 && property == Property::period)
+        if (control == runTimer && property == Property::period)
             return std::max(std::get<std::int32_t>(value), 0);
         return value;
     }
@@ -173,13 +191,13 @@ const auto tick = tarnel::run::progressTickerTick;
 
 // Back to idle, and the pane leaves the service page.
 const Log stopWrites = {
-    wrote(进度条1, Property::position, 0),
-    wrote(标签2, Property::caption, Text("0/52")),
-    wrote(按钮1, Property::caption, start),
-    wrote(时钟2, Property::period, 0),
-    wrote(编辑框1, Property::disabled, false),
-    wrote(编辑框2, Property::disabled, false),
-    wrote(超文本浏览框1, Property::address, Text("about:blank")),
+    wrote(progressBar, Property::position, 0),
+    wrote(progressText, Property::caption, Text("0/52")),
+    wrote(runButton, Property::caption, start),
+    wrote(runTimer, Property::period, 0),
+    wrote(domainBox, Property::disabled, false),
+    wrote(speedBox, Property::disabled, false),
+    wrote(pane, Property::address, Text("about:blank")),
 };
 
 Log cancelWrites()
@@ -201,7 +219,10 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
         {"maker.tarnel.test", "14", wrongSpeed}, {"maker.tarnel.test", "31", wrongSpeed},
         {"maker.tarnel.test", "abc", wrongSpeed}, {"maker.tarnel.test", "-20", wrongSpeed},
         {"maker.tarnel.test", "1e400", wrongSpeed}, // reads as 1 whole second
-        {" ", "14.9", wrongSpeed},
+        {" ", "14.9", enterDomain}, // blanks are trimmed away
+        {"http:// ", "", enterDomain}, {"www.exa mple.com", "", notADomain},
+        {"a.com/page", "15", notADomain}, {"a..com", "15", notADomain},
+        {"\xC0\xFD.com", "15", notADomain}, // the conversion refuses it
         // The whole seconds pass, but the timer would not run at that speed.
         {"maker.tarnel.test", "15e-2", wrongSpeed}, // 150 ms
         {"maker.tarnel.test", "15e3", wrongSpeed}, // four hours
@@ -215,8 +236,8 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.domain) + " / " + testing::PrintToString(c.speed));
         RecordingWindow window;
-        window.set(编辑框1, Property::content, c.domain);
-        window.set(编辑框2, Property::content, c.speed);
+        window.set(domainBox, Property::content, c.domain);
+        window.set(speedBox, Property::content, c.speed);
         const RecordingWindow::State before = window.state();
         EXPECT_EQ(window.run(click), Log{message(c.message)});
         EXPECT_EQ(window.state(), before);
@@ -228,17 +249,17 @@ TEST(RunController, StartWritesInOrderFromStartOrFinished)
     for (const Text &caption : {start, finished}) {
         SCOPED_TRACE(testing::PrintToString(caption));
         RecordingWindow window;
-        window.set(按钮1, Property::caption, caption);
+        window.set(runButton, Property::caption, caption);
         const Log expected = {
-            wrote(编辑框1, Property::disabled, true),
-            wrote(编辑框2, Property::disabled, true),
-            wrote(超文本浏览框1, Property::address,
+            wrote(domainBox, Property::disabled, true),
+            wrote(speedBox, Property::disabled, true),
+            wrote(pane, Property::address,
                 Text("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
                      "&page=52&auto=yes&ttime=15")),
-            wrote(时钟2, Property::period, 15000),
-            wrote(标签2, Property::caption, Text("1/52")),
-            wrote(进度条1, Property::position, 1),
-            wrote(按钮1, Property::caption, cancelCaption),
+            wrote(runTimer, Property::period, 15000),
+            wrote(progressText, Property::caption, Text("1/52")),
+            wrote(progressBar, Property::position, 1),
+            wrote(runButton, Property::caption, cancelCaption),
             recordedStart(Text(settings::makersDomain()),
                 "http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
                 "&page=52&auto=yes&ttime=15"),
@@ -271,43 +292,46 @@ TEST(RunController, AcceptedSpeedGivesItsPeriodAndOneParameter)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.speed));
         RecordingWindow window;
-        window.set(编辑框2, Property::content, c.speed);
+        window.set(speedBox, Property::content, c.speed);
         window.run(click);
-        EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+        EXPECT_EQ(window.get(pane, Property::address),
             Value("http://batch.tarnel.test/seo/seo.asp?url=maker.tarnel.test/"
                   "&page=52&auto=yes&ttime="
                 + c.parameter));
-        EXPECT_EQ(window.get(时钟2, Property::period), Value(c.period));
-        EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
+        EXPECT_EQ(window.get(runTimer, Property::period), Value(c.period));
+        EXPECT_EQ(window.get(runButton, Property::caption), Value(cancelCaption));
     }
 }
 
-TEST(RunController, DomainStaysInsideItsParameter)
+TEST(RunController, CleanedDomainGoesOutInItsAsciiForm)
 {
     struct Case {
-        Text domain;
+        Text typed;
         Text parameter;
     };
     const Case cases[] = {
         {"www.example.com", "www.example.com"},
-        {" ", "%20"},
-        {"a.com#x", "a.com%23x"},
-        {"a&page=1", "a%26page=1"},
-        {"a?b=c", "a%3Fb=c"},
-        {"100%", "100%25"},
-        {"a+b", "a%2Bb"},
-        {"a\r\nb\x7F", "a%0D%0Ab%7F"},
-        {"\xA3\xE1\xC4\xE3.com/x", "\xA3\xE1\xC4\xE3.com/x"}, // ａ你: bytes as typed
-        {"http://a.com/p=1;q", "http://a.com/p=1;q"},
+        {" https://www.example.com/ ", "www.example.com"},
+        {"HTTP://Example.com", "Example.com"},
+        {example, exampleAscii},
+        {"http://" + example + "/", exampleAscii},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.domain));
+        SCOPED_TRACE(testing::PrintToString(c.typed));
         RecordingWindow window;
-        window.set(编辑框1, Property::content, c.domain);
-        window.run(click);
-        EXPECT_EQ(window.get(超文本浏览框1, Property::address),
-            Value("http://batch.tarnel.test/seo/seo.asp?url=" + c.parameter
-                + "/&page=52&auto=yes&ttime=15"));
+        window.set(domainBox, Property::content, c.typed);
+        const Log log = window.run(click);
+        const Text address = "http://batch.tarnel.test/seo/seo.asp?url=" + c.parameter
+            + "/&page=52&auto=yes&ttime=15";
+        EXPECT_EQ(window.get(pane, Property::address), Value(address));
+        // The box shows what the run took; the record gets it beside the address.
+        const Text cleaned = tarnel::run::cleanedDomain(c.typed);
+        EXPECT_EQ(window.get(domainBox, Property::content), Value(cleaned));
+        EXPECT_EQ(log.back(), recordedStart(cleaned, address));
+        const bool rewritten
+            = std::find(log.begin(), log.end(), wrote(domainBox, Property::content, cleaned))
+            != log.end();
+        EXPECT_EQ(rewritten, cleaned != c.typed);
     }
 }
 
@@ -336,7 +360,7 @@ TEST(RunController, BuiltInServiceIsTheHostOfTheAddress)
     RecordingWindow window;
     window.service = {.host = "127.0.0.1:40123"};
     window.run(click);
-    EXPECT_EQ(window.get(超文本浏览框1, Property::address),
+    EXPECT_EQ(window.get(pane, Property::address),
         Value(Text("http://127.0.0.1:40123/seo/seo.asp?url=maker.tarnel.test/"
                    "&page=52&auto=yes&ttime=15")));
 }
@@ -353,8 +377,8 @@ TEST(RunController, AnyOtherCaptionCancelsAndSendsThePaneToABlankPage)
     for (const Text &caption : captions) {
         SCOPED_TRACE(testing::PrintToString(caption));
         RecordingWindow window;
-        window.set(按钮1, Property::caption, caption);
-        window.set(编辑框1, Property::content, Text()); // no refusal on cancel
+        window.set(runButton, Property::caption, caption);
+        window.set(domainBox, Property::content, Text()); // no refusal on cancel
         EXPECT_EQ(window.run(click), cancelWrites());
     }
 }
@@ -408,11 +432,27 @@ TEST(RunController, LoadFailureEndsTheRunAndSaysWhy)
     }
 }
 
+TEST(RunController, ClosingTheWindowEndsARunAsClosed)
+{
+    const auto closed = tarnel::run::mainWindowClosed;
+    RecordingWindow window;
+    window.run(click);
+    window.run(tick);
+    EXPECT_EQ(window.run(closed), Log{recordedEnd(tarnel::ui::RunOutcome::closed)});
+
+    // Idle, before a run or after one, there is no run to end.
+    for (const Text &caption : {start, finished}) {
+        RecordingWindow idle;
+        idle.set(runButton, Property::caption, caption);
+        EXPECT_EQ(idle.run(closed), Log{});
+    }
+}
+
 TEST(RunController, LoadFailureOutsideARunDoesNothing)
 {
     for (const Text &caption : {start, finished}) {
         RecordingWindow window;
-        window.set(按钮1, Property::caption, caption);
+        window.set(runButton, Property::caption, caption);
         EXPECT_EQ(window.run([](auto &w, auto &s) {
             tarnel::run::paneLoadFailed(w, s, {.failure = tarnel::ui::LoadFailure::refused});
         }),
@@ -427,38 +467,38 @@ TEST(ProgressTicker, FiftyOneTicksCountToTheEndAndFinish)
     for (int page = 2; page < 52; ++page) {
         SCOPED_TRACE(page);
         const Log expected = {
-            wrote(进度条1, Property::position, page),
-            wrote(标签2, Property::caption, std::to_string(page) + "/52"),
+            wrote(progressBar, Property::position, page),
+            wrote(progressText, Property::caption, std::to_string(page) + "/52"),
         };
         ASSERT_EQ(window.run(tick), expected);
     }
     const Log last = {
-        wrote(进度条1, Property::position, 52),
-        wrote(标签2, Property::caption, Text("52/52")),
-        wrote(时钟2, Property::period, 0),
-        wrote(进度条1, Property::position, 0),
-        wrote(标签2, Property::caption, Text("52/52")),
-        wrote(按钮1, Property::caption, finished),
-        wrote(编辑框1, Property::disabled, false),
-        wrote(编辑框2, Property::disabled, false),
-        wrote(超文本浏览框1, Property::address, Text(settings::makersPage)),
+        wrote(progressBar, Property::position, 52),
+        wrote(progressText, Property::caption, Text("52/52")),
+        wrote(runTimer, Property::period, 0),
+        wrote(progressBar, Property::position, 0),
+        wrote(progressText, Property::caption, Text("52/52")),
+        wrote(runButton, Property::caption, finished),
+        wrote(domainBox, Property::disabled, false),
+        wrote(speedBox, Property::disabled, false),
+        wrote(pane, Property::address, Text(settings::makersPage)),
         recordedEnd(tarnel::ui::RunOutcome::completed),
     };
     EXPECT_EQ(window.run(tick), last);
 
     // From 完成 the next click starts a new run.
     window.run(click);
-    EXPECT_EQ(window.get(按钮1, Property::caption), Value(cancelCaption));
-    EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
+    EXPECT_EQ(window.get(runButton, Property::caption), Value(cancelCaption));
+    EXPECT_EQ(window.get(progressBar, Property::position), Value(1));
 }
 
 TEST(ProgressTicker, CaptionShowsThePositionTheBarKept)
 {
     RecordingWindow window;
-    window.set(进度条1, Property::position, 32767);
+    window.set(progressBar, Property::position, 32767);
     const Log expected = {
-        wrote(进度条1, Property::position, 32768),
-        wrote(标签2, Property::caption, Text("32767/52")),
+        wrote(progressBar, Property::position, 32768),
+        wrote(progressText, Property::caption, Text("32767/52")),
     };
     EXPECT_EQ(window.run(tick), expected);
 }
@@ -469,15 +509,15 @@ TEST(ProgressTicker, CancelAfterTenTicksThenStartCountsFromOne)
     window.run(click);
     for (int i = 0; i < 10; ++i)
         window.run(tick);
-    ASSERT_EQ(window.get(进度条1, Property::position), Value(11));
+    ASSERT_EQ(window.get(progressBar, Property::position), Value(11));
 
     EXPECT_EQ(window.run(click), cancelWrites());
     window.run(click);
-    EXPECT_EQ(window.get(进度条1, Property::position), Value(1));
-    EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("1/52")));
+    EXPECT_EQ(window.get(progressBar, Property::position), Value(1));
+    EXPECT_EQ(window.get(progressText, Property::caption), Value(Text("1/52")));
     window.run(tick);
-    EXPECT_EQ(window.get(进度条1, Property::position), Value(2));
-    EXPECT_EQ(window.get(标签2, Property::caption), Value(Text("2/52")));
+    EXPECT_EQ(window.get(progressBar, Property::position), Value(2));
+    EXPECT_EQ(window.get(progressText, Property::caption), Value(Text("2/52")));
 }
 
 TEST(OutwardLinks, BannerPressOpensTheSponsorPageEachTime)
@@ -491,8 +531,10 @@ TEST(OutwardLinks, BannerPressOpensTheSponsorPageEachTime)
 TEST(OutwardLinks, SpeedBoxClickChecksTheBox)
 {
     RecordingWindow window;
-    EXPECT_EQ(window.run(tarnel::run::speedBoxClick), Log{wrote(选择框1, Property::checked, true)});
-    EXPECT_EQ(window.run(tarnel::run::speedBoxClick), Log{wrote(选择框1, Property::checked, true)});
+    EXPECT_EQ(
+        window.run(tarnel::run::speedBoxClick), Log{wrote(speedCheckBox, Property::checked, true)});
+    EXPECT_EQ(
+        window.run(tarnel::run::speedBoxClick), Log{wrote(speedCheckBox, Property::checked, true)});
 }
 
 } // namespace

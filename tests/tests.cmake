@@ -1,6 +1,7 @@
 # One line per test file.
 tarnel_add_test(readings_test LIBS tarnel::run tarnel_settings_standin)
 tarnel_add_test(run_handlers_test LIBS tarnel::run tarnel_settings_standin)
+tarnel_add_test(domain_test LIBS tarnel::run)
 tarnel_add_test(window_definition_test LIBS tarnel::ui tarnel_settings_standin)
 tarnel_add_test(window_placement_test LIBS tarnel::ui tarnel_settings_standin)
 tarnel_add_test(gbk_test LIBS tarnel::ui)
@@ -31,10 +32,13 @@ target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FI
 add_dependencies(command_line_test tarnel)
 add_executable(command_line_runner command_line_runner.cpp)
 target_link_libraries(command_line_runner PRIVATE tarnel::config tarnel::app tarnel_settings_standin)
-tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support)
+tarnel_add_test(command_line_runs_test QT TIMEOUT 240 LIBS tarnel_test_support Qt6::Sql)
 target_compile_definitions(command_line_runs_test PRIVATE
     TARNEL_PROGRAM="$<TARGET_FILE:tarnel>" TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
 add_dependencies(command_line_runs_test tarnel command_line_runner)
+tarnel_add_test(run_options_test LIBS tarnel::app tarnel_settings_standin)
+tarnel_add_test(run_summary_test LIBS tarnel::app tarnel_settings_standin)
+tarnel_add_test(domain_lock_test LIBS tarnel::app tarnel_settings_standin)
 tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(load_failures_test LIBS tarnel::browser)
 tarnel_add_test(browser_load_failures_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
@@ -51,8 +55,20 @@ tarnel_add_test(run_record_test LIBS tarnel::record)
 tarnel_add_test(batch_query_server_test QT LIBS tarnel::service Qt6::Network)
 tarnel_add_test(builtin_service_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(program_services_test QT LIBS tarnel::app tarnel_settings_standin)
+tarnel_add_test(query_walk_test QT LIBS tarnel::app tarnel_settings_standin Qt6::Network)
 tarnel_add_test(hostile_runs_test QT TIMEOUT 150 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 add_test(NAME settings_check_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/settings_check_test.sh ${CMAKE_COMMAND})
 tarnel_add_test(history_store_test QT LIBS tarnel::history Qt6::Sql)
 tarnel_add_test(page_outcome_test LIBS tarnel::proof)
 tarnel_add_test(page_proof_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
+tarnel_add_test(history_window_test QT LIBS tarnel::app tarnel::history_window tarnel_settings_standin)
+add_test(NAME history_accessibility_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/history_accessibility_test.sh $<TARGET_FILE:tarnel> $<TARGET_FILE:history_window_test>)
+set_tests_properties(history_accessibility_test PROPERTIES TIMEOUT 90)
+tarnel_add_test(message_box_test QT LIBS tarnel::app tarnel_settings_standin tarnel_window_test_support)
+tarnel_add_test(start_up_test QT LIBS tarnel::app tarnel_settings_standin)
+add_test(NAME small_screen_test
+    COMMAND ${CMAKE_COMMAND} -E env X11_SESSION_SCREEN=800x600x24 ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/small_screen_test.py $<TARGET_FILE:tarnel>)
+set_tests_properties(small_screen_test PROPERTIES TIMEOUT 90)

@@ -44,6 +44,29 @@ bool pressKeys(const QStringList &keys)
         == 0;
 }
 
+// A click of the X server's pointer at `position` in `widget`; true once the
+// widget has had the release.
+bool clickWithPointer(QWidget *widget, QPoint position)
+{
+    class Releases final : public QObject {
+    public:
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    } releases;
+    widget->installEventFilter(&releases);
+    const auto target = widget->mapTo(widget->window(), position);
+    const int status = QProcess::execute(u"xdotool"_s,
+        {u"mousemove"_s, u"--window"_s, QString::number(widget->window()->winId()),
+            QString::number(target.x()), QString::number(target.y()), u"click"_s, u"1"_s});
+    const bool released = status == 0 && QTest::qWaitFor([&] { return releases.count > 0; }, 5000);
+    widget->removeEventFilter(&releases);
+    return released;
+}
+
 } // namespace
 
 class WindowFocusTest final : public QObject {
@@ -72,7 +95,7 @@ private Q_SLOTS:
         m_window = testing::showMainWindow(*m_events, m_engine->paneFactory());
         QVERIFY(m_window);
         QVERIFY(m_window->write(
-            超文本浏览框1, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
+            pane, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
         QVERIFY(m_server.waitForRequest("/report"));
         QCOMPARE(m_server.requestsFor("/report").front().query, QByteArray("ready"));
     }
@@ -87,10 +110,10 @@ private Q_SLOTS:
 
     void typingGoesIntoTheDomainBoxFromTheStart()
     {
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
-        QVERIFY(m_window->write(编辑框1, ui::Property::content, ui::Text()));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
+        QVERIFY(m_window->write(domainBox, ui::Property::content, ui::Text()));
         QVERIFY(pressKeys({u"x"_s, u"y"_s, u"z"_s}));
-        QTRY_COMPARE(m_window->read(编辑框1, ui::Property::content), ui::Value(ui::Text("xyz")));
+        QTRY_COMPARE(m_window->read(domainBox, ui::Property::content), ui::Value(ui::Text("xyz")));
         QVERIFY(pageHeardNothing());
     }
 
@@ -109,12 +132,74 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QStringList, visited);
-        QCOMPARE(focusedControl(), QString::fromUtf8(编辑框1));
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
         for (const auto &next : visited) {
             QVERIFY(pressKeys({key}));
             QTRY_COMPARE(focusedControl(), next);
             QVERIFY(pressKeys({u"Return"_s}));
         }
+        QVERIFY(pageHeardNothing());
+    }
+
+    // The box's text came with the window: whatever the user types first
+    // replaces it, after the focus the window gives it, after Tab and after
+    // the first click into it. From then on a click places the cursor.
+    void typingReplacesTheTextTheBoxCameWith()
+    {
+        QCOMPARE(focusedControl(), QString::fromUtf8(domainBox));
+        QVERIFY(pressKeys({u"m"_s, u"y"_s, u"period"_s, u"c"_s, u"n"_s}));
+        QTRY_COMPARE(
+            m_window->read(domainBox, ui::Property::content), ui::Value(ui::Text("my.cn")));
+
+        // The speed box, first reached by the pointer.
+        auto *speedEdit = widgetOf(*m_window, speedBox);
+        QVERIFY(clickWithPointer(speedEdit, QPoint(4, speedEdit->height() / 2)));
+        QTRY_COMPARE(focusedControl(), QString::fromUtf8(speedBox));
+        QVERIFY(pressKeys({u"2"_s, u"0"_s}));
+        QTRY_COMPARE(m_window->read(speedBox, ui::Property::content), ui::Value(ui::Text("20")));
+
+        // A second click, not part of a double-click: the cursor goes where
+        // the pointer is, before "20".
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(clickWithPointer(speedEdit, QPoint(2, speedEdit->height() / 2)));
+        QVERIFY(pressKeys({u"1"_s}));
+        QTRY_COMPARE(m_window->read(speedBox, ui::Property::content), ui::Value(ui::Text("120")));
+        QVERIFY(pageHeardNothing());
+    }
+
+    // Enter in either box, as a real key, raises 按钮1's click; on the button
+    // and the check box it raises nothing.
+    void enterInABoxClicksTheRunButton_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("domain box, Return") << QString::fromUtf8(domainBox) << u"Return"_s << 1;
+        QTest::newRow("domain box, keypad Enter")
+            << QString::fromUtf8(domainBox) << u"KP_Enter"_s << 1;
+        QTest::newRow("speed box, Return") << QString::fromUtf8(speedBox) << u"Return"_s << 1;
+        QTest::newRow("button") << QString::fromUtf8(runButton) << u"Return"_s << 0;
+        QTest::newRow("check box") << QString::fromUtf8(speedCheckBox) << u"Return"_s << 0;
+    }
+    void enterInABoxClicksTheRunButton()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, key);
+        QFETCH(int, clicks);
+        const std::string name = control.toStdString();
+        widgetOf(*m_window, name)->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(focusedControl(), control);
+        const bool checked
+            = m_window->read(speedCheckBox, ui::Property::checked) == ui::Value(true);
+        // The Tab after it comes through the same queue: once it has moved
+        // the focus, Enter has been handled.
+        QVERIFY(pressKeys({key, u"Tab"_s}));
+        QTRY_VERIFY(focusedControl() != control);
+        QCOMPARE(m_events->count(runButton), clicks);
+        for (const auto &raised : m_events->of(runButton))
+            QCOMPARE(raised.definitionKey, ui::clickKey);
+        QCOMPARE(m_events->count(speedCheckBox), 0);
+        QCOMPARE(m_window->read(speedCheckBox, ui::Property::checked), ui::Value(checked));
         QVERIFY(pageHeardNothing());
     }
 
@@ -137,8 +222,7 @@ private:
     // A last round trip through the page first: what it reports came before.
     bool pageHeardNothing()
     {
-        auto *pane = m_window->find(超文本浏览框1)->widget();
-        auto *view = qobject_cast<browser::WebPane *>(pane);
+        auto *view = qobject_cast<browser::WebPane *>(m_window->find(pane)->widget());
         if (view == nullptr)
             return false;
         view->page()->runJavaScript(u"report('last')"_s);

@@ -18,8 +18,9 @@ TEST(CentredOrigin, HalvesTruncateTowardZero)
         {{1023, 767}, {442, 373}, {290, 197}},
         {{800, 600}, {442, 373}, {179, 113}},
         {{442, 373}, {442, 373}, {0, 0}},
-        // Larger than the screen: negative, still toward zero rather than down.
-        {{400, 300}, {442, 373}, {-21, -36}},
+        // Larger than the screen: the title bar stays on it.
+        {{400, 300}, {442, 373}, {0, 0}},
+        {{400, 600}, {442, 373}, {0, 113}},
         {{441, 372}, {442, 373}, {0, 0}},
     };
     for (const auto &c : cases) {

@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import items_cli  # noqa: E402
 import items_memory  # noqa: E402
 import items_service  # noqa: E402
 import items_soak  # noqa: E402
@@ -24,9 +25,9 @@ from standin import StandIn  # noqa: E402
 
 ITEMS = {"startup": items_speed.startup, "ticks": items_speed.ticks,
          "growth": items_memory.growth, "soak": items_soak.soak,
-         "service": items_service.service}
+         "service": items_service.service, "cli": items_cli.cli}
 
-ORDER = ["startup", "memory", "ticks", "growth", "soak", "service"]
+ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli"]
 
 
 def package_version(name):

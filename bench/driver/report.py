@@ -47,6 +47,16 @@ def rows(results):
                         "remote " + fmt(r["anon_mb"]), num(ratio_of(b["anon_mb"], r["anon_mb"]), 2, "×")))
             out.append(("service", f"built-in, {state}: CPU s/min", fmt(b["cpu_s_per_min"], 2),
                         "remote " + fmt(r["cpu_s_per_min"], 2), ""))
+    k = items.get("cli")
+    if k:
+        w, line = k["window"], k["cli"]
+        out.append(("cli", "command line, run: PSS MB", fmt(line["pss_mb"]),
+                    "window " + fmt(w["pss_mb"]), num(ratio_of(line["pss_mb"], w["pss_mb"]), 2, "×")))
+        out.append(("cli", "command line, run: anonymous MB", fmt(line["anon_mb"]),
+                    "window " + fmt(w["anon_mb"]), num(ratio_of(line["anon_mb"], w["anon_mb"]), 2, "×")))
+        out.append(("cli", "command line, run: CPU s/min", fmt(line["cpu_s_per_min"], 2),
+                    "window " + fmt(w["cpu_s_per_min"], 2),
+                    num(ratio_of(line["cpu_s_per_min"], w["cpu_s_per_min"]), 2, "×")))
     c = items.get("cpu")
     if c:
         out.append(("cpu", "CPU s per minute of run", fmt(c["program_cpu_s_per_min"], 2),

@@ -40,7 +40,7 @@ QString versionText()
 
 } // namespace
 
-std::optional<int> answerCommandLine(int argc, char **argv)
+std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith)
 {
     if (argc <= 1)
         return std::nullopt;
@@ -57,6 +57,9 @@ std::optional<int> answerCommandLine(int argc, char **argv)
                        "\"tarnel run\" runs domains from the command line instead."));
     const auto help = parser.addHelpOption();
     const auto version = parser.addVersionOption();
+    const QCommandLineOption history(QStringLiteral("history"),
+        QStringLiteral("Opens the history of runs (运行记录) alone, without the main window."));
+    parser.addOption(history);
 
     const auto error = [](const QString &text) {
         print(stderr, QStringLiteral("tarnel: %1 (see tarnel --help)\n").arg(text));
@@ -77,7 +80,9 @@ std::optional<int> answerCommandLine(int argc, char **argv)
         print(stdout, versionText());
         return 0;
     }
-    // Only "--" was given: start as with an empty command line.
+    if (parser.isSet(history) && startWith != nullptr)
+        *startWith = StartWith::historyWindow;
+    // Only "--" or --history was given: a window starts.
     return std::nullopt;
 }
 

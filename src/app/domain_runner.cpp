@@ -141,6 +141,11 @@ ui::BatchService DomainRunner::batchQueryService()
     return m_services.batchQueryService();
 }
 
+ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
+{
+    return m_services.asciiDomain(domain);
+}
+
 void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     m_services.recordRunStart(domain, queryAddress);
@@ -154,17 +159,13 @@ void DomainRunner::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
     m_services.recordRunEnd(outcome, reason);
     if (m_phase != Phase::running)
         return;
-    switch (outcome) {
-    case ui::RunOutcome::completed:
+    // Any other end is a failure here: a command-line run has no window to close.
+    if (outcome == ui::RunOutcome::completed)
         endDomain(DomainEnd::completed, {});
-        return;
-    case ui::RunOutcome::cancelled:
+    else if (outcome == ui::RunOutcome::cancelled)
         endDomain(DomainEnd::cancelled, {});
-        return;
-    case ui::RunOutcome::failed:
-        break;
-    }
-    endDomain(DomainEnd::failed, ui::fromGbk(reason));
+    else
+        endDomain(DomainEnd::failed, ui::fromGbk(reason));
 }
 
 void DomainRunner::endDomain(DomainEnd end, const QString &reason)

@@ -52,6 +52,7 @@ public:
     const std::vector<DomainResult> &results() const { return m_results; }
 
     ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 

@@ -1,5 +1,8 @@
 #include "app/frame.h"
 
+#include "app/domain_names.h"
+#include "app/message_box.h"
+
 #include "contract/names.h"
 #include "contract/settings.h"
 #include "ui/gbk.h"
@@ -76,6 +79,7 @@ bool Frame::start(const ui::WindowDefinition *definition, const ui::BrowserPaneF
         return false;
     }
     m_window->onClosed([this] {
+        raise(ui::names::mainWindow, ui::closedKey, {});
         if (m_loopRunning)
             QCoreApplication::exit(exitCodeNormal);
     });
@@ -141,6 +145,7 @@ void Frame::showMessage(const ui::Text &message)
         QMessageBox::NoIcon, QStringLiteral("信息："), ui::fromGbk(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
     box.setWindowModality(Qt::ApplicationModal); // every window of the program waits
+    dressMessageBox(box);
     box.exec();
 }
 
@@ -157,12 +162,18 @@ ui::BatchService BuildServices::batchQueryService()
     return {.host = ui::Text(settings::batchQueryHost)};
 }
 
+ui::Text BuildServices::asciiDomain(const ui::Text &domain)
+{
+    return app::asciiDomain(domain);
+}
+
 void Frame::showFatalError(const QString &reason)
 {
     m_gate = gateClosedForGood;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
         QStringLiteral("运行时出错!\n\n错误信息：") + reason + QLatin1Char('\n'), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    dressMessageBox(box);
     m_fatalBox = &box;
     box.exec();
     m_fatalBox = nullptr;

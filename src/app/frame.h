@@ -33,6 +33,7 @@ Handlers standardHandlers();
 class BuildServices final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome, const ui::Text &) override { }
 };

@@ -35,6 +35,10 @@ Handlers standardHandlers()
                 run::bannerPress(window, arguments);
             }},
         {HandlerId::loadFailure, run::paneLoadFailed},
+        {HandlerId::windowClosed,
+            [](ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &) {
+                run::mainWindowClosed(window, services);
+            }},
         {HandlerId::speedBoxClick,
             [](ui::WindowAccess &window, ui::RunServices &, const ui::EventArgs &) {
                 run::speedBoxClick(window);

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/command_line_run.h"
 #include "app/frame.h"
+#include "app/history_entry.h"
 #include "app/program_services.h"
 #include "app/signals.h"
 #include "app/start_up.h"
@@ -12,6 +13,7 @@
 #include "contract/settings.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <optional>
 
@@ -21,13 +23,22 @@ int runProgram(int argc, char **argv)
 {
     if (isRunCommand(argc, argv))
         return runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
-    if (const auto exitCode = answerCommandLine(argc, argv))
+    StartWith startWith = StartWith::mainWindow;
+    if (const auto exitCode = answerCommandLine(argc, argv, &startWith))
         return *exitCode;
+    if (startWith == StartWith::historyWindow) {
+        ToolkitStart toolkitStart;
+        QApplication application(argc, argv);
+        toolkitStart.done();
+        nameApplication();
+        return runHistoryWindow();
+    }
     prepareStart();
     ToolkitStart toolkitStart;
     QApplication application(argc, argv);
     toolkitStart.done();
     nameApplication();
+    translateToolkit();
 
     // An engine missing its helper or resources would abort the process; the
     // start window fails to load instead.
@@ -39,8 +50,16 @@ int runProgram(int argc, char **argv)
     ProgramServices services(settings::batchQueryHost);
     if (engine)
         recordFramesOf(*engine, services);
+    // Before the frame, so that the history window goes before the window it
+    // was opened from, and before the services whose history it shows.
+    HistoryEntry historyEntry(services.history());
     Frame frame(standardHandlers(), &services);
     onTerminationRequest(&application, [&frame](TerminationRequest) { frame.close(); });
+    // Once the event loop runs, the main window is built.
+    QTimer::singleShot(0, &historyEntry, [&historyEntry, &frame] {
+        if (frame.window() != nullptr)
+            historyEntry.offerOn(frame.window()->widget());
+    });
     return frame.run(&ui::mainWindowDefinition(), createPane);
 }
 

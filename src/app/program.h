@@ -3,8 +3,8 @@
 
 namespace tarnel::app {
 
-// The command line holds only --help and --version (command_line.h); with
-// nothing on it the window starts.
+// The command line holds only --help, --version and --history
+// (command_line.h); with nothing on it the window starts.
 int runProgram(int argc, char **argv);
 
 } // namespace tarnel::app

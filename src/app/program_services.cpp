@@ -1,5 +1,7 @@
 #include "app/program_services.h"
 
+#include "app/domain_names.h"
+
 #include "browser/origin.h"
 #include "contract/batch_query.h"
 #include "ui/gbk.h"
@@ -25,6 +27,8 @@ QString outcomeName(ui::RunOutcome outcome)
         return u"cancelled"_s;
     case ui::RunOutcome::failed:
         return u"failed"_s;
+    case ui::RunOutcome::closed:
+        return u"closed"_s;
     }
     return u"failed"_s;
 }
@@ -47,6 +51,23 @@ QString fromUtf8(const std::string &text)
 int probeTimeoutMs(int millisecondsPerSecond)
 {
     return std::max(500, 10 * millisecondsPerSecond);
+}
+
+// A template's visits as the list's selection weighs them: the visits whose
+// outcome is not known count neither way.
+service::LineState lineStateOf(const history::TemplateState &state)
+{
+    service::LineState line{.wokenAt = state.wokenAt};
+    if (!state.recent.isEmpty())
+        line.lastVisit = state.recent.front().time;
+    for (const history::Visit &visit : state.recent) {
+        if (visit.outcome == proof::Outcome::unknown)
+            continue;
+        if (visit.outcome != proof::Outcome::notShown)
+            break;
+        ++line.notShownInARow;
+    }
+    return line;
 }
 
 } // namespace
@@ -89,12 +110,52 @@ ProgramServices::ProgramServices(
     connect(
         &m_results, &service::PageResults::pageSettled, this, &ProgramServices::recordPageResult);
     connect(&m_results, &service::PageResults::finished, this, &ProgramServices::finishRun);
+    connect(
+        &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
+    connect(&m_history, &history::HistoryStore::templateStateChanged, this,
+        &ProgramServices::keepRestInStep);
 }
 
 ProgramServices::~ProgramServices()
 {
     // What the last run learned is written before the program goes.
     m_results.finishNow();
+}
+
+service::ListState ProgramServices::listState() const
+{
+    // From the store's copy in memory: nothing here waits for the database.
+    service::ListState state;
+    const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        state.lines.insert(it.key(), lineStateOf(it.value()));
+    const QHash<QString, int> &positions = m_history.listPositions();
+    for (auto it = positions.begin(); it != positions.end(); ++it)
+        state.cursors.insert(it.key(), {.index = it.value()});
+    return state;
+}
+
+void ProgramServices::noteChosenWalk(const QString &domain, const service::ChosenWalk &walk)
+{
+    if (!m_running)
+        return;
+    m_walkTemplates = walk.pages;
+    m_history.setListPosition(domain, walk.cursor.index);
+    for (const service::ChosenWalk::Passed &line : walk.resting) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
+    }
+}
+
+void ProgramServices::keepRestInStep(const QString &queryTemplate)
+{
+    const auto found = m_history.templateStates().constFind(queryTemplate);
+    if (found == m_history.templateStates().constEnd())
+        return;
+    const QDateTime until = service::restingUntil(lineStateOf(*found));
+    if (until != found->restingUntil)
+        m_history.restTemplate(queryTemplate, until);
 }
 
 void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
@@ -128,7 +189,13 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
+    m_server.setListState(listState());
     return {.host = ui::toGbk(m_server.host())};
+}
+
+ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
+{
+    return app::asciiDomain(domain);
 }
 
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
@@ -136,16 +203,22 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     const QString address = ui::fromGbk(queryAddress);
     m_results.finishNow(); // the run before, if it is still settling
     m_running = true;
-    m_domain = ui::fromGbk(domain);
+    // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
+    const ui::Text ascii = app::asciiDomain(domain);
+    m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    m_domain = ascii.empty() ? ui::fromGbk(domain) : unicodeDomain(m_asciiDomain);
     m_frames = 0;
     m_remoteCounts = {};
+    m_walkTemplates.clear();
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
     const service::QueryPageList &pages = m_server.queryPages();
     const QString path = QDir::toNativeSeparators(pages.path);
-    const QString detail = isBuiltIn()
+    QString detail = isBuiltIn()
         ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
         : u"remote service"_s;
+    if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
+        detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
     m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
@@ -248,8 +321,12 @@ void ProgramServices::finishRun(const proof::RunCounts &counts)
     Q_EMIT runEnded(m_domain, m_outcome, m_reason, counts);
 }
 
-void ProgramServices::notePageResult(const proof::PageResult &result)
+void ProgramServices::notePageResult(const proof::PageResult &given)
 {
+    proof::PageResult result = given;
+    // The walk knows which line each of its pages came from.
+    if (result.queryTemplate.empty() && result.page >= 1 && result.page <= m_walkTemplates.size())
+        result.queryTemplate = m_walkTemplates.at(result.page - 1).toStdString();
     if (m_historyRun > 0)
         m_history.addPage(m_historyRun, result);
     Q_EMIT pageResult(result);

@@ -37,6 +37,7 @@ public:
     ~ProgramServices() override;
 
     ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
@@ -46,6 +47,9 @@ public:
     // What the last run started learned of one of its query pages: kept in
     // the history, and passed on.
     void notePageResult(const tarnel::proof::PageResult &result);
+
+    // The time the list's resting lines are measured against (tests set their own).
+    void setClock(std::function<QDateTime()> clock) { m_server.setClock(std::move(clock)); }
 
     const service::BatchQueryServer &server() const { return m_server; }
     const record::RunRecord &record() const { return m_record; }
@@ -63,6 +67,10 @@ Q_SIGNALS:
 
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    void noteChosenWalk(const QString &domain, const service::ChosenWalk &walk);
+    // The history's resting time follows each template's visits.
+    void keepRestInStep(const QString &queryTemplate);
+    service::ListState listState() const;
     void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
     void startPages(int upTo);
@@ -76,7 +84,8 @@ private:
     int m_historyRun = 0;
     bool m_running = false;
     // Of the last run started, until the next one.
-    QString m_domain;
+    QString m_domain; // as users read it
+    QString m_asciiDomain; // as it was sent
     QUrl m_serviceOrigin;
     int m_frames = 0;
     ui::RunOutcome m_outcome = ui::RunOutcome::completed;
@@ -84,6 +93,7 @@ private:
     QDateTime m_endTime;
     service::PageResults m_results;
     proof::RunCounts m_remoteCounts;
+    QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
 
 // The domain's spellings for the frame observer and the classifier: the

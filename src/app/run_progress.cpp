@@ -16,7 +16,7 @@ constexpr char eraseLine[] = "\r\x1b[K";
 
 QString endLine(const DomainResult &result)
 {
-    QString line = result.progress.domain + u": "_s + domainEndWord(result.end);
+    QString line = domainShown(result.progress.domain) + u": "_s + domainEndWord(result.end);
     if (result.end != DomainEnd::refused && result.end != DomainEnd::notRun) {
         line += u" at %1/%2 after %3"_s.arg(result.progress.counted)
                     .arg(batch_query::pageCount)

@@ -50,6 +50,11 @@ QString domainEndWord(DomainEnd end)
     return u"not run"_s;
 }
 
+QString domainShown(const QString &domain)
+{
+    return domain.isEmpty() ? u"\"\""_s : domain;
+}
+
 int count(const DomainProgress &progress, proof::Outcome outcome)
 {
     return progress.outcomes.at(std::size_t(outcome));
@@ -80,7 +85,7 @@ QString liveLine(const DomainProgress &progress, int columns)
         = std::clamp(int(columns - progress.domain.size() - tail.size() - 4), 10, 40);
     const int filled = barWidth * std::clamp(progress.counted, 0, batch_query::pageCount)
         / batch_query::pageCount;
-    QString line = progress.domain + u" ["_s + QString(filled, u'#')
+    QString line = domainShown(progress.domain) + u" ["_s + QString(filled, u'#')
         + QString(barWidth - filled, u'-') + u']' + tail;
     if (columns > 0 && line.size() >= columns)
         line.truncate(columns - 1); // never wraps, so the line can be redrawn
@@ -101,10 +106,10 @@ QString summaryText(const std::vector<DomainResult> &results)
 {
     qsizetype domainWidth = 0;
     for (const DomainResult &result : results)
-        domainWidth = std::max(domainWidth, result.progress.domain.size());
+        domainWidth = std::max(domainWidth, domainShown(result.progress.domain).size());
     QString text;
     for (const DomainResult &result : results) {
-        QStringList fields = {result.progress.domain.leftJustified(domainWidth),
+        QStringList fields = {domainShown(result.progress.domain).leftJustified(domainWidth),
             domainEndWord(result.end).leftJustified(9),
             pagesText(result.progress.counted).rightJustified(5)};
         if (result.end != DomainEnd::refused && result.end != DomainEnd::notRun)

@@ -42,6 +42,9 @@ struct DomainResult {
 
 int count(const DomainProgress &progress, proof::Outcome outcome);
 
+// The domain as the lines name it: an empty one as "".
+QString domainShown(const QString &domain);
+
 // "12:45", or "1:02:03" from an hour on.
 QString durationText(qint64 milliseconds);
 

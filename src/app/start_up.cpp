@@ -6,6 +6,9 @@
 #include "browser/frame_observer.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace tarnel::app {
 
@@ -18,6 +21,19 @@ void nameApplication()
 {
     QApplication::setApplicationName(QStringLiteral("tarnel"));
     QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
+}
+
+void translateToolkit()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const auto *catalogue : {"qtbase", "qtwebengine"}) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
 }
 
 void recordFramesOf(browser::Engine &engine, ProgramServices &services)

@@ -17,6 +17,11 @@ void prepareStart();
 // name: the toolkit would append it to every window's title.
 void nameApplication();
 
+// Once it exists: the toolkit's and the engine's own texts (standard buttons,
+// an edit box's menu) in Chinese, whatever the locale, as the window is.
+// Without the translation files (qt6-translations-l10n) they stay English.
+void translateToolkit();
+
 // The run record hears of every frame that the engine's panes request, and
 // the engine's profile takes each run's frame observer.
 void recordFramesOf(browser::Engine &engine, ProgramServices &services);

@@ -65,6 +65,7 @@ inline constexpr std::int32_t clickKey = 0;
 inline constexpr std::int32_t tickKey = 0;
 inline constexpr std::int32_t leftButtonPressedKey = -1;
 inline constexpr std::int32_t loadFailedKey = 10; // the pane's `load failed`
+inline constexpr std::int32_t closedKey = 11; // the main window's `closed`
 
 // Why no batch-query service can take a run now.
 enum class ServiceProblem {
@@ -80,7 +81,9 @@ struct BatchService {
     Text detail = {};
 };
 
-enum class RunOutcome { completed, cancelled, failed };
+// How a run ended: at its last page, by 取消, because its page could not go
+// on, or because the window was closed while it ran.
+enum class RunOutcome { completed, cancelled, failed, closed };
 
 // What a handler may do with the window: read and write control properties
 // (synchronously, clamping included), show the "信息：" message box, and open
@@ -121,8 +124,14 @@ public:
     // The service that a run starting now sends its query address to.
     virtual BatchService batchQueryService() = 0;
 
+    // The domain as the network knows it: every label in ASCII, an
+    // international one in its "xn--" form (IDNA), letters in lower case.
+    // Empty when the text is no domain name.
+    virtual Text asciiDomain(const Text &domain) = 0;
+
     // The run record: where the domain was sent, and how each run ended.
-    // Writing it never fails a run.
+    // `domain` is the one the user typed, cleaned; the address holds its
+    // ASCII form. Writing it never fails a run.
     virtual void recordRunStart(const Text &domain, const Text &queryAddress) = 0;
     virtual void recordRunEnd(RunOutcome outcome, const Text &reason) = 0;
 

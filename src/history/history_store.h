@@ -44,6 +44,8 @@ public:
     // Empty until ready(); then every template the history knows.
     const QHash<QString, TemplateState> &templateStates() const { return m_templates; }
     std::optional<int> listPosition(const QString &domain) const;
+    // Every domain's place, by the domain in lower case.
+    const QHash<QString, int> &listPositions() const { return m_positions; }
 
     bool isReady() const { return m_ready; }
     // False once the database could not be opened (after ready()).

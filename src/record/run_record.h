@@ -20,8 +20,8 @@ namespace tarnel::record {
 // One line. A query page's line holds its outcome and evidence in columns of
 // their own; a run's summary line its counts in `detail`.
 struct Entry {
-    QString event
-        = {}; // "start", "query page", "completed", "cancelled", "failed", "note", "summary"
+    // "start", "query page", "completed", "cancelled", "failed", "closed", "note", "summary"
+    QString event = {};
     QString domain = {};
     int page = 0; // 0: none
     QString address = {};

@@ -2,6 +2,7 @@
 
 #include "contract/batch_query.h"
 #include "contract/names.h"
+#include "run/domain.h"
 #include "run/failure_messages.h"
 #include "run/readings.h"
 #include "run/texts.h"
@@ -32,9 +33,15 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
 {
     // Every check comes before the first write, so a refusal leaves the
     // window as it was.
-    const ui::Text domain = window.readText(domainBox, Property::content);
+    const ui::Text typed = window.readText(domainBox, Property::content);
+    const ui::Text domain = cleanedDomain(typed);
     if (domain.empty()) {
         window.showMessage(ui::Text(texts::enterDomain));
+        return;
+    }
+    const ui::Text asciiDomain = mayBeDomain(domain) ? services.asciiDomain(domain) : ui::Text();
+    if (!isAsciiDomain(asciiDomain)) {
+        window.showMessage(ui::Text(texts::notADomain));
         return;
     }
     const ui::Text speed = window.readText(speedBox, Property::content);
@@ -54,7 +61,10 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
         return;
     }
 
-    const ui::Text address = queryAddress(service.host, domain, speed);
+    // The box shows what the run takes; the address carries its ASCII form.
+    const ui::Text address = queryAddress(service.host, asciiDomain, speed);
+    if (domain != typed)
+        window.write(domainBox, Property::content, domain);
     window.write(domainBox, Property::disabled, true);
     window.write(speedBox, Property::disabled, true);
     window.write(pane, Property::address, address);
@@ -89,6 +99,13 @@ void runControllerClick(ui::WindowAccess &window, ui::RunServices &services)
     }
     stop(window);
     services.recordRunEnd(ui::RunOutcome::cancelled, {});
+}
+
+void mainWindowClosed(ui::WindowAccess &window, ui::RunServices &services)
+{
+    // The program ends with the window; the record still gets the run's end.
+    if (isRunning(window))
+        services.recordRunEnd(ui::RunOutcome::closed, {});
 }
 
 void paneLoadFailed(

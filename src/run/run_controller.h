@@ -1,5 +1,6 @@
 // Click of 按钮1: starts a run of the batch query, or cancels the current one;
-// and the pane's `load failed`, which ends a run that cannot go on.
+// the pane's `load failed`, which ends a run that cannot go on; and the
+// main window's `closed`.
 #pragma once
 
 #include "contract/contract.h"
@@ -7,6 +8,9 @@
 namespace tarnel::run {
 
 void runControllerClick(ui::WindowAccess &window, ui::RunServices &services);
+
+// The main window's `closed`: a run in progress ends as closed.
+void mainWindowClosed(ui::WindowAccess &window, ui::RunServices &services);
 
 // Ends the run in progress as a cancel does and says why; idle, it does nothing.
 void paneLoadFailed(

@@ -15,6 +15,11 @@ inline constexpr std::string_view enterDomain = "\xC7\xEB\xCA\xE4\xC8\xEB\xCD\xF
 inline constexpr std::string_view enterSpeed = "\xC7\xEB\xCA\xE4\xC8\xEB\xCB\xD9\xB6\xC8\xA1\xA3";
 // 速度错误。
 inline constexpr std::string_view wrongSpeed = "\xCB\xD9\xB6\xC8\xB4\xED\xCE\xF3\xA1\xA3";
+// 网址错误，请输入网站的域名，例如 www.example.com。
+inline constexpr std::string_view notADomain
+    = "\xCD\xF8\xD6\xB7\xB4\xED\xCE\xF3\xA3\xAC\xC7\xEB\xCA\xE4\xC8\xEB"
+      "\xCD\xF8\xD5\xBE\xB5\xC4\xD3\xF2\xC3\xFB\xA3\xAC\xC0\xFD\xC8\xE7"
+      " www.example.com\xA1\xA3";
 
 // Where the pane goes when a run is cancelled or fails: nothing runs there.
 inline constexpr std::string_view blankPage = "about:blank";

@@ -164,6 +164,7 @@ QString walkDomain(QString urlParameter)
 BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
     , m_millisecondsPerSecond(millisecondsPerSecond)
+    , m_clock(&QDateTime::currentDateTimeUtc)
 {
 }
 
@@ -234,6 +235,52 @@ QUrl BatchQueryServer::addressOfPage(int page) const
 QString BatchQueryServer::templateOfPage(int page) const
 {
     return page >= 1 && page <= m_walkTemplates.size() ? m_walkTemplates.at(page - 1) : QString();
+}
+
+void BatchQueryServer::setListState(ListState state)
+{
+    m_listState = std::move(state);
+}
+
+void BatchQueryServer::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
+{
+    QStringList lines;
+    QList<QUrl> usable;
+    QStringList leftOut;
+    for (const QueryPageTemplate &page : std::as_const(m_pages.templates)) {
+        if (const auto address = page.expand(domain)) {
+            lines.append(page.text());
+            usable.append(*address);
+        } else {
+            leftOut.append(page.text());
+        }
+    }
+    Q_EMIT walkServed(domain, leftOut);
+    const QString key = domain.toLower();
+    const PageSelection selection
+        = selectPages(lines, m_listState.cursors.value(key), m_listState.lines, m_clock(), count);
+    QList<QUrl> walk;
+    if (selection.pages.isEmpty())
+        return walk;
+    m_listState.cursors.insert(key, selection.cursor);
+
+    ChosenWalk chosen{.cursor = selection.cursor};
+    for (const int line : selection.pages) {
+        walk.append(usable.at(line));
+        chosen.pages.append(lines.at(line));
+    }
+    for (const SkippedPage &page : selection.skipped)
+        chosen.resting.append({.text = lines.at(page.line), .reason = page.reason});
+    // The walk's pages, for its observations to be told by number.
+    m_walkAddresses = walk;
+    m_walkTemplates = chosen.pages;
+    Q_EMIT walkChosen(domain, chosen);
+    return walk;
 }
 
 bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
@@ -309,20 +356,9 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
                                .compare(latin1(batch_query::automaticValue), Qt::CaseInsensitive)
         == 0;
 
-    const QList<QUrl> addresses = m_pages.addresses(domain, count);
-    Q_EMIT walkServed(domain, m_pages.unusableFor(domain));
+    const QList<QUrl> addresses = choosePages(domain, count);
     if (addresses.isEmpty())
         return refusal(Status::BadRequest);
-    // The same order as addresses(): the usable templates, from the first again.
-    QStringList usable;
-    for (const QueryPageTemplate &page : m_pages.templates) {
-        if (page.expand(domain))
-            usable.append(page.text());
-    }
-    m_walkAddresses = addresses;
-    m_walkTemplates.clear();
-    for (qsizetype i = 0; i < addresses.size(); ++i)
-        m_walkTemplates.append(usable.at(i % usable.size()));
     QJsonArray pages;
     for (const QUrl &address : addresses)
         pages.append(address.toString(QUrl::FullyEncoded));

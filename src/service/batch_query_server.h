@@ -10,13 +10,16 @@
 
 #include "contract/batch_query.h"
 #include "proof/observation.h"
+#include "service/page_selection.h"
 #include "service/query_pages.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QHttpServer;
@@ -38,6 +41,24 @@ struct PageObservation {
 
 // The domain of a query address's domain parameter, as the walk uses it.
 QString walkDomain(QString urlParameter);
+// What the history knows when a run starts: each line's state by its text,
+// and each domain's cursor, by the domain in lower case.
+struct ListState {
+    QHash<QString, LineState> lines;
+    QHash<QString, ListCursor> cursors;
+};
+
+// The pages a walk went through, by their lines' texts, in order; the
+// resting lines it passed by; and where the domain's next walk starts.
+struct ChosenWalk {
+    QStringList pages;
+    struct Passed {
+        QString text;
+        QString reason;
+    };
+    QList<Passed> resting;
+    ListCursor cursor;
+};
 
 class BatchQueryServer final : public QObject {
     Q_OBJECT
@@ -67,6 +88,12 @@ public:
     // The list that the pages from now on are made from.
     void setQueryPages(QueryPageList list);
     const QueryPageList &queryPages() const { return m_pages; }
+    // The state the next walks choose their pages by. Each walk moves its
+    // domain's cursor here at once, so that the next one goes on from there.
+    void setListState(ListState state);
+    const ListState &listState() const { return m_listState; }
+    // The time resting lines are measured against (tests set their own).
+    void setClock(std::function<QDateTime()> clock);
 
     // A new secret for the walks served from now on: only their pages'
     // observations are taken. An empty one takes none.
@@ -87,6 +114,8 @@ Q_SIGNALS:
     void pageStarted(int page);
     // The walk page forwarded an observation of one of its pages.
     void pageObserved(const tarnel::service::PageObservation &observation);
+    // Right after walkServed, when the walk has pages.
+    void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
 
 private:
     enum class Resource { batchPage, script, style, observation };
@@ -95,6 +124,8 @@ private:
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
     QHttpServerResponse observation(const QHttpServerRequest &request);
     bool isOwnHost(const QHttpServerRequest &request) const;
+    // The walk's addresses for `domain`, chosen by the list's state.
+    QList<QUrl> choosePages(const QString &domain, int count);
     std::unique_ptr<QHttpServer> makeServer();
 
     std::unique_ptr<QHttpServer> m_server;
@@ -104,6 +135,8 @@ private:
     QByteArray m_secret;
     QList<QUrl> m_walkAddresses; // of the last walk served, page by page
     QStringList m_walkTemplates;
+    ListState m_listState;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace tarnel::service

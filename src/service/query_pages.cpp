@@ -129,16 +129,6 @@ QList<QUrl> QueryPageList::addresses(const QString &domain, int count) const
     return walk;
 }
 
-QStringList QueryPageList::unusableFor(const QString &domain) const
-{
-    QStringList unusable;
-    for (const QueryPageTemplate &page : templates) {
-        if (!page.expand(domain))
-            unusable.append(page.text());
-    }
-    return unusable;
-}
-
 QueryPageList parseQueryPages(const QByteArray &text)
 {
     QueryPageList list;

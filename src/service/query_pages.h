@@ -63,8 +63,6 @@ struct QueryPageList {
     // the first again when they run out; those that cannot take the domain
     // are left out. Empty when none can.
     QList<QUrl> addresses(const QString &domain, int count) const;
-    // The templates that cannot take `domain`, as written.
-    QStringList unusableFor(const QString &domain) const;
 };
 
 // Reads the list's text (UTF-8). A line longer than longestQueryLineBytes

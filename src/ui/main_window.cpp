@@ -23,7 +23,10 @@ constexpr QSize estimatedFrame{6, 25};
 
 QPoint centredOrigin(QSize screen, QSize outer)
 {
-    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+    // A window larger than the screen (a large scale factor on a small
+    // screen) keeps its title bar and system menu on it.
+    return {std::max(0, (screen.width() - outer.width()) / 2),
+        std::max(0, (screen.height() - outer.height()) / 2)};
 }
 
 MainWindowWidget::MainWindowWidget(const WindowProperties &properties)

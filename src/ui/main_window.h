@@ -32,7 +32,8 @@ private:
 };
 
 // The outer frame's top-left corner for a window centred on a screen of the
-// given full size, halves truncated toward zero.
+// given full size, halves truncated toward zero; never left of or above the
+// screen's corner.
 QPoint centredOrigin(QSize screen, QSize outer);
 
 inline constexpr QSize minimumClientSize{432, 336};

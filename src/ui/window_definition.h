@@ -35,6 +35,7 @@ enum class HandlerId {
     bannerPress,
     speedBoxClick,
     loadFailure,
+    windowClosed,
 };
 
 // Every member has a default, so that a table entry names only the values
@@ -111,6 +112,11 @@ struct EditBoxProperties {
     Colour backColour = std::nullopt;
     bool hideSelection = false;
     Font font = std::nullopt;
+    // Until the user first clicks or types in the box, focus and a click
+    // select the whole text, so that typing replaces it.
+    bool selectAllUntilTouched = false;
+    // The button whose click Enter raises; empty: Enter does nothing.
+    std::string_view enterClicks = {};
 };
 
 struct PicBoxProperties {

@@ -33,6 +33,7 @@ struct SeenDialog {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = {};
     int buttonCount = 0;
+    QStringList buttonTexts = {};
 };
 
 // The text a dialog shows: a message box's text, an input dialog's
@@ -75,6 +76,8 @@ inline SeenDialog seenDialog(QDialog *dialog)
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         seen.buttonCount = int(box->buttons().size());
+        for (const QAbstractButton *button : box->buttons())
+            seen.buttonTexts.append(button->text());
     }
     return seen;
 }

@@ -38,6 +38,11 @@ bool Control::write(Property property, const Value &value)
     return true;
 }
 
+void Control::raiseFor(std::string_view control, std::int32_t definitionKey, const EventArgs &args)
+{
+    m_events.raise(control, definitionKey, args);
+}
+
 void Control::raise(std::int32_t definitionKey, const EventArgs &args)
 {
     m_events.raise(m_name, definitionKey, args);

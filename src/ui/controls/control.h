@@ -48,6 +48,9 @@ public:
 
 protected:
     void raise(std::int32_t definitionKey, const EventArgs &args = {});
+    // An event of another control that this one stands in for, as Enter in
+    // an edit box clicks a button.
+    void raiseFor(std::string_view control, std::int32_t definitionKey, const EventArgs &args = {});
 
 private:
     std::string m_name;

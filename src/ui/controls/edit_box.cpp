@@ -4,11 +4,77 @@
 #include "ui/fonts.h"
 #include "ui/gbk.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace tarnel::ui {
 
 namespace {
+
+// Until the user first clicks or types in the box, its focus selects the
+// whole text, and so does a plain click (a drag keeps what it selects): what
+// the user types then replaces the text it came with, as in an address bar.
+class SelectAllUntilTouched final : public QObject {
+public:
+    explicit SelectAllUntilTouched(QLineEdit *box)
+        : QObject(box)
+        , m_box(box)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // After the press that brought the focus has placed the cursor.
+            QTimer::singleShot(0, m_box, &QLineEdit::selectAll);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (!m_box->hasSelectedText())
+                m_box->selectAll();
+            touched();
+            break;
+        case QEvent::KeyPress:
+            if (!isOnlyPassingBy(*static_cast<QKeyEvent *>(event)))
+                touched();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Tab on the way through, or a modifier before its key.
+    static bool isOnlyPassingBy(const QKeyEvent &key)
+    {
+        switch (key.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void touched()
+    {
+        m_box->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QLineEdit *m_box;
+};
 
 class EditBoxControl final : public Control {
 public:
@@ -28,6 +94,12 @@ public:
         m_widget->setPalette(palette);
         m_widget->setText(fromGbk(content));
         m_widget->setCursorPosition(0);
+        if (properties.selectAllUntilTouched)
+            new SelectAllUntilTouched(m_widget);
+        if (!properties.enterClicks.empty()) {
+            QObject::connect(m_widget, &QLineEdit::returnPressed, m_widget,
+                [this, button = properties.enterClicks] { raiseFor(button, clickKey); });
+        }
     }
 
     QWidget *widget() const override { return m_widget; }

@@ -1,0 +1,73 @@
+#include "app/history_entry.h"
+
+#include "history/history_store.h"
+#include "history_window/history_window.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tarnel::app {
+
+using namespace Qt::StringLiterals;
+
+HistoryEntry::HistoryEntry(history::HistoryStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    connect(&m_store, &history::HistoryStore::problem, this, &HistoryEntry::tell);
+}
+
+HistoryEntry::~HistoryEntry()
+{
+    delete m_window;
+}
+
+void HistoryEntry::offerOn(QWidget *mainWindow)
+{
+    if (mainWindow == nullptr)
+        return;
+    auto *action = new QAction(u"运行记录…"_s, mainWindow);
+    action->setObjectName(u"openHistory"_s);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, &HistoryEntry::open);
+    mainWindow->addAction(action);
+    mainWindow->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void HistoryEntry::open()
+{
+    if (!m_window) {
+        m_window = new history_window::HistoryWindow(m_store);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void HistoryEntry::tell(const QString &message)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    // Modal to nothing: a run goes on while the box is up.
+    auto *box = new QMessageBox(QMessageBox::Warning, u"运行记录"_s, message, QMessageBox::Ok);
+    box->setObjectName(u"historyProblem"_s);
+    box->button(QMessageBox::Ok)->setText(u"确定"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+int runHistoryWindow()
+{
+    history::HistoryStore store;
+    history_window::HistoryWindow window(store);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace tarnel::app

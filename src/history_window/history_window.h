@@ -1,0 +1,78 @@
+// The window on the history, "运行记录": the runs, newest first, with the
+// query pages of the one selected; the pages that link to or name a domain,
+// with a chart of its runs; and each query template's recent outcomes and
+// rest. It reads through a connection of its own on the GUI thread with
+// queries that indexes answer and rows fetched as the views scroll; what it
+// changes (waking a template) goes through the store.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace tarnel::history {
+class HistoryStore;
+}
+
+namespace tarnel::history_window {
+
+class DomainChart;
+class HistoryTable;
+
+class HistoryWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryWindow(history::HistoryStore &store, QWidget *parent = nullptr);
+    ~HistoryWindow() override;
+
+    // Writes the table in view to `path` as CSV; an error message, or empty.
+    QString exportCurrentTable(const QString &path);
+    // The rows selected in the table in view, as text; also put on the clipboard.
+    QString copySelection();
+
+Q_SIGNALS:
+    // The tables were read again (after opening, and after the history changed).
+    void refreshed();
+
+private:
+    QTableView *addTable(HistoryTable *table, const QString &name, const QString &accessibleName);
+    void connectDatabase();
+    void refresh();
+    void showRun();
+    void showDomain();
+    void templateSelected();
+    void openAddress(const QModelIndex &index);
+    void askExport();
+    void wakeTemplate();
+    void setStatus(const QString &text);
+    QTableView *viewInSight() const;
+
+    history::HistoryStore &m_store;
+    QString m_connection;
+    bool m_connected = false;
+    QTimer m_refreshSoon;
+
+    QTabWidget *m_tabs = nullptr;
+    HistoryTable *m_runs = nullptr;
+    HistoryTable *m_runPages = nullptr;
+    HistoryTable *m_domainPages = nullptr;
+    HistoryTable *m_templates = nullptr;
+    QTableView *m_runsView = nullptr;
+    QTableView *m_runPagesView = nullptr;
+    QTableView *m_domainView = nullptr;
+    QTableView *m_templatesView = nullptr;
+    QPointer<QTableView> m_lastFocused;
+    QComboBox *m_domains = nullptr;
+    DomainChart *m_chart = nullptr;
+    QPushButton *m_wake = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace tarnel::history_window

@@ -1,0 +1,67 @@
+// One run of a domain at a time: the lock's name for every spelling of a
+// host, and a second lock of the same domain refused while the first is held.
+#include "app/domain_lock.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tarnel::app::DomainLock;
+using namespace Qt::StringLiterals;
+
+TEST(DomainLock, OneNameForEverySpellingOfAHost)
+{
+    const QString name = DomainLock::fileNameFor(u"shop.example"_s);
+    EXPECT_EQ(name, u"run-shop.example.lock"_s);
+    for (const QString &spelling :
+        {u"  Shop.Example "_s, u"http://shop.example/"_s, u"HTTPS://SHOP.EXAMPLE"_s}) {
+        EXPECT_EQ(DomainLock::fileNameFor(spelling), name) << spelling.toStdString();
+    }
+    EXPECT_EQ(DomainLock::fileNameFor(u"例子.中国"_s),
+        DomainLock::fileNameFor(u"xn--fsqu00a.xn--fiqs8s"_s));
+    EXPECT_NE(DomainLock::fileNameFor(u"blog.example"_s), name);
+}
+
+TEST(DomainLock, NamesStayInsideTheFolder)
+{
+    for (const QString &domain :
+        {u"../../etc/passwd"_s, u"a/b"_s, u"."_s, u".."_s, u"x"_s.repeated(300), u"a\\b"_s}) {
+        const QString name = DomainLock::fileNameFor(domain);
+        EXPECT_FALSE(name.contains(u'/')) << name.toStdString();
+        EXPECT_FALSE(name.contains(u'\\')) << name.toStdString();
+        EXPECT_LT(name.size(), 200);
+        EXPECT_TRUE(name.startsWith(u"run-"_s) && name.endsWith(u".lock"_s));
+    }
+}
+
+TEST(DomainLock, SecondLockOfADomainIsBusyUntilTheFirstGoes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString locks = folder.filePath(u"tarnel"_s); // made when needed
+    {
+        const DomainLock first(u"shop.example"_s, locks);
+        ASSERT_EQ(first.state(), DomainLock::State::held);
+        const DomainLock second(u"HTTP://Shop.Example/"_s, locks);
+        EXPECT_EQ(second.state(), DomainLock::State::busy);
+        EXPECT_EQ(second.holder(), QCoreApplication::applicationPid());
+        EXPECT_EQ(DomainLock(u"blog.example"_s, locks).state(), DomainLock::State::held);
+    }
+    EXPECT_EQ(DomainLock(u"shop.example"_s, locks).state(), DomainLock::State::held);
+}
+
+TEST(DomainLock, AFolderThatCannotBeMadeStopsNoRun)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(u"not-a-folder"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(DomainLock(u"shop.example"_s, file.fileName() + u"/tarnel"_s).state(),
+        DomainLock::State::unavailable);
+}
+
+} // namespace

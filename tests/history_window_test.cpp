@@ -1,0 +1,282 @@
+// The history window driven for real on a seeded database: its views, a
+// wake, copying, export and the addresses it opens; and the main window's
+// way into it. Started with --seed <path>, it only fills a database (for the
+// accessibility test of `tarnel --history`).
+#include "app/history_entry.h"
+#include "history/history_store.h"
+#include "history_window/domain_chart.h"
+#include "history_window/history_tables.h"
+#include "history_window/history_window.h"
+#include "support/history_seed.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime firstStart = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+
+QList<testing::SeedRun> seededRuns()
+{
+    return {{.domain = u"example.com"_s, .start = firstStart},
+        {.domain = u"=other.test"_s,
+            .start = firstStart.addDays(1),
+            .pages = 20,
+            .end = u"cancelled"_s},
+        {.domain = u"example.com"_s,
+            .start = firstStart.addDays(2),
+            .pages = 30,
+            .end = u"closed"_s}};
+}
+
+// The pages of example.com's runs that link to it or name it.
+std::set<int> sightedPages()
+{
+    std::set<int> pages;
+    for (int k = 1; k <= 52; ++k) {
+        const proof::Outcome outcome = testing::seedPage(u"example.com"_s, k).outcome;
+        if (outcome == proof::Outcome::linked || outcome == proof::Outcome::named)
+            pages.insert(k);
+    }
+    return pages;
+}
+
+QString cell(const QTableView *view, int row, int column)
+{
+    return view->model()->data(view->model()->index(row, column)).toString();
+}
+
+// Records what the window asks the desktop to open.
+class OpenedAddresses final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+class HistoryWindowTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_path = m_folder->filePath(u"tarnel/history.sqlite"_s);
+        QVERIFY(testing::seedHistory(m_path, seededRuns()));
+        m_store = std::make_unique<history::HistoryStore>(m_path);
+        m_window = std::make_unique<history_window::HistoryWindow>(*m_store);
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_store.reset();
+    }
+
+    void runsNewestFirstWithTheirPages()
+    {
+        QCOMPARE(m_window->windowTitle(), u"运行记录"_s);
+        auto *runs = view(u"runs"_s);
+        QCOMPARE(runs->model()->rowCount(), 3);
+        const QStringList headers = {u"编号"_s, u"时间"_s, u"网址"_s, u"速度（秒）"_s, u"结果"_s,
+            u"查询页"_s, u"显示"_s, u"提及"_s, u"链接"_s, u"nofollow"_s, u"服务"_s, u"原因"_s};
+        for (int column = 0; column < headers.size(); ++column)
+            QCOMPARE(
+                runs->model()->headerData(column, Qt::Horizontal).toString(), headers.at(column));
+        QCOMPARE(cell(runs, 0, 2), u"example.com"_s);
+        QCOMPARE(cell(runs, 0, 4), u"关闭窗口"_s);
+        QCOMPARE(cell(runs, 1, 4), u"取消"_s);
+        QCOMPARE(cell(runs, 2, 4), u"完成"_s);
+        QCOMPARE(cell(runs, 2, 1), firstStart.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        QCOMPARE(cell(runs, 2, 5), u"52"_s);
+        QCOMPARE(cell(runs, 2, 8), u"7"_s); // every 7th page links
+        QCOMPARE(cell(runs, 2, 10), u"内置"_s);
+
+        // The newest run is selected; its pages are below it.
+        auto *pages = view(u"runPages"_s);
+        QCOMPARE(pages->model()->rowCount(), 30);
+        QCOMPARE(cell(pages, 6, 1), u"链接"_s);
+        QCOMPARE(cell(pages, 6, 3), u"http://example.com/"_s);
+        QCOMPARE(cell(pages, 2, 1), u"未显示"_s);
+        QCOMPARE(cell(pages, 2, 6), u"framing refused"_s);
+        QCOMPARE(cell(pages, 4, 1), u"提及"_s);
+        QCOMPARE(cell(pages, 0, 1), u"显示"_s);
+
+        runs->setCurrentIndex(runs->model()->index(1, 1));
+        QCOMPARE(pages->model()->rowCount(), 20);
+        QCOMPARE(cell(pages, 0, 2), u"https://q1.test/=other.test"_s);
+    }
+
+    void aDomainsPagesAndItsChart()
+    {
+        m_window->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(1);
+        auto *domains = m_window->findChild<QComboBox *>(u"domains"_s);
+        QCOMPARE(domains->count(), 2);
+        QCOMPARE(domains->currentText(), u"example.com"_s);
+        auto *pages = view(u"domainPages"_s);
+        QCOMPARE(pages->model()->rowCount(), int(sightedPages().size()));
+        for (int row = 0; row < pages->model()->rowCount(); ++row) {
+            const QString address = cell(pages, row, 0);
+            const int k = address.section(u".test"_s, 0, 0).mid(9).toInt();
+            QVERIFY2(sightedPages().contains(k), qPrintable(address));
+            // Seen in both runs when the shorter one reached it too.
+            QCOMPARE(cell(pages, row, 4), k <= 30 ? u"2"_s : u"1"_s);
+            QCOMPARE(cell(pages, row, 5), k % 14 == 0 ? u"是"_s : u"否"_s);
+            QCOMPARE(cell(pages, row, 1), k % 7 == 0 ? u"链接"_s : u"提及"_s);
+        }
+        auto *chart = m_window->findChild<history_window::DomainChart *>(u"chart"_s);
+        QCOMPARE(chart->runs().size(), 2);
+        QCOMPARE(chart->runs().at(0).linked, 7);
+        QCOMPARE(chart->runs().at(1).linked, 4);
+        QVERIFY(chart->accessibleDescription().contains(u"链接 7"_s));
+
+        domains->setCurrentText(u"=other.test"_s);
+        QCOMPARE(chart->runs().size(), 1);
+        QVERIFY(pages->model()->rowCount() > 0);
+        QCOMPARE(cell(pages, 0, 0).left(21), u"https://q"_s + cell(pages, 0, 0).mid(9, 12));
+    }
+
+    void aRestingTemplateIsWoken()
+    {
+        const QString line = u"https://q3.test/{domain}"_s;
+        m_store->restTemplate(line, QDateTime::currentDateTimeUtc().addDays(14));
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        m_window->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(2);
+        auto *templates = view(u"templates"_s);
+        int row = -1;
+        for (int r = 0; r < templates->model()->rowCount(); ++r) {
+            if (cell(templates, r, 0) == line)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        QVERIFY(cell(templates, row, 1).startsWith(u"休息到 "_s));
+        QCOMPARE(cell(templates, row, 2), u"未显示、未显示、未显示"_s); // one a run
+        QCOMPARE(cell(templates, row, 3), u"3"_s);
+        auto *wake = m_window->findChild<QPushButton *>(u"wake"_s);
+        QVERIFY(!wake->isEnabled());
+        templates->setCurrentIndex(templates->model()->index(row, 0));
+        QVERIFY(wake->isEnabled());
+        refreshed.clear();
+        QTest::mouseClick(wake, Qt::LeftButton);
+        QTRY_VERIFY(m_store->templateStates().value(line).wokenAt.isValid());
+        QVERIFY(!m_store->templateStates().value(line).restingUntil.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        QCOMPARE(cell(templates, row, 1), u"否"_s);
+    }
+
+    void selectedRowsCopyAsText()
+    {
+        auto *runs = view(u"runs"_s);
+        runs->setFocus();
+        runs->selectRow(0);
+        QTest::keyClick(runs, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(runs, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).split(u'\t').size(), 12);
+        QCOMPARE(lines.at(1).split(u'\t').at(2), u"=other.test"_s);
+    }
+
+    void theViewExportsAsCsv()
+    {
+        QTest::mouseClick(m_window->findChild<QPushButton *>(u"export"_s), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<QDialog *>(u"exportDialog"_s)) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        const QString target = m_folder->filePath(u"runs.csv"_s);
+        dialog->findChild<QLineEdit *>(u"exportPath"_s)->setText(target);
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        const auto save = std::find_if(buttons.begin(), buttons.end(),
+            [](QPushButton *button) { return button->text() == u"保存"_s; });
+        QVERIFY(save != buttons.end());
+        QTest::mouseClick(*save, Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(target));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines.at(0).startsWith("\xEF\xBB\xBF"
+                                       "编号,时间,网址,"));
+        QCOMPARE(lines.size(), 5); // header, 3 runs, the last line end
+        // A field that a spreadsheet would take for a formula stays text.
+        QVERIFY(lines.at(2).contains(",'=other.test,"));
+        QVERIFY(m_window->findChild<QLabel *>(u"status"_s)->text().startsWith(u"已导出到"_s));
+    }
+
+    void aDoubleClickOpensTheAddress()
+    {
+        OpenedAddresses opened;
+        QDesktopServices::setUrlHandler(u"https"_s, &opened, "open");
+        auto *pages = view(u"runPages"_s);
+        const QRect cellRect = pages->visualRect(pages->model()->index(0, 2));
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, cellRect.center());
+        QTest::mouseDClick(pages->viewport(), Qt::LeftButton, {}, cellRect.center());
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QCOMPARE(opened.urls, QList<QUrl>({QUrl(u"https://q1.test/example.com"_s)}));
+    }
+
+    // The main window keeps its controls; its context menu and Ctrl+H open
+    // the one history window.
+    void theMainWindowOpensIt()
+    {
+        QWidget main;
+        auto *child = new QPushButton(u"开始"_s, &main);
+        app::HistoryEntry entry(*m_store);
+        entry.offerOn(&main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QCOMPARE(main.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(main.actions().size(), 1);
+        QCOMPARE(main.actions().at(0)->text(), u"运行记录…"_s);
+        QCOMPARE(main.children().size(), 2); // the button and the action, nothing else
+        QTest::keyClick(child, Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(entry.window() != nullptr && entry.window()->isVisible());
+        QCOMPARE(entry.window()->windowTitle(), u"运行记录"_s);
+        auto *opened = entry.window();
+        main.actions().at(0)->trigger();
+        QCOMPARE(entry.window(), opened);
+    }
+
+private:
+    QTableView *view(const QString &name) const { return m_window->findChild<QTableView *>(name); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+    std::unique_ptr<history::HistoryStore> m_store;
+    std::unique_ptr<history_window::HistoryWindow> m_window;
+};
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == u"--seed"_s)
+        return testing::seedHistory(arguments.at(2), seededRuns()) ? 0 : 1;
+    HistoryWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "history_window_test.moc"

@@ -1,0 +1,131 @@
+// The program's message boxes under the real window manager (openbox in the
+// test's X session): Chinese buttons whatever the locale, and a title that the
+// frame shows whole.
+#include "app/message_box.h"
+#include "support/window_test_support.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A box up on the screen, framed and active.
+std::unique_ptr<QMessageBox> shownBox(const QString &text, bool dressed)
+{
+    auto box
+        = std::make_unique<QMessageBox>(QMessageBox::NoIcon, u"信息："_s, text, QMessageBox::Ok);
+    if (dressed)
+        tarnel::app::dressMessageBox(*box);
+    box->show();
+    const bool framed = QTest::qWaitFor(
+        [&] {
+            return box->windowHandle() != nullptr && box->windowHandle()->isExposed()
+                && box->isActiveWindow() && box->windowHandle()->frameMargins().top() > 0;
+        },
+        5000);
+    if (!framed)
+        return nullptr;
+    // The frame is drawn by the window manager once it has framed the box.
+    QTest::qWait(300);
+    return box;
+}
+
+// The pixels of the title text, as the window manager drew them: the light
+// ones across the frame's title bar, which also holds the frame's buttons.
+int titleTextPixels(const QMessageBox &box)
+{
+    const QWindow *window = box.windowHandle();
+    const QMargins frame = window->frameMargins();
+    const QRect client = window->geometry();
+    const QRect titleBar(client.left() - frame.left(), client.top() - frame.top(),
+        client.width() + frame.left() + frame.right(), frame.top());
+    const QImage strip
+        = QGuiApplication::primaryScreen()
+              ->grabWindow(0, titleBar.x(), titleBar.y(), titleBar.width(), titleBar.height())
+              .toImage();
+    int light = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        for (int x = 0; x < strip.width(); ++x) {
+            const QColor colour = strip.pixelColor(x, y);
+            light += colour.red() > 200 && colour.green() > 200 && colour.blue() > 200;
+        }
+    }
+    return light;
+}
+
+} // namespace
+
+class MessageBoxTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(tarnel::testing::waitForWindowManager()); }
+
+    void buttonsReadChineseUnderTheCLocale()
+    {
+        QCOMPARE(qgetenv("LC_ALL"), QByteArray("C"));
+        QMessageBox box(QMessageBox::NoIcon, u"信息："_s, u"请输入网址。"_s,
+            QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+        tarnel::app::dressMessageBox(box);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), u"确定"_s);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"取消"_s);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), u"是"_s);
+        QCOMPARE(box.button(QMessageBox::No)->text(), u"否"_s);
+    }
+
+    // The same title in a box that its text makes wide shows it whole; the
+    // program's shortest message must show as much of it.
+    void titleShowsWholeOnTheShortestMessage()
+    {
+        const auto wide
+            = shownBox(u"这是一条很长的消息，长到窗口管理器一定能把标题完整地显示出来。"_s, false);
+        QVERIFY(wide);
+        const int whole = titleTextPixels(*wide);
+        wide->close();
+        QVERIFY(whole > 0);
+
+        for (const QString &text : {u"速度错误。"_s, u"请输入网址。"_s}) {
+            const auto box = shownBox(text, true);
+            QVERIFY(box);
+            const int shown = titleTextPixels(*box);
+            QVERIFY2(std::abs(shown - whole) * 10 <= whole,
+                qPrintable(u"%1 light pixels in the title, %2 when whole"_s.arg(shown).arg(whole)));
+        }
+    }
+
+    // Without the program's width the frame cuts the title: the measure
+    // above tells a cut title from a whole one.
+    void undressedShortBoxLosesItsTitle()
+    {
+        const auto wide
+            = shownBox(u"这是一条很长的消息，长到窗口管理器一定能把标题完整地显示出来。"_s, false);
+        QVERIFY(wide);
+        const int whole = titleTextPixels(*wide);
+        wide->close();
+        const auto narrow = shownBox(u"速度错误。"_s, false);
+        QVERIFY(narrow);
+        QVERIFY(std::abs(titleTextPixels(*narrow) - whole) * 10 > whole);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The box must not take its language from the environment.
+    qputenv("LC_ALL", "C");
+    qputenv("LANG", "C");
+    QApplication application(argc, argv);
+    MessageBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "message_box_test.moc"

@@ -204,8 +204,6 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     QFETCH(int, period);
     QFETCH(bool, automatic);
 
-    // Each row from the top of the list: a walk moves its domain's place on.
-    m_server.setListState({});
     const Reply reply = get("/seo/seo.asp?" + query);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));

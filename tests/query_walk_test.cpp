@@ -6,6 +6,7 @@
 #include "app/program_services.h"
 #include "ui/gbk.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,20 @@ private Q_SLOTS:
         QVERIFY(!record.contains("https://a.test/{domain} skipped"));
     }
 
+    void anotherProgramOnTheSameHistoryCounts()
+    {
+        QCOMPARE(walk(u"shop.test"_s), u"abc"_s);
+        // A second program at once, as a command-line run beside the window.
+        std::unique_ptr<app::ProgramServices> first = std::move(m_services);
+        startServices();
+        QTRY_VERIFY(m_services->history().isReady());
+        QCOMPARE(walk(u"shop.test"_s), u"def"_s);
+        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
+            walk(domain, 3, {{u'b', proof::Outcome::notShown}});
+        std::swap(first, m_services);
+        QCOMPARE(walk(u"shop.test"_s), u"gac"_s);
+    }
+
     void aLineWithTheDomainAfterTheHashIsSkippedWithANote()
     {
         QCOMPARE(walk(u"shop.test"_s, 7), u"abcdefg"_s);
@@ -191,6 +206,9 @@ private:
         app::ProgramServices &services = *m_services;
         if (services.batchQueryService().problem != ui::ServiceProblem::none)
             return u"refused"_s;
+        // The history's second look, while the pane would load the walk.
+        services.history().flush(10000);
+        QCoreApplication::processEvents();
         const QString address = u"http://%1/seo/seo.asp?url=%2/&page=%3&auto=yes&ttime=15"_s
                                     .arg(services.server().host(), domain)
                                     .arg(count);

@@ -1,5 +1,6 @@
 #include "app/program_services.h"
 
+#include "app/app_log.h"
 #include "app/domain_names.h"
 
 #include "browser/origin.h"
@@ -114,6 +115,7 @@ ProgramServices::ProgramServices(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
     connect(&m_history, &history::HistoryStore::templateStateChanged, this,
         &ProgramServices::keepRestInStep);
+    m_server.setListStateSource([this] { return listState(); });
 }
 
 ProgramServices::~ProgramServices()
@@ -189,7 +191,9 @@ ui::BatchService ProgramServices::batchQueryService()
         return {.problem = ui::ServiceProblem::noQueryPages, .detail = ui::toGbk(path)};
     }
     m_server.setQueryPages(std::move(pages));
-    m_server.setListState(listState());
+    // Read again while the pane loads the walk: another program on the same
+    // history (a second window, a command-line run) may have moved on.
+    m_history.refresh();
     return {.host = ui::toGbk(m_server.host())};
 }
 
@@ -209,6 +213,7 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     m_domain = ascii.empty() ? ui::fromGbk(domain) : unicodeDomain(m_asciiDomain);
     m_frames = 0;
     m_remoteCounts = {};
+    m_walkFrames = 0;
     m_walkTemplates.clear();
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
@@ -221,6 +226,7 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    qCDebug(appLog).noquote() << "run started:" << address << '(' << detail << ')';
     m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
         .domain = m_domain,
         .speed = speedOf(m_serviceOrigin),
@@ -269,6 +275,7 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
     m_reason = ui::fromGbk(reason);
     m_endTime = QDateTime::currentDateTimeUtc();
     m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = m_reason});
+    qCDebug(appLog).noquote() << "run ended:" << outcomeName(outcome) << m_reason;
     if (!isBuiltIn()) {
         finishRun(m_remoteCounts);
         return;
@@ -342,10 +349,15 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
         = m_serviceOrigin.isValid() && browser::sameOrigin(initiator, m_serviceOrigin);
     if (!fromService && (isBuiltIn() || !m_running))
         return;
-    // The built-in walk numbers its own pages (startPages): the frames it
-    // requests include the redirects its pages take.
-    if (isBuiltIn())
+    // The built-in walk tells its page numbers itself (startPages); the
+    // frames it requests count as well, to the same numbers, but only those
+    // for its next page's address: the others are its pages' redirects.
+    if (isBuiltIn()) {
+        const QUrl next = m_server.addressOfPage(m_walkFrames + 1);
+        if (address.toString(QUrl::FullyEncoded) == next.toString(QUrl::FullyEncoded))
+            startPages(++m_walkFrames);
         return;
+    }
     // A remote service's pages are not observed.
     proof::PageResult result{.page = ++m_frames,
         .address = address.toString(QUrl::FullyEncoded).toStdString(),

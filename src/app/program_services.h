@@ -93,6 +93,7 @@ private:
     QDateTime m_endTime;
     service::PageResults m_results;
     proof::RunCounts m_remoteCounts;
+    int m_walkFrames = 0; // the built-in walk's frames requested, by their addresses
     QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
 

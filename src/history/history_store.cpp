@@ -42,6 +42,15 @@ HistoryStore::HistoryStore(QString path, QObject *parent)
         Q_EMIT templateStateChanged(state.queryTemplate);
     });
     connect(m_writer, &HistoryWriter::written, this, &HistoryStore::written);
+    connect(m_writer, &HistoryWriter::stateRead, this,
+        [this](const QList<TemplateState> &templates, const QHash<QString, int> &positions) {
+            for (const TemplateState &state : templates)
+                m_templates.insert(state.queryTemplate, state);
+            for (auto position = positions.begin(); position != positions.end(); ++position) {
+                if (!m_positionsSetSinceRefresh.contains(position.key()))
+                    m_positions.insert(position.key(), position.value());
+            }
+        });
     m_thread.start();
     queue([writer = m_writer] { writer->open(); });
 }
@@ -118,9 +127,16 @@ void HistoryStore::wakeTemplate(const QString &queryTemplate)
     queue([writer = m_writer, queryTemplate, now] { writer->wake(queryTemplate, now); });
 }
 
+void HistoryStore::refresh()
+{
+    m_positionsSetSinceRefresh.clear();
+    queue([writer = m_writer] { writer->readState(); });
+}
+
 void HistoryStore::setListPosition(const QString &domain, int position)
 {
     m_positions.insert(domain.toLower(), position);
+    m_positionsSetSinceRefresh.insert(domain.toLower());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     queue([writer = m_writer, domain, position, now] {
         writer->setListPosition(domain, position, now);

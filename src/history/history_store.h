@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -40,6 +41,9 @@ public:
     // longer count against the template.
     void wakeTemplate(const QString &queryTemplate);
     void setListPosition(const QString &domain, int position);
+    // Reads the templates' states and the domains' places again, for what
+    // other programs on the same file wrote meanwhile.
+    void refresh();
 
     // Empty until ready(); then every template the history knows.
     const QHash<QString, TemplateState> &templateStates() const { return m_templates; }
@@ -79,6 +83,8 @@ private:
     QString m_lastProblem;
     QHash<QString, TemplateState> m_templates;
     QHash<QString, int> m_positions;
+    // Places set here since the last refresh() asked: newer than what it reads.
+    QSet<QString> m_positionsSetSinceRefresh;
 };
 
 } // namespace tarnel::history

@@ -1,6 +1,7 @@
 #include "history/history_writer.h"
 
 #include "history/history_database.h"
+#include "history/history_log.h"
 #include "history/history_schema.h"
 
 #include <QDebug>
@@ -58,9 +59,9 @@ void HistoryWriter::open()
     m_open = result.opened;
     const QString path = QDir::toNativeSeparators(m_path);
     if (!result.setAside.isEmpty()) {
-        qWarning().noquote() << u"tarnel: the history %1 could not be used (%2); it was moved to "
-                                u"%3 and a new one begun."_s.arg(
-                                    path, result.error, result.setAside);
+        qCWarning(historyLog).noquote()
+            << u"the history %1 could not be used (%2); it was moved to %3 and a new one begun."_s
+                   .arg(path, result.error, result.setAside);
         Q_EMIT problem(u"运行记录的数据库 %1 无法使用，已移到 %2，并新建了一个。"_s.arg(
             path, QDir::toNativeSeparators(result.setAside)));
     }
@@ -113,8 +114,9 @@ void HistoryWriter::fail(const QString &what, const QString &error)
         return;
     m_warned = true;
     const QString path = QDir::toNativeSeparators(m_path);
-    qWarning().noquote() << u"tarnel: the history %1 cannot be written (%2: %3); runs go on "
-                            u"without it."_s.arg(path, what, error);
+    qCWarning(historyLog).noquote()
+        << u"the history %1 cannot be written (%2: %3); runs go on without it."_s.arg(
+               path, what, error);
     Q_EMIT problem(
         u"运行记录 %1 无法写入（%2）。运行照常进行，但不再记入运行记录。"_s.arg(path, error));
 }
@@ -263,6 +265,12 @@ QList<TemplateState> HistoryWriter::readTemplates()
             .wokenAt = timeOf(query.value(4))});
     }
     return states;
+}
+
+void HistoryWriter::readState()
+{
+    if (usable())
+        Q_EMIT stateRead(readTemplates(), readPositions());
 }
 
 QHash<QString, int> HistoryWriter::readPositions()

@@ -23,6 +23,8 @@ public:
     void setRestingUntil(const QString &queryTemplate, const QDateTime &until);
     void wake(const QString &queryTemplate, const QDateTime &now);
     void setListPosition(const QString &domain, int position, const QDateTime &now);
+    // What the list's selection needs, read again (other programs may have written).
+    void readState();
     void close();
 
 Q_SIGNALS:
@@ -33,6 +35,8 @@ Q_SIGNALS:
     void opened(bool available, const QList<tarnel::history::TemplateState> &templates,
         const QHash<QString, int> &positions);
     void templateChanged(const tarnel::history::TemplateState &state);
+    void stateRead(const QList<tarnel::history::TemplateState> &templates,
+        const QHash<QString, int> &positions);
     // Something was committed that the window may show.
     void written();
 

@@ -1,5 +1,7 @@
 #include "record/record_file.h"
 
+#include "record/record_log.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -202,8 +204,8 @@ void RecordFile::warn(const QString &why)
     if (m_warned.exchange(true))
         return;
     const QString where = m_path.isEmpty() ? QString() : QDir::toNativeSeparators(m_path) + u' ';
-    qWarning().noquote() << u"tarnel: the run record %1cannot be written (%2); runs go on "
-                            u"without it."_s.arg(where, why);
+    qCWarning(recordLog).noquote()
+        << u"the run record %1cannot be written (%2); runs go on without it."_s.arg(where, why);
 }
 
 } // namespace tarnel::record

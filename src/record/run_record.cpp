@@ -1,6 +1,7 @@
 #include "record/run_record.h"
 
 #include "record/record_file.h"
+#include "record/record_log.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -94,7 +95,7 @@ RunRecord::~RunRecord()
         m_worker->abandon();
         if (!thread->wait(QDeadlineTimer(RecordFile::lockWaitMs + 500))) {
             // Stuck in the file system: left to end with the process.
-            qWarning("tarnel: the run record's last lines could not be written in time.");
+            qCWarning(recordLog, "the run record's last lines could not be written in time.");
             (void)m_thread.release();
             return;
         }

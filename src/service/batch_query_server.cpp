@@ -1,6 +1,7 @@
 #include "service/batch_query_server.h"
 
 #include "run/readings.h"
+#include "service/service_log.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -54,6 +55,7 @@ constexpr qsizetype longestText = 4096;
 
 QHttpServerResponse refusal(Status status)
 {
+    qCDebug(serviceLog) << "refused a request with status" << int(status);
     return QHttpServerResponse(status);
 }
 
@@ -179,6 +181,10 @@ bool BatchQueryServer::listen()
     if (!m_server)
         m_server = makeServer();
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (m_port != 0)
+        qCDebug(serviceLog).noquote() << "listening at" << host();
+    else
+        qCDebug(serviceLog) << "cannot listen on 127.0.0.1";
     return m_port != 0;
 }
 
@@ -237,9 +243,9 @@ QString BatchQueryServer::templateOfPage(int page) const
     return page >= 1 && page <= m_walkTemplates.size() ? m_walkTemplates.at(page - 1) : QString();
 }
 
-void BatchQueryServer::setListState(ListState state)
+void BatchQueryServer::setListStateSource(std::function<ListState()> source)
 {
-    m_listState = std::move(state);
+    m_listStateSource = std::move(source);
 }
 
 void BatchQueryServer::setClock(std::function<QDateTime()> clock)
@@ -261,13 +267,12 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
         }
     }
     Q_EMIT walkServed(domain, leftOut);
-    const QString key = domain.toLower();
+    const ListState state = m_listStateSource ? m_listStateSource() : ListState();
     const PageSelection selection
-        = selectPages(lines, m_listState.cursors.value(key), m_listState.lines, m_clock(), count);
+        = selectPages(lines, state.cursors.value(domain.toLower()), state.lines, m_clock(), count);
     QList<QUrl> walk;
     if (selection.pages.isEmpty())
         return walk;
-    m_listState.cursors.insert(key, selection.cursor);
 
     ChosenWalk chosen{.cursor = selection.cursor};
     for (const int line : selection.pages) {

@@ -88,10 +88,10 @@ public:
     // The list that the pages from now on are made from.
     void setQueryPages(QueryPageList list);
     const QueryPageList &queryPages() const { return m_pages; }
-    // The state the next walks choose their pages by. Each walk moves its
-    // domain's cursor here at once, so that the next one goes on from there.
-    void setListState(ListState state);
-    const ListState &listState() const { return m_listState; }
+    // Asked for the list's state as each walk chooses its pages, so that it
+    // has the latest; walkChosen gives the cursor to keep. Without one, every
+    // walk starts at the top with every line awake.
+    void setListStateSource(std::function<ListState()> source);
     // The time resting lines are measured against (tests set their own).
     void setClock(std::function<QDateTime()> clock);
 
@@ -135,7 +135,7 @@ private:
     QByteArray m_secret;
     QList<QUrl> m_walkAddresses; // of the last walk served, page by page
     QStringList m_walkTemplates;
-    ListState m_listState;
+    std::function<ListState()> m_listStateSource;
     std::function<QDateTime()> m_clock;
 };
 

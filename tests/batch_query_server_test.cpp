@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void refusesWhatIsNotItsOwn();
     void servesThePageWithItsWalk_data();
     void servesThePageWithItsWalk();
+    void leavesOutThePagesTheDomainCannotTake();
     void servesItsScriptAndStyle();
     void pageDataCannotEndItsBlock();
     void takesOnlyTheWalksOwnObservations();
@@ -298,6 +300,30 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
     m_server.setObservationSecret({});
     QCOMPARE(post(origin, message(own, 3)), 403);
     QCOMPARE(taken.size(), 1);
+}
+
+void BatchQueryServerTest::leavesOutThePagesTheDomainCannotTake()
+{
+    const QueryPageList pages = m_server.queryPages();
+    m_server.setQueryPages(parseQueryPages("https://a.test/{domain}\n"
+                                           "https://{domain}.b.test/\n"
+                                           "https://c.test/?d={domain}\n"));
+    QSignalSpy served(&m_server, &BatchQueryServer::walkServed);
+    QSignalSpy chosen(&m_server, &BatchQueryServer::walkChosen);
+    // No host name: the host page is left out, and the walk goes round the rest.
+    const Reply reply = get("/seo/seo.asp?url=a%20b/&page=3&auto=yes&ttime=15");
+    m_server.setQueryPages(pages);
+    QCOMPARE(reply.status, 200);
+    const QJsonArray walk = walkData(reply.body).value(u"pages"_s).toArray();
+    QCOMPARE(walk.toVariantList(),
+        QVariantList(
+            {u"https://a.test/a%20b"_s, u"https://c.test/?d=a%20b"_s, u"https://a.test/a%20b"_s}));
+    QCOMPARE(served.size(), 1);
+    QCOMPARE(served.at(0).at(1).toStringList(), QStringList{u"https://{domain}.b.test/"_s});
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(1).value<ChosenWalk>().pages,
+        QStringList({u"https://a.test/{domain}"_s, u"https://c.test/?d={domain}"_s,
+            u"https://a.test/{domain}"_s}));
 }
 
 void BatchQueryServerTest::servesItsScriptAndStyle()

@@ -88,26 +88,6 @@ TEST(QueryPageList, CommentsBlankLinesAndOrderAreKept)
     EXPECT_EQ(list.skipped.front().text, u"bogus"_s);
 }
 
-TEST(QueryPageList, WalkStartsAgainFromTheFirstAndSkipsPagesTheDomainCannotTake)
-{
-    const QueryPageList list = parseQueryPages("https://a.test/{domain}\n"
-                                               "https://{domain}.b.test/\n"
-                                               "https://c.test/?d={domain}\n");
-    const QList<QUrl> walk = list.addresses(u"x.test"_s, 5);
-    ASSERT_EQ(walk.size(), 5);
-    EXPECT_EQ(walk.at(0), QUrl(u"https://a.test/x.test"_s));
-    EXPECT_EQ(walk.at(1), QUrl(u"https://x.test.b.test/"_s));
-    EXPECT_EQ(walk.at(2), QUrl(u"https://c.test/?d=x.test"_s));
-    EXPECT_EQ(walk.at(3), walk.at(0));
-    EXPECT_EQ(walk.at(4), walk.at(1));
-
-    // No host name: the host page is left out of the walk.
-    const QList<QUrl> withoutHost = list.addresses(u"a b"_s, 4);
-    ASSERT_EQ(withoutHost.size(), 4);
-    EXPECT_EQ(withoutHost.at(1).host(), u"c.test"_s);
-    EXPECT_TRUE(parseQueryPages("https://{domain}.b.test/\n").addresses(u"a/b"_s, 3).isEmpty());
-}
-
 // The list the program ships, as the program reads it.
 TEST(QueryPageList, ShippedListParsesWholeAndFillsARun)
 {

@@ -20,8 +20,9 @@ using namespace ui::names;
 using ui::Property;
 
 // How long the maker's page may take after a completed run before the next
-// domain's run takes the pane.
+// domain's run takes the pane, and how long a run's last results may take.
 constexpr int makersPageMs = 10000;
+constexpr int resultsMs = 10000;
 
 bool isSpeedMessage(const ui::Text &message)
 {
@@ -46,14 +47,15 @@ DomainRunner::DomainRunner(
     , m_services(services)
     , m_progress(progress)
 {
-    m_leaveTimer.setSingleShot(true);
-    connect(&m_leaveTimer, &QTimer::timeout, this, &DomainRunner::runNext);
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &DomainRunner::settle);
     connect(&m_services, &ProgramServices::pageResult, this, &DomainRunner::notePageResult);
 }
 
 void DomainRunner::notePageResult(const proof::PageResult &result)
 {
-    if (m_phase != Phase::running)
+    // Some come after the run's end, while it settles.
+    if (m_phase != Phase::running && m_phase != Phase::settling)
         return;
     // From the first result on, the plain lines follow the results rather than the count.
     m_progress.setLinePerResult(true);
@@ -84,8 +86,6 @@ void DomainRunner::start()
 
 void DomainRunner::runNext()
 {
-    QObject::disconnect(m_leaveConnection);
-    m_leaveTimer.stop();
     m_lock.reset();
     if (m_phase == Phase::done)
         return;
@@ -171,33 +171,52 @@ void DomainRunner::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 void DomainRunner::endDomain(DomainEnd end, const QString &reason)
 {
     const bool ran = m_phase == Phase::running;
-    DomainResult result{.end = end, .reason = reason};
+    m_ending = {.end = end, .reason = reason};
+    m_ending.progress.domain = m_domain;
+    m_endingRan = ran;
     if (ran) {
-        result.progress = m_progress.current();
-        result.seconds = m_progress.secondsSinceStart();
-    } else {
-        result.progress.domain = m_domain;
+        m_ending.progress = m_progress.current();
+        m_ending.seconds = m_progress.secondsSinceStart();
     }
-    m_progress.ended(result);
-    m_results.push_back(std::move(result));
-
-    if (end == DomainEnd::completed) {
-        leaveMakersPage();
-        return;
+    m_phase = Phase::settling;
+    // After a completed run the ticker sent the pane to the maker's page: it
+    // gets its time to load, as after a run in the window, before the next
+    // run takes the pane.
+    m_waitingForPage = end == DomainEnd::completed && !m_stopCode;
+    if (m_waitingForPage) {
+        m_pageConnection = connect(m_pane, &QWebEngineView::loadFinished, this, [this] {
+            m_waitingForPage = false;
+            settleIfDone();
+        });
     }
-    m_phase = Phase::idle;
+    m_waitingForResults = ran && m_resultsSettle;
+    m_settleTimer.start(m_waitingForPage ? makersPageMs : resultsMs);
     // Out of the handler that ended it before anything else runs.
-    QTimer::singleShot(0, this, &DomainRunner::runNext);
+    QTimer::singleShot(0, this, &DomainRunner::settleIfDone);
 }
 
-void DomainRunner::leaveMakersPage()
+void DomainRunner::settleIfDone()
 {
-    // The ticker sent the pane to the maker's page; it gets its time to
-    // load, as after a run in the window, before the next run takes the pane.
-    m_phase = Phase::leaving;
-    m_leaveConnection = connect(m_pane, &QWebEngineView::loadFinished, this,
-        [this] { QTimer::singleShot(0, this, &DomainRunner::runNext); });
-    m_leaveTimer.start(makersPageMs);
+    if (m_phase == Phase::settling && !m_waitingForPage && !m_waitingForResults)
+        settle();
+}
+
+void DomainRunner::settle()
+{
+    if (m_phase != Phase::settling)
+        return;
+    QObject::disconnect(m_pageConnection);
+    m_settleTimer.stop();
+    if (m_endingRan) {
+        const DomainProgress late = m_progress.current();
+        m_ending.progress.outcomes = late.outcomes;
+        m_ending.progress.results = late.results;
+    }
+    m_progress.ended(m_ending);
+    m_results.push_back(std::move(m_ending));
+    m_ending = {};
+    m_phase = Phase::idle;
+    runNext();
 }
 
 void DomainRunner::stop(TerminationRequest request)
@@ -208,6 +227,12 @@ void DomainRunner::stop(TerminationRequest request)
     if (m_phase == Phase::running) {
         // 取消, as the window's button: recorded as cancelled, and runNext() ends it all.
         m_window->raise(runButton, ui::clickKey);
+        return;
+    }
+    if (m_phase == Phase::settling) {
+        // The maker's page need not finish now; the run's last results still may.
+        m_waitingForPage = false;
+        settleIfDone();
         return;
     }
     runNext();

@@ -61,12 +61,14 @@ Q_SIGNALS:
     void finished(int exitCode);
 
 private:
-    enum class Phase { idle, starting, running, leaving, done };
+    // settling: the run ended; its last page results and the maker's page may still come.
+    enum class Phase { idle, starting, running, settling, done };
 
     void runNext();
     void startDomain(const QString &domain);
     void endDomain(DomainEnd end, const QString &reason);
-    void leaveMakersPage();
+    void settleIfDone();
+    void settle();
     void finish(int exitCode);
     void noteWrite(std::string_view control, ui::Property property, const ui::Value &value);
     void notePageResult(const proof::PageResult &result);
@@ -88,8 +90,14 @@ private:
     std::vector<DomainResult> m_results;
     std::optional<int> m_stopCode;
     bool m_usageError = false;
-    QTimer m_leaveTimer;
-    QMetaObject::Connection m_leaveConnection;
+    DomainResult m_ending; // while it settles
+    bool m_endingRan = false;
+    bool m_waitingForPage = false;
+    bool m_waitingForResults = false;
+    // Whether the services say when a run's last result has come.
+    bool m_resultsSettle = false;
+    QTimer m_settleTimer;
+    QMetaObject::Connection m_pageConnection;
 };
 
 } // namespace tarnel::app

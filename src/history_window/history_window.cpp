@@ -3,6 +3,7 @@
 #include "history/history_database.h"
 #include "history/history_store.h"
 #include "history_window/domain_chart.h"
+#include "history_window/history_queries.h"
 #include "history_window/history_tables.h"
 #include "history_window/table_export.h"
 
@@ -42,26 +43,6 @@ QString connectionName()
     static int windows = 0;
     return u"tarnel-history-window-%1"_s.arg(++windows);
 }
-
-const QString runsQuery = u"SELECT id, started_at, domain, speed, outcome, requested, shown, named,"
-                          " linked, nofollow, service, reason FROM runs"
-                          " ORDER BY started_at DESC, id DESC"_s;
-const QString runPagesQuery = u"SELECT page, outcome, address, link_href, link_rel, robots, reason,"
-                              " shown_address, template, seen_at FROM pages WHERE run_id = ?"
-                              " ORDER BY page, id"_s;
-const QString domainPagesQuery
-    = u"SELECT address, last_outcome, first_seen, last_seen, times,"
-      " instr(' ' || coalesce(link_rel, '') || ' ' || coalesce(robots, '') || ' ', ' nofollow ') > "
-      "0,"
-      " link_href, link_rel, robots, template, last_visit FROM domain_pages WHERE domain = ?"
-      " ORDER BY last_seen DESC"_s;
-const QString templatesQuery = u"SELECT template, resting_until, recent, visits, last_visit,"
-                               " woken_at FROM templates ORDER BY template"_s;
-// The domains of the latest runs; the runs' domain index answers it.
-const QString domainsQuery
-    = u"SELECT domain FROM runs GROUP BY domain ORDER BY max(started_at) DESC LIMIT 500"_s;
-const QString chartQuery = u"SELECT started_at, linked, named FROM runs WHERE domain = ?"
-                           " ORDER BY started_at DESC LIMIT 60"_s;
 
 constexpr int refreshDelayMs = 1000;
 

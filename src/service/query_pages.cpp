@@ -113,22 +113,6 @@ std::optional<QUrl> QueryPageTemplate::expand(const QString &domain) const
     return url;
 }
 
-QList<QUrl> QueryPageList::addresses(const QString &domain, int count) const
-{
-    QList<QUrl> usable;
-    for (const QueryPageTemplate &page : templates) {
-        if (const auto address = page.expand(domain))
-            usable.append(*address);
-    }
-    QList<QUrl> walk;
-    if (usable.isEmpty())
-        return walk;
-    walk.reserve(count);
-    for (int i = 0; i < count; ++i)
-        walk.append(usable.at(i % usable.size()));
-    return walk;
-}
-
 QueryPageList parseQueryPages(const QByteArray &text)
 {
     QueryPageList list;

@@ -59,10 +59,6 @@ struct QueryPageList {
     qsizetype skippedCount = 0; // all of them
 
     bool usable() const { return readable && !templates.isEmpty(); }
-    // `count` addresses for `domain`, the templates taken in order and from
-    // the first again when they run out; those that cannot take the domain
-    // are left out. Empty when none can.
-    QList<QUrl> addresses(const QString &domain, int count) const;
 };
 
 // Reads the list's text (UTF-8). A line longer than longestQueryLineBytes

@@ -14,6 +14,29 @@ endforeach()
 install(FILES assets/query-pages.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnel)
 install(FILES assets/icons/tarnel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual pages and the changelog, compressed as Debian keeps them.
+if(UNIX)
+    find_program(TARNEL_GZIP gzip REQUIRED)
+    set(compressed)
+    foreach(source IN ITEMS man/tarnel.1 man/tarnel.zh_CN.1 changelog)
+        set(output ${PROJECT_BINARY_DIR}/packaging/${source})
+        add_custom_command(OUTPUT ${output}.gz
+            COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${source} ${output}
+            COMMAND ${TARNEL_GZIP} -9nf ${output}
+            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source}
+            COMMENT "Compressing packaging/${source}")
+        list(APPEND compressed ${output}.gz)
+    endforeach()
+    add_custom_target(tarnel_compressed_docs ALL DEPENDS ${compressed})
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/man/tarnel.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/man/tarnel.zh_CN.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1 RENAME tarnel.1.gz)
+    # A native package's changelog, in Debian's format.
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES packaging/tarnel.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarnel)
+endif()
 # A systemd user service and timer for daily runs from the command line.
 install(FILES packaging/examples/tarnel-run.service packaging/examples/tarnel-run.timer
     packaging/examples/domains.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -44,6 +44,16 @@ private Q_SLOTS:
         QTest::newRow("--history without a display")
             << QStringList{QStringLiteral("--history")} << 1 << QString()
             << QStringLiteral("tarnel: no display to show the window on (DISPLAY is not set)");
+        // Neither is an option of this program.
+        QTest::newRow("--") << QStringList{QStringLiteral("--")} << 2 << QString()
+                            << QStringLiteral(
+                                   "tarnel: unexpected argument '--'. (see tarnel --help)");
+        QTest::newRow("-- before an option")
+            << QStringList{QStringLiteral("--"), QStringLiteral("--version")} << 2 << QString()
+            << QStringLiteral("tarnel: unexpected argument '--'. (see tarnel --help)");
+        QTest::newRow("--help-all")
+            << QStringList{QStringLiteral("--help-all")} << 2 << QString()
+            << QStringLiteral("tarnel: Unknown option 'help-all'. (see tarnel --help)");
         QTest::newRow("an argument")
             << QStringList{QStringLiteral("example.com")} << 2 << QString()
             << QStringLiteral("tarnel: unexpected argument 'example.com'. (see tarnel --help)");

@@ -41,6 +41,7 @@ TEST(Domain, CleaningTakesWhatAnAddressBarGives)
         // A trail byte that equals a blank's is no blank.
         {"\xB0\xA1", "\xB0\xA1"},
         {"\xB0\xA1\xA1", "\xB0\xA1\xA1"},
+        {"\xB0//", "\xB0/"}, // "/" is no trail byte: one closing slash goes
         {"", ""},
         {"   ", ""},
         {"http://", ""},
@@ -60,15 +61,31 @@ TEST(Domain, OnlyHostCharactersMayBeADomain)
         bool mayBe;
     };
     const Case cases[] = {
-        {"www.example.com", true}, {"a-b_c.example.com", true}, {"127.0.0.1", true},
+        {"www.example.com", true},
+        {"a-b_c.example.com", true},
+        {"127.0.0.1", true},
         {example, true}, // left to the IDNA conversion
         {"\xA3\xE1.com", true}, // full-width "a": the conversion maps it
-        {"", false}, {"www.exa mple.com", false},
-        {"www.exa" + ideographicSpace + "mple.com", false}, {"a\tb.com", false},
-        {"a.com/path", false}, {"a.com:8080", false}, {"user@a.com", false}, {"a.com?x=1", false},
-        {"a.com#top", false}, {"a&b.com", false}, {"100%.com", false}, {"a+b.com", false},
-        {"[::1]", false}, {"a\\b.com", false}, {"a\"b.com", false}, {"a.com\x7F", false},
+        {"", false},
+        {"www.exa mple.com", false},
+        {"www.exa" + ideographicSpace + "mple.com", false},
+        {"a\tb.com", false},
+        {"a.com/path", false},
+        {"a.com:8080", false},
+        {"user@a.com", false},
+        {"a.com?x=1", false},
+        {"a.com#top", false},
+        {"a&b.com", false},
+        {"100%.com", false},
+        {"a+b.com", false},
+        {"[::1]", false},
+        {"a\\b.com", false},
+        {"a\"b.com", false},
+        {"a.com\x7F", false},
         {"a.com\xB0", false}, // a lead byte without its trail
+        {"\xB0/", false}, // "/" is no trail byte
+        {"\xB0\x7F.com", false},
+        {"\x80.com", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.cleaned));

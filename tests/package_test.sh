@@ -2,7 +2,8 @@
 # Checks the Debian package: its control fields, its files, the desktop entry
 # and the AppStream metadata, and the program in it. As root with apt, it also
 # installs the package, runs it and removes it again; it leaves the machine as
-# it found it, and skips that part where it could not.
+# it found it, and skips that part where it could not. Lintian must report no
+# error and no warning.
 # Usage: tests/package_test.sh [package.deb]   (default: build it with tools/package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ work=$(mktemp -d)
 installed_here=""
 cleanup() {
     if [ -n "$installed_here" ]; then
-        apt-get remove -y -qq tarnel >/dev/null 2>&1 || true
+        apt-get purge -y -qq tarnel >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
 }
@@ -45,6 +46,8 @@ app_id=example.tarnel.Tarnel
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$work/files"
 expected=(/usr/bin/tarnel /usr/share/applications/$app_id.desktop
     /usr/share/metainfo/$app_id.metainfo.xml /usr/share/doc/tarnel/copyright
+    /usr/share/doc/tarnel/changelog.gz /usr/share/man/man1/tarnel.1.gz
+    /usr/share/man/zh_CN/man1/tarnel.1.gz
     /usr/share/icons/hicolor/scalable/apps/tarnel.svg /usr/share/tarnel/query-pages.txt
     /usr/share/doc/tarnel/examples/tarnel-run.service /usr/share/doc/tarnel/examples/tarnel-run.timer
     /usr/share/doc/tarnel/examples/domains.txt)
@@ -54,7 +57,7 @@ done
 for file in "${expected[@]}"; do
     grep -qx "$file" "$work/files" || fail "the package lacks $file"
 done
-stray=$(grep -v -E '^/usr/(bin/tarnel|share/(applications|metainfo|icons/hicolor|doc/tarnel|tarnel)/)' \
+stray=$(grep -v -E '^/usr/(bin/tarnel|share/(applications|metainfo|icons/hicolor|doc/tarnel|tarnel|man)/|share/lintian/overrides/tarnel$)' \
     "$work/files" || true)
 [ -z "$stray" ] || fail "files outside the program's places: $stray"
 
@@ -66,6 +69,12 @@ if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
     grep -qx 'Exec=tarnel' "$desktop" || fail "the desktop entry does not start tarnel"
     grep -qx 'Exec=tarnel --history' "$desktop" || fail "the desktop entry has no history action"
+    # English names, the Chinese ones for zh_CN, as the metadata has them.
+    grep -qx 'Name=Tarnel Link Builder' "$desktop" || fail "the desktop entry's Name is not English"
+    grep -qx 'Name\[zh_CN\]=Tarnel外链添加助手' "$desktop" || fail "the desktop entry lacks Name[zh_CN]"
+    grep -q '^Comment\[zh_CN\]=' "$desktop" || fail "the desktop entry lacks Comment[zh_CN]"
+    ! grep -P '^(Name|Comment|Keywords)=.*[^\x00-\x7F]' "$desktop" \
+        || fail "the desktop entry's untranslated texts are not English"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] \
         || fail "the desktop entry's icon '$icon' is not in the package"
@@ -84,6 +93,34 @@ if [ -f "$pages" ]; then
     cmp -s "$pages" assets/query-pages.txt || fail "the package's query-pages.txt is not assets/query-pages.txt"
     lines=$(grep -cv -E '^[[:space:]]*(#|$)' "$pages" || true)
     [ "$lines" -ge 52 ] || fail "the package's query-pages.txt has $lines lines, fewer than a run's 52"
+fi
+
+# The changelog's first entry is this version.
+changelog=$work/root/usr/share/doc/tarnel/changelog.gz
+if [ -f "$changelog" ]; then
+    zcat "$changelog" | head -n1 | grep -qF "tarnel ($(field Version)) " \
+        || fail "the changelog's first entry is not version $(field Version)"
+fi
+
+# The manual pages, in English and Chinese, name every option of --help.
+for page in man1/tarnel.1.gz zh_CN/man1/tarnel.1.gz; do
+    file=$work/root/usr/share/man/$page
+    [ -f "$file" ] || continue
+    text=$(zcat "$file")
+    for option in $(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/tarnel" --help \
+        | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qF -- "${option//-/\\-}" <<<"$text" || fail "$page does not name $option"
+    done
+done
+
+# Lintian, as a Debian maintainer runs it: no error and no warning. Its
+# informational tags are shown, not failed on.
+if command -v lintian >/dev/null; then
+    lintian --info --display-info --color never "$deb" >"$work/lintian" 2>&1 || true
+    cat "$work/lintian"
+    grep -qE '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
+else
+    fail "lintian is not installed"
 fi
 
 # The program in the package answers without a display.
@@ -118,14 +155,17 @@ install_check() {
     [ -x /usr/bin/tarnel ] || fail "/usr/bin/tarnel is not there after installing"
     answer=$(env -u DISPLAY -u WAYLAND_DISPLAY tarnel --version 2>&1) || fail "tarnel --version failed"
     [[ $answer == "tarnel ${version:-}"* ]] || fail "installed tarnel --version says: $answer"
-    apt-get remove -y -qq tarnel >"$work/apt" 2>&1 || { cat "$work/apt" >&2; fail "apt-get remove failed"; }
+    dpkg-query -L tarnel >"$work/installed"
+    apt-get purge -y -qq tarnel >"$work/apt" 2>&1 || { cat "$work/apt" >&2; fail "apt-get purge failed"; }
     installed_here=""
-    ! dpkg-query -W -f='${Status}' tarnel 2>/dev/null | grep -q "installed" \
-        || fail "dpkg still knows tarnel after removing it"
-    for file in "${expected[@]}"; do
-        [ ! -e "$file" ] || fail "$file is still there after removing"
-    done
-    note "installed with apt-get, ran tarnel --version, removed it again"
+    # Purged, dpkg knows nothing of it: not even its configuration files.
+    ! dpkg-query -W tarnel >/dev/null 2>&1 || fail "dpkg still knows tarnel after purging it"
+    while read -r path; do
+        # Directories it shared with other packages stay, as they should.
+        [ -d "$path" ] && [ -n "$(dpkg-query -S "$path" 2>/dev/null)" ] && continue
+        [ ! -e "$path" ] || fail "$path is still there after purging"
+    done <"$work/installed"
+    note "installed with apt-get, ran tarnel --version, purged it again"
 }
 install_check
 

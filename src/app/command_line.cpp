@@ -55,7 +55,11 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
         QStringLiteral("Tarnel外链添加助手: builds inbound links to your website through public "
                        "SEO query pages. Started without options, it opens its window; "
                        "\"tarnel run\" runs domains from the command line instead."));
-    const auto help = parser.addHelpOption();
+    // Not addHelpOption(): that also offers --help-all for Qt's own options,
+    // which this program does not take.
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const auto version = parser.addVersionOption();
     const QCommandLineOption history(QStringLiteral("history"),
         QStringLiteral("Opens the history of runs (运行记录) alone, without the main window."));
@@ -65,14 +69,15 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
         print(stderr, QStringLiteral("tarnel: %1 (see tarnel --help)\n").arg(text));
         return 2;
     };
+    // "--" would end the options and start nothing else: an argument like any other.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--")))
+        return error(QStringLiteral("unexpected argument '--'."));
     if (!parser.parse(QCoreApplication::arguments()))
         return error(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return error(
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
-    // Qt adds --help-all beside --help; the program takes no toolkit options,
-    // so both print the same text.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         print(stdout, parser.helpText() + QLatin1Char('\n') + runHelpText());
         return 0;
     }
@@ -82,7 +87,7 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
     }
     if (parser.isSet(history) && startWith != nullptr)
         *startWith = StartWith::historyWindow;
-    // Only "--" or --history was given: a window starts.
+    // Only --history was given: its window starts.
     return std::nullopt;
 }
 

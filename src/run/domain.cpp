@@ -6,12 +6,25 @@ namespace tarnel::run {
 
 namespace {
 
-// One GBK character a piece: a lead byte (0x81 and up) takes the next byte too.
+bool isLeadByte(unsigned char byte)
+{
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+bool isTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// One GBK character a piece: a lead byte with the trail byte after it. A lead
+// byte without one stands alone, and no host may hold it.
 std::vector<std::string_view> characters(std::string_view gbk)
 {
     std::vector<std::string_view> result;
     for (std::size_t i = 0; i < gbk.size();) {
-        const std::size_t length = static_cast<unsigned char>(gbk[i]) >= 0x81 ? 2 : 1;
+        const bool pair = i + 1 < gbk.size() && isLeadByte(static_cast<unsigned char>(gbk[i]))
+            && isTrailByte(static_cast<unsigned char>(gbk[i + 1]));
+        const std::size_t length = pair ? 2 : 1;
         result.push_back(gbk.substr(i, length));
         i += length;
     }
@@ -82,7 +95,6 @@ bool mayBeDomain(std::string_view cleaned)
             continue;
         }
         const char c = character.front();
-        // A lead byte without its trail ends the text.
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
         if (!isLetterOrDigit(c) && c != '-' && c != '_' && c != '.')

@@ -6,10 +6,21 @@
 // after another in a frame, the first at once and then one every period, in step with the window's
 // count. Its script and style are walk.js and walk.css beside it. Nothing else is served, and
 // nothing to a request whose Host is not the server's own.
+//
+// Every connection passes a guard first (connection_guard.h): limits on the
+// head, the body, the time and the number of connections. A route takes no
+// body unless its entry in the route table gives it a cap; each answer closes
+// its connection.
+//
+// The page forwards what the frame observer (browser/frame_observer.js) saw
+// of each query page in a POST to observe, beside it, with the run's secret;
+// anything without that secret, from another origin, or for a page the walk
+// does not have, is refused.
 #pragma once
 
 #include "contract/batch_query.h"
 #include "proof/observation.h"
+#include "service/connection_guard.h"
 #include "service/page_selection.h"
 #include "service/query_pages.h"
 
@@ -22,25 +33,12 @@
 #include <functional>
 #include <memory>
 
-class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QTcpSocket;
 
 namespace tarnel::service {
 
-// One reading of a query page's document, as the walk forwarded it.
-struct PageObservation {
-    int page = 0; // 1 to the walk's count
-    qint64 sequence = 0; // the order in which the walk sent its messages
-    QString document = {}; // the observer's name for the document it read
-    bool last = false; // the walk's last reading before it replaced the page
-    bool left = false; // read as the document was being left
-    bool seen = false; // false: the walk asked, and no observer answered
-    proof::Observation observation = {};
-};
-
-// The domain of a query address's domain parameter, as the walk uses it.
-QString walkDomain(QString urlParameter);
 // What the history knows when a run starts: each line's state by its text,
 // and each domain's cursor, by the domain in lower case.
 struct ListState {
@@ -57,8 +55,23 @@ struct ChosenWalk {
         QString reason;
     };
     QList<Passed> resting;
+    QStringList fromRest; // resting lines it took, too few others being awake
     ListCursor cursor;
 };
+
+// One reading of a query page's document, as the walk forwarded it.
+struct PageObservation {
+    int page = 0; // 1 to the walk's count
+    qint64 sequence = 0; // the order in which the walk sent its messages
+    QString document = {}; // the observer's name for the document it read
+    bool last = false; // the walk's last reading before it replaced the page
+    bool left = false; // read as the document was being left
+    bool seen = false; // false: the walk asked, and no observer answered
+    proof::Observation observation = {};
+};
+
+// The domain of a query address's domain parameter, as the walk uses it.
+QString walkDomain(QString urlParameter);
 
 class BatchQueryServer final : public QObject {
     Q_OBJECT
@@ -70,15 +83,21 @@ public:
     // The last page leaves this much early (at most half a period), so that it
     // is requested before the window's count ends at the same moment.
     static constexpr int lastPageLeadMs = 500;
+    // The longest domain: a host name has at most 253 characters.
+    static constexpr qsizetype longestDomain = 253;
 
     // `millisecondsPerSecond` scales the walk: tests run it faster than real.
     explicit BatchQueryServer(
         int millisecondsPerSecond = realMillisecondsPerSecond, QObject *parent = nullptr);
     ~BatchQueryServer() override;
 
+    // Limits for the connections from the next listen() on (tests make them short).
+    void setLimits(const ServerLimits &limits) { m_limits = limits; }
     // Listens on 127.0.0.1 at a port the system chooses, unless it does
     // already; false when it cannot.
     bool listen();
+    // Connections open now (0 before listen()).
+    int openConnections() const;
     bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
     // "127.0.0.1:<port>": the host of the query address, and the only Host
@@ -110,33 +129,45 @@ Q_SIGNALS:
     // A batch page for `domain` went out; the templates in `leftOut` could
     // not take the domain (a host part that is no host name, say).
     void walkServed(const QString &domain, const QStringList &leftOut);
+    // Right after walkServed, when the walk has pages.
+    void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
     // The walk page sent its frame to page `page`; redirects are the same page.
     void pageStarted(int page);
     // The walk page forwarded an observation of one of its pages.
     void pageObserved(const tarnel::service::PageObservation &observation);
-    // Right after walkServed, when the walk has pages.
-    void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
 
 private:
+    class HttpServer;
     enum class Resource { batchPage, script, style, observation };
+    // What the server answers: the method and the exact path, and the most a
+    // request there may carry (0: no body at all).
+    struct Route {
+        QString path;
+        QByteArray method;
+        Resource resource;
+        qint64 bodyBytes = 0;
+    };
 
-    QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
+    Admission admit(const RequestHead &head) const;
+    const Route *routeFor(QByteArrayView path, QByteArrayView method) const;
+    QHttpServerResponse response(const QHttpServerRequest &request);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
     QHttpServerResponse observation(const QHttpServerRequest &request);
-    bool isOwnHost(const QHttpServerRequest &request) const;
     // The walk's addresses for `domain`, chosen by the list's state.
     QList<QUrl> choosePages(const QString &domain, int count);
-    std::unique_ptr<QHttpServer> makeServer();
 
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<HttpServer> m_server;
+    ConnectionGuard *m_guard = nullptr; // the HTTP server's child
+    ServerLimits m_limits;
+    QList<Route> m_routes;
     int m_millisecondsPerSecond;
     quint16 m_port = 0;
     QueryPageList m_pages;
+    std::function<ListState()> m_listStateSource;
+    std::function<QDateTime()> m_clock;
     QByteArray m_secret;
     QList<QUrl> m_walkAddresses; // of the last walk served, page by page
     QStringList m_walkTemplates;
-    std::function<ListState()> m_listStateSource;
-    std::function<QDateTime()> m_clock;
 };
 
 } // namespace tarnel::service

@@ -6,9 +6,9 @@
 //
 // The program's frame observer reads each query page's own document and
 // posts what it saw here, with the run's secret; this page forwards it to
-// its server under the page's number. Just before a page is replaced, it asks
-// the observer for a last reading. Messages without the secret, or from any
-// window but a frame of this walk, are dropped: every page can post here.
+// its server under the page's number. Shortly before a page is replaced, it
+// asks the observer for a last reading. Messages without the secret, or from
+// any window but a frame of this walk, are dropped: every page can post here.
 'use strict';
 (() => {
   const data = JSON.parse(document.getElementById('walk-data').textContent);
@@ -22,6 +22,9 @@
     const due = index * data.period;
     return index > 0 && index === pages.length - 1 ? due - data.lead : due;
   };
+  // Pages that fell behind (a late start, a busy renderer) follow each other
+  // at least this far apart, not all at once.
+  const gap = Math.min(data.period / 4, 1000);
   // The window's count ends one period before the last page's would.
   const endAt = (pages.length - 1) * data.period;
   const readLead = Math.min(1000, data.period / 4);
@@ -71,13 +74,10 @@
 
   // Asks the page's observer for a reading and marks it the last one; a
   // page that shows nothing observable answers nothing, and is ended all the same.
-  const askLast = (frame, page, wait) => {
-    if (!framePages.has(frame.contentWindow))
-      return;
+  const askLast = (target, page, wait) => {
     let done = false;
-    const finish = () => { done = true; };
-    waitingForLast.set(page, finish);
-    frame.contentWindow.postMessage({ tarnelRead: true }, '*');
+    waitingForLast.set(page, () => { done = true; });
+    target.postMessage({ tarnelRead: true }, '*');
     setTimeout(() => {
       if (done)
         return;
@@ -86,34 +86,56 @@
     }, wait);
   };
 
+  // A frame's page has arrived once its document is no longer the frame's
+  // first, empty one (a query page of another site is not readable at all).
+  const arrived = (frame) => {
+    const doc = frame.contentDocument;
+    return doc === null || doc.URL !== 'about:blank';
+  };
+
   // A fresh frame for every page: no history builds up, and the page before
-  // is gone with its frame. The frame may not navigate the pane or open
-  // windows.
+  // is gone with its frame, once it has arrived: a frame removed before the
+  // browser sent its request (a busy machine) would leave its page out. One
+  // that has not arrived in two periods goes all the same. The frame may not
+  // navigate the pane or open windows.
+  let frames = [];
   const load = (address, page) => {
+    const now = performance.now();
+    frames = frames.filter((old) => {
+      const done = arrived(old.frame) || now - old.at > 2 * data.period;
+      if (done)
+        old.frame.remove();
+      return !done;
+    });
     const frame = document.createElement('iframe');
     frame.setAttribute('sandbox', 'allow-scripts allow-same-origin allow-forms');
     frame.referrerPolicy = 'no-referrer';
     frame.src = address;
-    box.replaceChildren(frame);
+    box.append(frame);
+    frames.push({ frame, at: now });
     framePages.set(frame.contentWindow, page);
     send({ page, started: true });
-    return frame;
+    return frame.contentWindow;
   };
 
   const walk = (start) => {
     let next = 0;
     const step = () => {
       const frame = load(pages[next], next + 1);
+      const loaded = performance.now();
       ++next;
       progress.textContent = next + '/' + pages.length;
+      // The last reading, a little before the page is due to be replaced;
+      // the last page has only its lead before the window's count ends.
       const page = next;
-      // The last page has only its lead before the window's count ends.
       const ask = next < pages.length ? readLead : Math.min(readLead, data.lead / 2);
-      const leaves = next < pages.length ? dueAt(next) : endAt;
-      setTimeout(() => askLast(frame, page, ask / 2),
-        Math.max(0, start + leaves - ask - performance.now()));
-      if (next < pages.length)
-        setTimeout(step, Math.max(0, start + dueAt(next) - performance.now()));
+      const leaves = next < pages.length ? Math.max(start + dueAt(next), loaded + gap)
+        : start + endAt;
+      setTimeout(() => askLast(frame, page, ask / 2), Math.max(0, leaves - ask - performance.now()));
+      if (next < pages.length) {
+        const at = Math.max(start + dueAt(next), loaded + gap);
+        setTimeout(step, Math.max(0, at - performance.now()));
+      }
     };
     step();
   };

@@ -1,6 +1,7 @@
-// Arbitrary bytes through the readings: the first byte says how many of the
-// rest form the domain, the others are the speed.
+// Arbitrary bytes through the readings and the domain's cleaning: the first
+// byte says how many of the rest form the domain, the others are the speed.
 #include "contract/settings.h"
+#include "run/domain.h"
 #include "run/readings.h"
 
 #include <cmath>
@@ -205,6 +206,26 @@ void checkAddress(std::string_view domain, std::string_view speed)
     check(decoded(speedPart) == speed, "speed decodes back");
 }
 
+void checkDomain(std::string_view typed)
+{
+    const std::string cleaned = cleanedDomain(typed);
+    check(cleaned.size() <= typed.size(), "cleaning never lengthens");
+    check(typed.find(cleaned) != std::string_view::npos, "cleaning only cuts the ends");
+    if (mayBeDomain(cleaned)) {
+        check(cleanedDomain(cleaned) == cleaned, "a domain is clean already");
+        // Among single bytes: "@" is also a GBK trail byte.
+        bool singleBytesOnly = true;
+        for (const char c : cleaned)
+            singleBytesOnly = singleBytesOnly && static_cast<unsigned char>(c) < 0x80;
+        if (singleBytesOnly)
+            check(cleaned.find_first_of(" \t\r\n/:?#@&%+") == std::string::npos, "no separator");
+    }
+    if (isAsciiDomain(cleaned)) {
+        check(mayBeDomain(cleaned), "an ASCII host name may be a domain");
+        check(cleaned.size() <= 253, "at most 253 bytes");
+    }
+}
+
 void checkDecimalText(std::int32_t value)
 {
     const std::string text = decimalText(value);
@@ -227,6 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkNumbers(speed);
     checkNumbers(rest);
     checkAddress(domain, speed);
+    checkDomain(domain);
+    checkDomain(rest);
     checkDecimalText(integerReading(speed));
     std::int32_t raw = 0;
     std::memcpy(&raw, rest.data(), std::min(rest.size(), sizeof raw));

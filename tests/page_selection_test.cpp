@@ -39,6 +39,7 @@ struct SelectionCase {
     QList<int> pages;
     QList<int> skipped;
     int nextIndex;
+    QList<int> fromRest = {};
 };
 
 class Selection : public ::testing::TestWithParam<SelectionCase> { };
@@ -59,6 +60,7 @@ TEST_P(Selection, ChoosesInOrderAndMovesTheCursor)
         EXPECT_TRUE(page.reason.startsWith(u"resting until 20"_s)) << page.reason.toStdString();
     }
     EXPECT_EQ(skipped, row.skipped);
+    EXPECT_EQ(chosen.fromRest, row.fromRest);
     EXPECT_EQ(chosen.cursor.index, row.nextIndex);
     if (row.lines > 0) {
         EXPECT_EQ(chosen.cursor.next, lines.at(row.nextIndex));
@@ -92,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, Selection,
             3, {0, 1, 2}, {}, 3},
         SelectionCase{"short: filled with those tried longest ago", 5,
             {{0, failing(3, 1)}, {2, failing(3, 5)}, {3, failing(3, 3)}}, top, 4, {1, 4, 2, 3}, {0},
-            0},
+            0, {2, 3}},
         SelectionCase{"all resting: oldest first, then round again", 3,
             {{0, failing(3, 1)}, {1, failing(3, 3)}, {2, failing(3, 2)}}, top, 4, {1, 2, 0, 1}, {},
-            0},
+            0, {1, 2, 0}},
         SelectionCase{"a moved line is found by its text", 5, {}, {u"https://c.test/{domain}"_s, 0},
             2, {2, 3}, {}, 4},
         SelectionCase{"a lost line leaves its place", 5, {}, {u"https://gone.test/{domain}"_s, 3},

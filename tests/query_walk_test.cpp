@@ -141,6 +141,7 @@ private Q_SLOTS:
         const QByteArray record = lastRunRecord();
         QVERIFY(record.contains("https://c.test/{domain} skipped: resting until "));
         QVERIFY(!record.contains("https://a.test/{domain} skipped"));
+        QVERIFY(record.contains("https://a.test/{domain} taken while resting"));
     }
 
     void anotherProgramOnTheSameHistoryCounts()

@@ -104,6 +104,11 @@ void ProgramServices::noteChosenWalk(const QString &domain, const service::Chose
             .domain = m_domain,
             .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
     }
+    for (const QString &line : walk.fromRest) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 taken while resting: too few other lines are awake"_s.arg(line)});
+    }
 }
 
 void ProgramServices::keepRestInStep(const QString &queryTemplate)

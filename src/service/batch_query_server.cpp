@@ -188,6 +188,8 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
         walk.append(usable.at(line));
         chosen.pages.append(lines.at(line));
     }
+    for (const int line : selection.fromRest)
+        chosen.fromRest.append(lines.at(line));
     for (const SkippedPage &page : selection.skipped)
         chosen.resting.append({.text = lines.at(page.line), .reason = page.reason});
     Q_EMIT walkChosen(domain, chosen);

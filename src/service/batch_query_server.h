@@ -41,6 +41,7 @@ struct ChosenWalk {
         QString reason;
     };
     QList<Passed> resting;
+    QStringList fromRest; // resting lines it took, too few others being awake
     ListCursor cursor;
 };
 

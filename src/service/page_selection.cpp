@@ -69,7 +69,8 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
             [&](int a, int b) { return stateOf(a).lastVisit < stateOf(b).lastVisit; });
         const qsizetype wanted
             = std::min<qsizetype>(count - selection.pages.size(), resting.size());
-        selection.pages.append(resting.mid(0, wanted));
+        selection.fromRest = resting.mid(0, wanted);
+        selection.pages.append(selection.fromRest);
         resting.remove(0, wanted);
         std::sort(resting.begin(), resting.end(),
             [&](int a, int b) { return (a - start + size) % size < (b - start + size) % size; });

@@ -50,6 +50,8 @@ struct PageSelection {
     QList<int> pages;
     // Resting lines that the run passed by.
     QList<SkippedPage> skipped;
+    // Resting lines that it took all the same, too few others being awake.
+    QList<int> fromRest;
     ListCursor cursor; // where the domain's next run starts
 };
 

@@ -44,11 +44,19 @@ int main(int argc, char **argv)
         return 1;
     }
     browser::WebPage *page = pane->webPage();
-    const qint64 pid = page->renderProcessPid();
+    const std::optional<browser::renderer::Process> process = page->rendererProcess();
+    if (!process) {
+        std::fprintf(stderr, "the renderer cannot be told\n");
+        return 1;
+    }
     std::printf("renderer private memory: %lld MiB\n",
-        static_cast<long long>(browser::renderer::privateMemory(pid).value_or(-1) >> 20));
+        static_cast<long long>(browser::renderer::privateMemory(*process).value_or(-1) >> 20));
 
-    browser::MemoryWatcher watcher([&] { return QList<browser::WebPage *>{page}; }, nullptr);
+    browser::MemoryWatcher watcher(
+        [&] {
+            return QList<browser::WatchedRenderer>{{*process, {}}};
+        },
+        nullptr);
     watcher.setLimit(qint64(64) << 30); // never reached: the look alone is timed
     constexpr int looks = 20000;
     QElapsedTimer wall;

@@ -1,9 +1,11 @@
 // The built-in service as a web server: what it answers, what it refuses,
-// and the walk its page is given. A raw socket client sends requests exactly
-// as written, Host header included.
+// and the walk its page is given; and what a hostile local client cannot do
+// to it (bodies, huge heads, idle and slow connections, floods). A raw socket
+// client sends requests exactly as written, Host header included.
 #include "service/batch_query_server.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +78,49 @@ Reply exchange(quint16 port, const QByteArray &head)
     return reply;
 }
 
+// What the server sent on a connection that got `bytes`, until it closed or
+// `waitMs` passed; `closed` tells which.
+struct Raw {
+    QByteArray received;
+    bool closed = false;
+};
+
+Raw rawExchange(quint16 port, const QByteArray &bytes, int waitMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(bytes);
+    Raw raw;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < waitMs) {
+        QCoreApplication::processEvents();
+        socket.waitForReadyRead(20);
+        raw.received += socket.readAll();
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            raw.closed = true;
+            break;
+        }
+    }
+    raw.received += socket.readAll();
+    return raw;
+}
+
+// The anonymous memory of this process: the server's buffers, not shared pages.
+qint64 anonymousMemoryKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 QJsonObject walkData(const QByteArray &html)
 {
     const QByteArray open = R"(<script type="application/json" id="walk-data">)";
@@ -109,12 +154,27 @@ private Q_SLOTS:
     void leavesOutThePagesTheDomainCannotTake();
     void servesItsScriptAndStyle();
     void pageDataCannotEndItsBlock();
+    void closesIdleSlowAndAnsweredConnections();
+    void answersOneRequestAConnection();
+    void boundsTheConnectionsAtOnce();
+    void floodsLeaveTheMemoryAsItWas();
 
 private:
     QByteArray ownHost() const { return m_server.host().toLatin1(); }
     Reply get(const QByteArray &target)
     {
         return exchange(m_server.port(), "GET " + target + " HTTP/1.1\r\nHost: " + ownHost());
+    }
+
+    // A server with short limits, for the tests of time and numbers.
+    std::unique_ptr<BatchQueryServer> shortLimitedServer()
+    {
+        auto server = std::make_unique<BatchQueryServer>(10);
+        server->setLimits({.connections = 8, .headTimeoutMs = 300, .lifetimeMs = 1500});
+        server->setQueryPages(parseQueryPages("https://a.test/{domain}\n"));
+        if (!server->listen())
+            return {};
+        return server;
     }
 
     // 10 ms a second: a period of 15 seconds is written as 150 ms.
@@ -153,6 +213,36 @@ void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
     row("count not a number", "GET /seo/seo.asp?url=a/&page=many&ttime=15 HTTP/1.1\r\nHost: @",
         400);
     row("count zero", "GET /seo/seo.asp?url=a/&page=0&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    row("domain longer than a host name",
+        "GET /seo/seo.asp?url=" + QByteArray(254, 'a') + "/&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    row("a megabyte of domain",
+        "GET /seo/seo.asp?url=" + QByteArray(1024 * 1024, 'a')
+            + "/&page=200&ttime=15 HTTP/1.1\r\nHost: @",
+        431);
+
+    // No body anywhere, refused from the head alone; the Host first.
+    row("body for another host",
+        "POST " + query + " HTTP/1.1\r\nHost: evil.test\r\nContent-Length: 300000000", 421);
+    row("body on a get", "GET " + query + " HTTP/1.1\r\nHost: @\r\nContent-Length: 5", 413);
+    row("big body", "POST " + query + " HTTP/1.1\r\nHost: @\r\nContent-Length: 300000000", 413);
+    row("chunked", "POST " + query + " HTTP/1.1\r\nHost: @\r\nTransfer-Encoding: chunked", 413);
+    row("two lengths",
+        "GET " + query + " HTTP/1.1\r\nHost: @\r\nContent-Length: 0\r\nContent-Length: 0", 400);
+    row("signed length", "GET " + query + " HTTP/1.1\r\nHost: @\r\nContent-Length: +0", 400);
+
+    // One strict form of head.
+    row("folded header", "GET /seo/walk.js HTTP/1.1\r\nHost: @\r\n X: y", 400);
+    row("blank before the colon", "GET /seo/walk.js HTTP/1.1\r\nHost : @", 400);
+    row("absolute target", "GET http://@/seo/walk.js HTTP/1.1\r\nHost: @", 400);
+    row("other protocol", "GET /seo/walk.js HTTP/2.0\r\nHost: @", 400);
+    row("nul in a header", QByteArray("GET /seo/walk.js HTTP/1.1\r\nHost: @\r\nX: a\0b", 48), 400);
+    row("bare line feeds", "GET /seo/walk.js HTTP/1.1\nHost: @\n", 400);
+    row("head too large", "GET /seo/walk.js HTTP/1.1\r\nHost: @\r\nX: " + QByteArray(9000, 'x'),
+        431);
+    QByteArray many = "GET /seo/walk.js HTTP/1.1\r\nHost: @";
+    for (int i = 0; i < 70; ++i)
+        many += "\r\nX" + QByteArray::number(i) + ": y";
+    row("too many headers", many, 431);
 }
 
 void BatchQueryServerTest::refusesWhatIsNotItsOwn()
@@ -195,6 +285,8 @@ void BatchQueryServerTest::servesThePageWithItsWalk_data()
         << 150 << true;
     QTest::newRow("chinese") << QByteArray("url=%E4%B8%AD%E6%96%87.test/&auto=yes&ttime=30")
                              << u"中文.test"_s << 52 << 300 << true;
+    QTest::newRow("longest domain") << "url=" + QByteArray(253, 'a') + "/&page=52&ttime=15"
+                                    << QString(253, u'a') << 52 << 150 << false;
 }
 
 void BatchQueryServerTest::servesThePageWithItsWalk()
@@ -278,6 +370,143 @@ void BatchQueryServerTest::pageDataCannotEndItsBlock()
     QVERIFY(!reply.body.contains("<script>alert"));
     QCOMPARE(walkData(reply.body).value(u"domain"_s).toString(),
         u"</script><script>alert(1)</script>"_s);
+}
+
+void BatchQueryServerTest::closesIdleSlowAndAnsweredConnections()
+{
+    const auto server = shortLimitedServer();
+    QVERIFY(server);
+    const QByteArray host = server->host().toLatin1();
+
+    // Idle: closed without a word, well before a second has passed many times over.
+    Raw idle = rawExchange(server->port(), {});
+    QVERIFY(idle.closed);
+    QVERIFY(idle.received.isEmpty());
+
+    // Slow: a byte every 50 ms never finishes its head in time.
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, server->port());
+    QVERIFY(slow.waitForConnected(5000));
+    const QByteArray request = "GET /seo/walk.js HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype sent = 0;
+    while (slow.state() == QAbstractSocket::ConnectedState && sent < request.size()
+        && clock.elapsed() < 10'000) {
+        slow.write(request.mid(sent++, 1));
+        slow.waitForBytesWritten(50);
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(slow.state() != QAbstractSocket::ConnectedState, 5000);
+    QVERIFY(sent < request.size());
+    QVERIFY(!slow.readAll().startsWith("HTTP/1.1 200"));
+
+    // Answered: closed after its answer, HTTP/1.0 and keep-alive alike.
+    for (const QByteArray &head : {"GET /seo/walk.js HTTP/1.0\r\nHost: " + host + "\r\n\r\n",
+             "GET /seo/walk.js HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n"}) {
+        const Raw answered = rawExchange(server->port(), head);
+        QVERIFY(answered.received.startsWith("HTTP/1.1 200"));
+        QVERIFY(answered.received.contains("walk-data"));
+        QVERIFY2(answered.closed, head.constData());
+    }
+    QTRY_COMPARE(server->openConnections(), 0);
+}
+
+void BatchQueryServerTest::answersOneRequestAConnection()
+{
+    const QByteArray own = ownHost();
+    const QByteArray script = "GET /seo/walk.js HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
+    // Two at once: the first is refused too, as it came with more.
+    const Raw pipelined = rawExchange(m_server.port(), script + script);
+    QVERIFY(pipelined.closed);
+    QCOMPARE(pipelined.received.count("HTTP/1.1 "), 1);
+    QVERIFY(pipelined.received.startsWith("HTTP/1.1 400"));
+
+    // One after the answer: the connection is closed, nothing more answered,
+    // not even a request for another host with a body.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(script);
+    QByteArray received;
+    QTRY_VERIFY((received += socket.readAll()).contains("walk-data"));
+    socket.write("POST /seo/seo.asp HTTP/1.1\r\nHost: evil.test\r\nContent-Length: 4\r\n\r\nbody");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.state() != QAbstractSocket::ConnectedState, 5000);
+    received += socket.readAll();
+    QCOMPARE(received.count("HTTP/1.1 "), 1);
+}
+
+void BatchQueryServerTest::boundsTheConnectionsAtOnce()
+{
+    // Idle ones that the time limit would not close yet; fewer than the
+    // system's queue of connections not yet accepted holds.
+    BatchQueryServer server(10);
+    server.setLimits({.connections = 8, .headTimeoutMs = 60'000, .lifetimeMs = 60'000});
+    QVERIFY(server.listen());
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 48; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, server.port());
+    }
+    const auto closedByServer = [&idle] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        closedByServer() >= 40, qPrintable(u"%1 closed"_s.arg(closedByServer())), 10'000);
+    QVERIFY2(server.openConnections() <= 8, qPrintable(QString::number(server.openConnections())));
+
+    // A client that asks still gets its answer, however many wait.
+    const Reply reply
+        = exchange(server.port(), "GET /seo/walk.js HTTP/1.1\r\nHost: " + server.host().toLatin1());
+    QCOMPARE(reply.status, 200);
+    QVERIFY(server.openConnections() <= 8);
+}
+
+void BatchQueryServerTest::floodsLeaveTheMemoryAsItWas()
+{
+    const QByteArray own = ownHost();
+    const qint64 before = anonymousMemoryKb();
+    QVERIFY(before > 0);
+
+    // Bodies, for another host and for this one: 16 × 4 MiB offered.
+    const QByteArray chunk(64 * 1024, 'b');
+    std::vector<std::unique_ptr<QTcpSocket>> senders;
+    for (int i = 0; i < 16; ++i) {
+        const QByteArray hostHeader = i % 2 == 0 ? QByteArray("evil.test") : own;
+        senders.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket &socket = *senders.back();
+        socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /seo/seo.asp?url=a/ HTTP/1.1\r\nHost: " + hostHeader
+            + "\r\nContent-Length: 300000000\r\n\r\n");
+    }
+    for (int round = 0; round < 64; ++round) {
+        for (const auto &socket : senders) {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0)
+                socket->write(chunk);
+        }
+        QTest::qWait(5);
+    }
+    // Big answers nobody reads: as many as the connections allow.
+    std::vector<std::unique_ptr<QTcpSocket>> askers;
+    for (int i = 0; i < 24; ++i) {
+        askers.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket &socket = *askers.back();
+        socket.setReadBufferSize(1);
+        socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /seo/seo.asp?url=" + QByteArray(253, 'a') + "/&page=500&ttime=15 HTTP/1.1"
+            + "\r\nHost: " + own + "\r\n\r\n");
+    }
+    QTest::qWait(500);
+
+    const qint64 grown = anonymousMemoryKb() - before;
+    QVERIFY2(grown < 12 * 1024, qPrintable(u"%1 KiB more"_s.arg(grown)));
+    senders.clear();
+    askers.clear();
+    QCOMPARE(get("/seo/walk.js").status, 200);
 }
 
 QTEST_GUILESS_MAIN(BatchQueryServerTest)

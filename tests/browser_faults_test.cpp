@@ -8,6 +8,7 @@
 #include "support/pane_test.h"
 #include "support/standin_network.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,6 +24,7 @@
 using namespace tarnel;
 using namespace tarnel::testing;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -131,11 +133,27 @@ private Q_SLOTS:
         m_server.route("/broken",
             HttpResponse{500, {{"Content-Type", "text/html"}}, "<title>server error</title>"});
         m_server.route("/dropped", HttpResponse::dropped());
+        // Asks without yielding while it loads; the request that follows
+        // shows that it went on.
+        const auto asking = [](const char *ask, int times) {
+            return HttpResponse::html(QByteArray("<!doctype html><title>asking</title><script>"
+                                                 "for (let i = 0; i < ")
+                + QByteArray::number(times) + "; ++i) " + ask + ";\nfetch('/went-on');</script>");
+        };
+        m_server.route("/alerts", asking("alert('第 ' + i + ' 个')", 1000));
+        m_server.route("/confirms", asking("confirm('还要吗？')", 500));
+        m_server.route("/prompts", asking("prompt('名字？', '')", 1000));
+        m_server.route("/spins",
+            HttpResponse::titled(
+                "spins", "<script>setTimeout(() => { for (;;) {} }, 0);</script>"));
     }
 
     void networkFaultsEndInTheErrorPage_data();
     void networkFaultsEndInTheErrorPage();
     void killedRendererIsReplacedAtTheNextAddress();
+    void silencedPageKeepsItsRenderer_data();
+    void silencedPageKeepsItsRenderer();
+    void spinningPageIsLeft();
     void closingDuringALoadEndsPromptly();
 
 private:
@@ -193,6 +211,56 @@ void BrowserFaultsTest::killedRendererIsReplacedAtTheNextAddress()
     QVERIFY(m_server.waitForRequest("/page", 2));
     QVERIFY(pane()->page()->renderProcessPid() > 0);
     QVERIFY(pane()->page()->renderProcessPid() != renderer);
+}
+
+void BrowserFaultsTest::silencedPageKeepsItsRenderer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("1000 alerts") << u"/alerts"_s;
+    QTest::newRow("500 confirms") << u"/confirms"_s;
+    QTest::newRow("1000 prompts") << u"/prompts"_s;
+}
+
+// The user silences a page that asks in a tight loop: its later asks get
+// their safe answers, and the page goes on in the renderer it has.
+void BrowserFaultsTest::silencedPageKeepsItsRenderer()
+{
+    QFETCH(QString, path);
+    QList<ui::PaneLoadFailure> failures;
+    pane()->onLoadFailed([&](const ui::PaneLoadFailure &failure) { failures.append(failure); });
+    DialogWatcher watcher([](QDialog *dialog) {
+        if (auto *block = dialog->findChild<QCheckBox *>(u"blockDialogs"_s))
+            block->setChecked(true);
+        pressDefault(dialog);
+    });
+    pane()->setAddress(m_server.origin() + path);
+    QVERIFY(m_server.waitForRequest("/went-on"));
+    QCOMPARE(watcher.seen().size(), 2);
+    QTRY_VERIFY(!pane()->page()->isLoading());
+    QTest::qWait(300);
+    QVERIFY(failures.isEmpty());
+    QCOMPARE(pane()->caption(), u"asking"_s);
+}
+
+// A page that spins for ever keeps its renderer from the next address; that
+// renderer is ended, and the next address of the same site loads.
+void BrowserFaultsTest::spinningPageIsLeft()
+{
+    QList<ui::PaneLoadFailure> failures;
+    pane()->onLoadFailed([&](const ui::PaneLoadFailure &failure) { failures.append(failure); });
+    pane()->setLetGoTime(300ms);
+    QVERIFY(loadAndWait(pane(), m_server.origin() + u"/spins"_s));
+    const qint64 spinning = pane()->page()->renderProcessPid();
+    QVERIFY(spinning > 0);
+    QTest::qWait(200);
+    // As 取消 does, and then the next run.
+    pane()->setAddress(u"about:blank"_s);
+    QTest::qWait(200);
+    pane()->setAddress(m_server.origin() + u"/page?next"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(pane()->caption(), u"page"_s, 15000);
+    QVERIFY(failures.isEmpty());
+    QTRY_VERIFY(!isRunning(pid_t(spinning)));
+    QVERIFY(pane()->page()->renderProcessPid() != spinning);
 }
 
 void BrowserFaultsTest::closingDuringALoadEndsPromptly()

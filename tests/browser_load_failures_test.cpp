@@ -45,6 +45,7 @@ private Q_SLOTS:
     void writtenOverLoadsAreNotReported_data();
     void writtenOverLoadsAreNotReported();
     void hangingServerTimesOutAndItsLoadStops();
+    void stoppedRendererIsNoServerTimeout();
     void blankPageNeverFails();
     void loadedPagesOwnWanderingsAreNotReported();
     void rendererEndIsReportedAsExpected();
@@ -143,9 +144,30 @@ void BrowserLoadFailuresTest::hangingServerTimesOutAndItsLoadStops()
     QVERIFY(m_server.waitForRequest("/hang"));
     QTRY_COMPARE(m_reports.size(), 1);
     QCOMPARE(m_reports.first().failure, LoadFailure::timedOut);
+    QCOMPARE(m_reports.first().status, 400); // the wait, as it was set
     QCOMPARE(m_reports.first().address, at(u"/hang?query"_s));
     QTRY_VERIFY(!pane()->page()->isLoading());
     verifyNoFurtherReportWithin(600);
+}
+
+// The server answers, but the renderer, stopped, cannot take the page: the
+// page did not respond, and the server is not blamed.
+void BrowserLoadFailuresTest::stoppedRendererIsNoServerTimeout()
+{
+    listen();
+    QVERIFY(loadAndWait(pane(), at(u"/page?first"_s)));
+    const qint64 renderer = pane()->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    // Shorter than the time the pane gives a renderer to let go of its page.
+    pane()->setLoadTimeout(1000ms);
+    QCOMPARE(::kill(pid_t(renderer), SIGSTOP), 0);
+    pane()->setAddress(at(u"/slow?stopped"_s));
+    QVERIFY(m_server.waitForRequest("/slow"));
+    const bool reported = QTest::qWaitFor([&] { return !m_reports.isEmpty(); }, 10000);
+    ::kill(pid_t(renderer), SIGCONT);
+    QVERIFY(reported);
+    QCOMPARE(m_reports.first().failure, LoadFailure::unresponsive);
+    QCOMPARE(m_reports.first().address, at(u"/slow?stopped"_s));
 }
 
 void BrowserLoadFailuresTest::blankPageNeverFails()

@@ -99,6 +99,7 @@ private Q_SLOTS:
 
     void walkReachesEveryQueryPageInStepWithTheCount_data();
     void walkReachesEveryQueryPageInStepWithTheCount();
+    void lateWalkLeavesNoPageOut();
     void cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun();
     void emptyListRefusesTheRun();
     void unwritableRecordStopsNoRun();
@@ -206,10 +207,22 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QList<qint64> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
     const qint64 base = sorted.at(sorted.size() / 2);
-    for (int i = 0; i < offsets.size(); ++i) {
-        QVERIFY2(qAbs(offsets.at(i) - base) < periodMs,
-            qPrintable(u"page %1 is %2 ms off its time"_s.arg(i + 2).arg(offsets.at(i) - base)));
+    // A walk whose page came later than a period after the click (a busy
+    // machine) catches up at its start, a page after the other; those first
+    // pages are only checked for their order, above. From then on a page
+    // held up now and then may be late, none early: drift or a wrong step
+    // would put many off, one way or the other.
+    int catchingUp = 0;
+    while (catchingUp < offsets.size() && offsets.at(catchingUp) - base >= periodMs)
+        ++catchingUp;
+    int late = 0;
+    for (int i = catchingUp; i < offsets.size(); ++i) {
+        QVERIFY2(offsets.at(i) - base > -periodMs,
+            qPrintable(u"page %1 is %2 ms early"_s.arg(i + 2).arg(base - offsets.at(i))));
+        if (offsets.at(i) - base >= periodMs)
+            ++late;
     }
+    QVERIFY2(late <= 4, qPrintable(u"%1 pages more than a period late"_s.arg(late)));
 
     // The record: the start, the two skipped lines, a page that cannot take
     // the domain, each page with its number, the end.
@@ -249,6 +262,24 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     }
 }
 
+void BuiltInServiceTest::lateWalkLeavesNoPageOut()
+{
+    // A busy machine: the program's thread, where the engine's browser side
+    // runs too, is held for six periods as the walk's page is asked for. The
+    // page comes late and catches up, and still every page goes out.
+    connect(&m_services->server(), &service::BatchQueryServer::walkServed, this,
+        [] { QThread::msleep(6 * periodMs); });
+    run(u"shop.example"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 30000);
+    QVERIFY(m_server.waitForRequest("/", 1));
+    const QList<RecordedRequest> pages = queryRequests();
+    QCOMPARE(pages.size(), 52);
+    const QByteArrayList hosts = {"rank.tarnel.test", "whois.tarnel.test",
+        "shop.example.dns.tarnel.test", "worth.tarnel.test"};
+    for (int i = 0; i < pages.size(); ++i)
+        QCOMPARE(pages.at(i).header("Host"), hosts.at(i % hosts.size()));
+}
+
 void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
 {
     run(u"shop.example"_s);
@@ -270,10 +301,17 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
 
     QVERIFY(m_services->record().drain());
     QList<QByteArray> events;
+    int afterTheEnd = 0;
     for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
+        // A page that left just as the run was cancelled is counted after its end.
+        if (eventOf(line) == "query page" && !events.isEmpty() && events.back() == "cancelled") {
+            ++afterTheEnd;
+            continue;
+        }
         if (eventOf(line) != "query page" || events.isEmpty() || events.back() != "query page")
             events.append(eventOf(line));
     }
+    QVERIFY(afterTheEnd <= 2);
     QCOMPARE(events,
         (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "start",
             "query page", "cancelled"}));

@@ -14,8 +14,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -112,6 +115,8 @@ private Q_SLOTS:
         QCOMPARE(cell(runs, 2, 4), u"完成"_s);
         QCOMPARE(cell(runs, 2, 1), firstStart.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         QCOMPARE(cell(runs, 2, 5), u"52"_s);
+        // A time is read whole.
+        QVERIFY(runs->columnWidth(1) >= runs->fontMetrics().horizontalAdvance(cell(runs, 2, 1)));
         QCOMPARE(cell(runs, 2, 8), u"7"_s); // every 7th page links
         QCOMPARE(cell(runs, 2, 10), u"内置"_s);
 
@@ -194,9 +199,11 @@ private Q_SLOTS:
         runs->setFocus();
         runs->selectRow(0);
         QTest::keyClick(runs, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(runs->selectionModel()->selectedRows().size(), 2);
         QTest::keyClick(runs, Qt::Key_C, Qt::ControlModifier);
+        // The X server takes the clipboard's ownership in its own time.
+        QTRY_COMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 1);
         const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
-        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0).split(u'\t').size(), 12);
         QCOMPARE(lines.at(1).split(u'\t').at(2), u"=other.test"_s);
     }
@@ -258,6 +265,42 @@ private Q_SLOTS:
         auto *opened = entry.window();
         main.actions().at(0)->trigger();
         QCOMPARE(entry.window(), opened);
+    }
+
+    // A history that had to be set aside is told once, in a box that stops
+    // nothing.
+    void aBrokenHistoryIsToldOnce()
+    {
+        const QString path = m_folder->filePath(u"broken/history.sqlite"_s);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("not a database\n").repeated(50));
+        file.close();
+        history::HistoryStore store(path);
+        app::HistoryEntry entry(store);
+        QTRY_VERIFY(store.isReady());
+        const auto boxes = [] {
+            QList<QMessageBox *> shown;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == u"historyProblem"_s && widget->isVisible())
+                    shown.append(qobject_cast<QMessageBox *>(widget));
+            }
+            return shown;
+        };
+        QTRY_COMPARE(boxes().size(), 1);
+        QMessageBox *box = boxes().at(0);
+        QCOMPARE(box->windowTitle(), u"运行记录"_s);
+        QVERIFY(box->text().contains(u"已移到"_s));
+        QVERIFY(!box->isModal());
+        const int run = store.startRun({.time = QDateTime::currentDateTimeUtc(),
+            .domain = u"a.test"_s,
+            .service = u"built-in"_s});
+        store.addPage(run, testing::seedPage(u"a.test"_s, 1));
+        QVERIFY(store.flush(10000));
+        QTest::qWait(50);
+        QCOMPARE(boxes().size(), 1);
+        box->close();
     }
 
 private:

@@ -157,7 +157,8 @@ void RunFailuresTest::serviceFaultEndsTheRun_data()
                                   << u"找不到该网站的服务器"_s;
     QTest::newRow("refused") << u"127.0.0.1:%1"_s.arg(closedPort) << Fault::none
                              << u"服务器拒绝了连接"_s;
-    QTest::newRow("timed out") << service << Fault::hang << u"服务器在 30 秒内没有送来页面"_s;
+    // The pane waits 1.5 s here (above), and says so.
+    QTest::newRow("timed out") << service << Fault::hang << u"服务器在 1.5 秒内没有送来页面"_s;
     QTest::newRow("status 500") << service << Fault::status500 << u"服务器返回了错误 500"_s;
     QTest::newRow("status 404") << service << Fault::status404 << u"服务器返回了错误 404"_s;
     QTest::newRow("certificate") << service << Fault::badCertificate << u"网站的安全证书无效"_s;

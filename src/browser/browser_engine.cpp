@@ -31,7 +31,7 @@ Engine::Engine(QObject *parent)
     settings->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
 
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &Engine::handleDownload);
-    m_memoryWatcher = new MemoryWatcher([this] { return pages(); }, this);
+    m_memoryWatcher = new MemoryWatcher([this] { return renderers(); }, this);
 }
 
 Engine::~Engine()
@@ -104,6 +104,20 @@ QList<WebPage *> Engine::pages() const
             pages.append(popup->webPage());
     }
     return pages;
+}
+
+QList<WatchedRenderer> Engine::renderers() const
+{
+    QList<WatchedRenderer> renderers;
+    for (WebPage *page : pages()) {
+        if (const auto process = page->rendererProcess()) {
+            renderers.append({*process, [page = QPointer<WebPage>(page)] {
+                                  if (page)
+                                      page->expectRendererEnd(WebPage::RendererEnd::outOfMemory);
+                              }});
+        }
+    }
+    return renderers;
 }
 
 QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor)

@@ -25,6 +25,7 @@ namespace tarnel::browser {
 
 class WebPane;
 class MemoryWatcher;
+struct WatchedRenderer;
 class PopupWindow;
 class WebPage;
 struct PaneMode;
@@ -65,6 +66,7 @@ private:
     std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> popupOpener();
     void handleDownload(QWebEngineDownloadRequest *download);
     QList<WebPage *> pages() const;
+    QList<WatchedRenderer> renderers() const;
 
     QWebEngineProfile *m_profile;
     QList<QPointer<WebPane>> m_panes;

@@ -1,12 +1,18 @@
 #include "browser/load_watch.h"
 
 #include "browser/load_failures.h"
+#include "browser/renderer_probe.h"
 
 #include <QWebEngineLoadingInfo>
+
+#include <algorithm>
 
 namespace tarnel::browser {
 
 namespace {
+
+// How long a renderer has to show it is alive, once the wait has run out.
+constexpr std::chrono::milliseconds longestProbe{2000};
 
 // One spelling for the address written and the engine's own: encoded, with
 // the root path the engine adds.
@@ -112,9 +118,21 @@ void LoadWatch::timedOut()
 {
     if (!m_watching)
         return;
-    forget();
-    m_page.triggerAction(QWebEnginePage::Stop);
-    report(ui::LoadFailure::timedOut, 0);
+    // A server that answered in time still shows nothing when the renderer
+    // cannot take its page: ask the renderer before blaming the server.
+    const auto wait = std::chrono::milliseconds(m_timer.interval());
+    probeRenderer(m_page, std::min(wait, longestProbe), this,
+        [this, writes = m_writes, wait](bool responded) {
+            // Another address, or a page after all, since the wait ran out.
+            if (writes != m_writes || !m_watching || m_committed)
+                return;
+            forget();
+            m_page.triggerAction(QWebEnginePage::Stop);
+            if (responded)
+                report(ui::LoadFailure::timedOut, int(wait.count()));
+            else
+                report(ui::LoadFailure::unresponsive, 0);
+        });
 }
 
 void LoadWatch::report(ui::LoadFailure failure, int status)

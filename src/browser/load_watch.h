@@ -1,7 +1,8 @@
 // Watches the navigation a pane's address write starts, until that page has
 // loaded, and the page's renderer for as long as it runs; tells the pane what
-// ended either. Later navigations of a loaded page, its frames and results of
-// a navigation written over are not its business.
+// ended either. A wait that runs out is the server's fault only where the
+// renderer still answers; else the page did not respond. Later navigations of a loaded page, its
+// frames and results of a navigation written over are not its business.
 #pragma once
 
 #include "contract/contract.h"

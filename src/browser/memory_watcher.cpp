@@ -1,16 +1,20 @@
 #include "browser/memory_watcher.h"
 
 #include "browser/browser_log.h"
-#include "browser/renderer_process.h"
-#include "browser/web_page.h"
 
 #include <QHash>
 
 namespace tarnel::browser {
 
-MemoryWatcher::MemoryWatcher(std::function<QList<WebPage *>()> pages, QObject *parent)
+namespace {
+
+constexpr char limitVariable[] = "TARNEL_RENDERER_MEMORY_LIMIT_MB";
+
+} // namespace
+
+MemoryWatcher::MemoryWatcher(std::function<QList<WatchedRenderer>()> renderers, QObject *parent)
     : QObject(parent)
-    , m_pages(std::move(pages))
+    , m_renderers(std::move(renderers))
 {
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &MemoryWatcher::check);
@@ -28,32 +32,42 @@ void MemoryWatcher::setLimit(qint64 bytes)
 
 qint64 MemoryWatcher::limitFromEnvironment()
 {
+    if (qEnvironmentVariableIsEmpty(limitVariable))
+        return defaultLimit;
+    const QString text = qEnvironmentVariable(limitVariable);
     bool ok = false;
-    const qint64 megabytes
-        = qEnvironmentVariable("TARNEL_RENDERER_MEMORY_LIMIT_MB").toLongLong(&ok);
-    return ok ? megabytes << 20 : defaultLimit;
+    const qint64 megabytes = text.trimmed().toLongLong(&ok);
+    if (ok && megabytes >= 0 && megabytes <= largestLimitMegabytes)
+        return megabytes << 20;
+    qCWarning(browserLog).noquote()
+        << limitVariable << "=" << text << "is not a number of megabytes from 0 to"
+        << largestLimitMegabytes << "; the limit stays at" << (defaultLimit >> 20) << "MB";
+    return defaultLimit;
 }
 
 void MemoryWatcher::check()
 {
     // Pages of one site may share a renderer: read each renderer once, and
-    // tell every page of one that is ended why.
-    QHash<qint64, QList<WebPage *>> byRenderer;
-    for (WebPage *page : m_pages()) {
-        const qint64 pid = page->renderProcessPid();
-        if (pid > 0)
-            byRenderer[pid].append(page);
+    // tell every page of one that is ended.
+    QHash<qint64, QList<WatchedRenderer>> byRenderer;
+    for (WatchedRenderer &watched : m_renderers()) {
+        if (watched.process.pid > 0)
+            byRenderer[watched.process.pid].append(std::move(watched));
     }
     for (auto it = byRenderer.cbegin(); it != byRenderer.cend(); ++it) {
-        const std::optional<qint64> used = renderer::privateMemory(it.key());
+        const renderer::Process &process = it.value().constFirst().process;
+        // Nothing is read, and nothing ended, of a process that the id no longer names.
+        const std::optional<qint64> used = renderer::privateMemory(process);
         if (!used || *used <= m_limit)
             continue;
-        // The engine hears of the end only from the event loop, after this.
-        qCDebug(browserLog) << "renderer" << it.key() << "uses" << *used << "bytes; ending it";
-        if (!renderer::end(it.key()))
+        qCDebug(browserLog) << "renderer" << process.pid << "uses" << *used << "bytes; ending it";
+        if (!renderer::end(process))
             continue;
-        for (WebPage *page : it.value())
-            page->expectRendererEnd(WebPage::RendererEnd::outOfMemory);
+        // The engine hears of the end only from the event loop, after this.
+        for (const WatchedRenderer &watched : it.value()) {
+            if (watched.ended)
+                watched.ended();
+        }
     }
 }
 

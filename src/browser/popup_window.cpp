@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -84,10 +83,16 @@ void PopupWindow::placeBesideAnchor(int index)
 
 void PopupWindow::closeEvent(QCloseEvent *event)
 {
-    // A dialog of the page is still returning into it: close once it has.
+    // A dialog of the page is still returning into it, which it can do only
+    // once dialogs opened after it, in other windows, are answered: out of
+    // sight now, and closed once it has returned.
     if (m_page && m_page->closeDialogs()) {
         event->ignore();
-        QTimer::singleShot(0, this, &QWidget::close);
+        hide();
+        if (!m_closeOnceUnwound) {
+            m_closeOnceUnwound = connect(
+                m_page, &WebPage::dialogsUnwound, this, &QWidget::close, Qt::QueuedConnection);
+        }
         return;
     }
     QWebEngineView::closeEvent(event);

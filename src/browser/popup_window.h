@@ -41,6 +41,7 @@ private:
     void applyRequestedGeometry(const QRect &geometry);
 
     QPointer<WebPage> m_page;
+    QMetaObject::Connection m_closeOnceUnwound;
     QPointer<QWidget> m_anchor;
     QRect m_place; // the outer geometry chosen for it; null when unplaced
     QMargins m_frame;

@@ -1,6 +1,6 @@
-// The engine's renderer processes as the operating system sees them: how
-// much memory one uses, and ending one. Where the system offers neither,
-// nothing is known and nothing can be ended.
+// The engine's renderer processes as the operating system sees them: which
+// process a renderer is, how much memory it uses, and ending it. Where the
+// system offers none of this, nothing is known and nothing can be ended.
 #pragma once
 
 #include <QtGlobal>
@@ -9,11 +9,24 @@
 
 namespace tarnel::browser::renderer {
 
+// A process as it was when it was first seen: its id and when it started.
+// Once it has ended, the system may give its id to another process; the
+// start time tells the two apart.
+struct Process {
+    qint64 pid = 0;
+    quint64 started = 0; // in the system's own ticks since boot
+    bool operator==(const Process &) const = default;
+};
+
+// The process that has `pid` now; nullopt when there is none or it cannot be told.
+std::optional<Process> identify(qint64 pid);
+
 // The memory the process holds of its own (resident, not shared with other
 // processes), in bytes; nullopt when it cannot be read.
-std::optional<qint64> privateMemory(qint64 pid);
+std::optional<qint64> privateMemory(const Process &process);
 
-// Ends the process at once; false when it could not be ended.
-bool end(qint64 pid);
+// Ends the process at once, provided its id still names it; false when it
+// could not be ended or is no longer there.
+bool end(const Process &process);
 
 } // namespace tarnel::browser::renderer

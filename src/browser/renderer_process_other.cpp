@@ -2,12 +2,17 @@
 
 namespace tarnel::browser::renderer {
 
-std::optional<qint64> privateMemory(qint64)
+std::optional<Process> identify(qint64)
 {
     return std::nullopt;
 }
 
-bool end(qint64)
+std::optional<qint64> privateMemory(const Process &)
+{
+    return std::nullopt;
+}
+
+bool end(const Process &)
 {
     return false;
 }

@@ -3,6 +3,7 @@
 #include "browser/browser_log.h"
 #include "browser/origin.h"
 #include "browser/page_dialogs.h"
+#include "browser/renderer_probe.h"
 #include "browser/renderer_process.h"
 #include "browser/request_blocker.h"
 
@@ -32,6 +33,8 @@ bool isLeavePageQuestion(const QString &message)
 }
 
 constexpr int asksBeforeEndingLeftDocument = 100;
+// How long a renderer that has not let go has to answer before it is ended.
+constexpr std::chrono::milliseconds letGoProbe{2000};
 
 QString downloadFolder()
 {
@@ -63,8 +66,20 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answerPermission);
     // The dialogs of a document end with it.
     connect(this, &QWebEnginePage::loadStarted, m_scope, &dialogs::DialogScope::end);
-    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_leaving = false; });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        m_leaving = false;
+        m_letGoTimer.stop();
+    });
+    // A document of the new address, or of its redirect, has taken the
+    // document's place: the renderer let go.
+    connect(this, &QWebEnginePage::urlChanged, &m_letGoTimer, &QTimer::stop);
+    m_letGoTimer.setSingleShot(true);
+    m_letGoTimer.setInterval(defaultLetGoTime);
+    connect(&m_letGoTimer, &QTimer::timeout, this, &WebPage::letGoTimeRanOut);
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::rendererTerminated);
+    // Known as the page's renderer from its first load on: an id read much
+    // later may by then belong to another process.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { rendererProcess(); });
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
@@ -124,15 +139,62 @@ void WebPage::startAfresh(const QUrl &target)
     m_leavingFor = target;
     m_leaving = true;
     m_askedWhileLeaving = 0;
+    ++m_leaves;
+    m_endedWhileLeaving = false;
+    if (renderProcessPid() > 0)
+        m_letGoTimer.start();
+    else
+        m_letGoTimer.stop();
     m_scope->end();
     m_dialogsAsked = 0;
     m_dialogsBlocked = false;
 }
 
+std::optional<renderer::Process> WebPage::rendererProcess() const
+{
+    // The engine names no new renderer by a signal (Qt 6.4 sends none): the
+    // first look at a new id notes what process it is.
+    const qint64 pid = renderProcessPid();
+    if (pid <= 0)
+        return std::nullopt;
+    if (!m_renderer || m_renderer->pid != pid)
+        m_renderer = renderer::identify(pid);
+    return m_renderer;
+}
+
+void WebPage::setLetGoTime(std::chrono::milliseconds time)
+{
+    m_letGoTimer.setInterval(time);
+}
+
+void WebPage::letGoTimeRanOut()
+{
+    // A renderer waiting for the user's answer to a dialog is not stuck.
+    if (!m_leaving || m_asking)
+        return;
+    // Slow to let go is no fault while the renderer answers: the server may
+    // still be sending the new page.
+    probeRenderer(*this, letGoProbe, this, [this, leave = m_leaves](bool responded) {
+        if (responded || !m_leaving || m_asking || leave != m_leaves)
+            return;
+        qCDebug(browserLog) << "renderer of" << url() << "does not let go of it";
+        endStuckRenderer();
+    });
+}
+
+void WebPage::endStuckRenderer()
+{
+    if (m_endedWhileLeaving)
+        return;
+    m_endedWhileLeaving = true;
+    endRenderer(RendererEnd::stuck);
+}
+
 bool WebPage::endRenderer(RendererEnd reason)
 {
     // The engine hears of the end only from the event loop, after this.
-    if (!renderer::end(renderProcessPid()))
+    const std::optional<renderer::Process> process = rendererProcess();
+    if (!process || !renderer::end(*process))
         return false;
     expectRendererEnd(reason);
     return true;
@@ -159,10 +221,11 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
     const bool leftDocument = m_leaving && !sameOrigin(origin, m_leavingFor);
     if (silent() || m_dialogsBlocked || m_closing || m_asking || leftDocument) {
         qCDebug(browserLog) << "dialog of" << origin << "refused";
-        // A document that asks on and on without yielding never lets its
-        // renderer take the new address: end the renderer, once.
-        if (m_leaving && ++m_askedWhileLeaving == asksBeforeEndingLeftDocument)
-            endRenderer(RendererEnd::stuck);
+        // A document being left that asks on and on without yielding never
+        // lets its renderer take the new address: end the renderer. What a
+        // page the user silenced asks is no reason: that page may stay.
+        if (leftDocument && ++m_askedWhileLeaving == asksBeforeEndingLeftDocument)
+            endStuckRenderer();
         return false;
     }
     dialogs::Asking asking;
@@ -177,6 +240,7 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
     if (!self)
         return false;
     m_asking = false;
+    Q_EMIT dialogsUnwound();
     if (asking.blockChosen)
         m_dialogsBlocked = true;
     return true;

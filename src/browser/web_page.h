@@ -8,14 +8,18 @@
 #pragma once
 
 #include "browser/pane_mode.h"
+#include "browser/renderer_process.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAuthenticator;
 class QWebEngineLoadingInfo;
@@ -47,7 +51,6 @@ public:
     const std::shared_ptr<PaneMode> &mode() const { return m_mode; }
     bool silent() const { return m_mode->silent; }
     bool seenByUser() const { return m_seen == Seen::shown; }
-    const OpenPopup &popupOpener() const { return m_openPopup; }
     // The window that dialogs of this page are placed over; nullptr for a
     // page the user cannot see, whose dialogs stand on their own.
     QWidget *dialogParent() const;
@@ -56,10 +59,15 @@ public:
     void setAnchorWindow(QWidget *window) { m_anchor = window; }
 
     // A new address from the program: dialogs open now end, and the page
-    // may show dialogs again.
+    // may show dialogs again. A renderer that does not let go of the
+    // document shown within the let-go time, and then does not answer, is
+    // ended, so that the address loads in a fresh one.
     void startAfresh(const QUrl &target);
+    static constexpr std::chrono::milliseconds defaultLetGoTime{3000};
+    void setLetGoTime(std::chrono::milliseconds time);
     // The page's window is closing: dialogs open now end and later ones get
-    // their safe answer. Returns whether one of them is still unwinding.
+    // their safe answer. Returns whether one of them is still unwinding;
+    // dialogsUnwound() follows once it has.
     bool closeDialogs();
 
     // Ends the page's renderer (and with it the page's document) for `reason`;
@@ -68,6 +76,9 @@ public:
     // The page's renderer is about to be ended for `reason`.
     void expectRendererEnd(RendererEnd reason);
     RendererEnd rendererEnd() const { return m_rendererEnd; }
+    // The page's renderer as it was when this page first saw it; nullopt
+    // while there is none, or where processes cannot be told apart.
+    std::optional<renderer::Process> rendererProcess() const;
 
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
@@ -78,6 +89,8 @@ Q_SIGNALS:
     // engine is this page, which logs it first.
     void rendererEnded(tarnel::browser::WebPage::RendererEnd reason, bool normal);
     void frameRequested(const QUrl &address, const QUrl &initiator);
+    // The dialog that was up has returned into the page.
+    void dialogsUnwound();
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -91,6 +104,9 @@ protected:
 private:
     void logLoading(const QWebEngineLoadingInfo &info) const;
     void rendererTerminated(RenderProcessTerminationStatus status, int exitCode);
+    void letGoTimeRanOut();
+    // Ends the renderer of a document being left, once an address.
+    void endStuckRenderer();
     // Calls `ask` with a dialog context, unless the page gets the safe answer
     // without asking; returns whether it asked and the page is still there.
     template <typename Ask> bool ask(const QUrl &origin, Ask &&ask);
@@ -111,7 +127,11 @@ private:
     bool m_leaving = false;
     QUrl m_leavingFor;
     int m_askedWhileLeaving = 0;
+    quint64 m_leaves = 0; // addresses from the program so far
+    bool m_endedWhileLeaving = false;
+    QTimer m_letGoTimer;
     RendererEnd m_rendererEnd = RendererEnd::none;
+    mutable std::optional<renderer::Process> m_renderer;
 };
 
 } // namespace tarnel::browser

@@ -177,6 +177,12 @@ void WebPane::setLoadTimeout(std::chrono::milliseconds timeout)
         m_loadWatch->setTimeout(timeout);
 }
 
+void WebPane::setLetGoTime(std::chrono::milliseconds time)
+{
+    if (m_page)
+        m_page->setLetGoTime(time);
+}
+
 QString WebPane::caption() const
 {
     return m_page ? m_page->title() : QString();

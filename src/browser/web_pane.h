@@ -62,6 +62,9 @@ public:
     void expectRendererEnd(ui::LoadFailure reportAs);
     // How long a server may keep the page it accepted a request for; 30 s.
     void setLoadTimeout(std::chrono::milliseconds timeout);
+    // How long the document shown may keep its renderer from a new address
+    // before the renderer is asked for a sign of life; 3 s.
+    void setLetGoTime(std::chrono::milliseconds time);
 
     QString statusText() const override { return m_statusText; }
     QString caption() const override;

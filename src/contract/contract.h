@@ -36,7 +36,9 @@ enum class LoadFailure : std::int32_t {
     unknownHost,
     refused,
     unreachable,
-    timedOut, // the server accepted and sent nothing in time
+    timedOut, // the server sent nothing in time: EventArgs::status is the wait in
+              // milliseconds, or the engine's error code (below 0) where it gave up itself
+    unresponsive, // the page's renderer did not answer (stopped, or busy without end)
     httpStatus, // an error status, in EventArgs::status
     certificate,
     crashed, // the page's renderer died

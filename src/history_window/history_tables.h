@@ -39,6 +39,7 @@ public:
     // The stored value, as the database holds it.
     QVariant stored(int row, int column) const;
     int addressColumn() const { return m_addressColumn; }
+    Shown shownAs(int column) const { return m_columns.value(column).shown; }
     QStringList headers() const;
 
     // Runs `sql` with `values` bound on `connection`; the old rows go.

@@ -20,9 +20,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -45,6 +47,19 @@ QString connectionName()
 }
 
 constexpr int refreshDelayMs = 1000;
+
+// Once a table has its columns, a time gets room to be read whole.
+void fitTimes(QTableView *view, const HistoryTable &table)
+{
+    if (view->property("fitted").toBool() || table.columnCount() == 0)
+        return;
+    view->setProperty("fitted", true);
+    const int width = view->fontMetrics().horizontalAdvance(u"0000-00-00 00:00:00"_s) + 16;
+    for (int column = 0; column < table.columnCount(); ++column) {
+        if (table.shownAs(column) == Shown::time)
+            view->setColumnWidth(column, width);
+    }
+}
 
 } // namespace
 
@@ -207,9 +222,24 @@ QTableView *HistoryWindow::addTable(
         m_lastFocused = view;
         copySelection();
     });
+    // The view's own Ctrl+C copies one cell; the rows are meant, even when
+    // the window is not the active one and no shortcut fires.
+    view->installEventFilter(this);
     connect(view, &QTableView::doubleClicked, this, &HistoryWindow::openAddress);
     connect(view, &QTableView::pressed, this, [this, view] { m_lastFocused = view; });
     return view;
+}
+
+bool HistoryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *view = qobject_cast<QTableView *>(watched);
+    if (view != nullptr && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        m_lastFocused = view;
+        copySelection();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryWindow::connectDatabase()
@@ -239,8 +269,16 @@ void HistoryWindow::refresh()
     const QVariant runId = currentRun.isValid() ? m_runs->stored(currentRun.row(), 0) : QVariant();
     const QString domain = m_domains->currentText();
     const int templateRow = m_templatesView->currentIndex().row();
+    // What the user had in sight stays there: a run in progress reads again
+    // after each of its pages.
+    const int rowsRead = m_runs->rowCount();
+    const int runsScroll = m_runsView->verticalScrollBar()->value();
+    const int pagesScroll = m_runPagesView->verticalScrollBar()->value();
 
     m_runs->show(m_connection, runsQuery);
+    fitTimes(m_runsView, *m_runs);
+    while (m_runs->rowCount() < rowsRead && m_runs->canFetchMore())
+        m_runs->fetchMore();
     int runRow = 0;
     if (runId.isValid()) {
         // The run stays selected when it is still among the rows read so far.
@@ -255,6 +293,9 @@ void HistoryWindow::refresh()
         m_runsView->setCurrentIndex(m_runs->index(runRow, 1));
     else
         m_runPages->clear();
+    m_runsView->verticalScrollBar()->setValue(runsScroll);
+    if (runId.isValid() && m_runs->rowCount() > 0 && m_runs->stored(runRow, 0) == runId)
+        m_runPagesView->verticalScrollBar()->setValue(pagesScroll);
 
     QStringList domains;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -273,6 +314,7 @@ void HistoryWindow::refresh()
     showDomain();
 
     m_templates->show(m_connection, templatesQuery);
+    fitTimes(m_templatesView, *m_templates);
     if (templateRow >= 0 && templateRow < m_templates->rowCount())
         m_templatesView->setCurrentIndex(m_templates->index(templateRow, 0));
     templateSelected();
@@ -287,12 +329,14 @@ void HistoryWindow::showRun()
         return;
     }
     m_runPages->show(m_connection, runPagesQuery, {m_runs->stored(current.row(), 0)});
+    fitTimes(m_runPagesView, *m_runPages);
 }
 
 void HistoryWindow::showDomain()
 {
     const QString domain = m_domains->currentText();
     m_domainPages->show(m_connection, domainPagesQuery, {domain});
+    fitTimes(m_domainView, *m_domainPages);
     QList<RunCounts> runs;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);

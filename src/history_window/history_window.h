@@ -37,6 +37,9 @@ public:
     // The rows selected in the table in view, as text; also put on the clipboard.
     QString copySelection();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The tables were read again (after opening, and after the history changed).
     void refreshed();

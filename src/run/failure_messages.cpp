@@ -6,6 +6,16 @@
 namespace tarnel::run {
 namespace {
 
+// Whole seconds as they are, else to a tenth: 30000 is "30", 1500 is "1.5".
+ui::Text secondsText(std::int32_t milliseconds)
+{
+    const std::int32_t tenths = (milliseconds + 50) / 100;
+    ui::Text text = decimalText(tenths / 10);
+    if (tenths % 10 != 0)
+        text += "." + decimalText(tenths % 10);
+    return text;
+}
+
 ui::Text reasonOf(const ui::EventArgs &failure)
 {
     using ui::LoadFailure;
@@ -17,7 +27,12 @@ ui::Text reasonOf(const ui::EventArgs &failure)
     case LoadFailure::unreachable:
         return ui::Text(texts::unreachable);
     case LoadFailure::timedOut:
-        return ui::Text(texts::timedOut);
+        if (failure.status <= 0)
+            return ui::Text(texts::timedOutByTheEngine);
+        return ui::Text(texts::timedOutBefore) + secondsText(failure.status)
+            + ui::Text(texts::timedOutAfter);
+    case LoadFailure::unresponsive:
+        return ui::Text(texts::unresponsive);
     case LoadFailure::httpStatus:
         return ui::Text(texts::httpStatus) + decimalText(failure.status);
     case LoadFailure::certificate:

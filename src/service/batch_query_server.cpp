@@ -3,15 +3,17 @@
 #include "run/readings.h"
 #include "service/service_log.h"
 
+#include <QAbstractHttpServer>
 #include <QFile>
 #include <QHostAddress>
-#include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringEncoder>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -102,8 +104,42 @@ QByteArray dataBlock(const QJsonObject &data)
 
 } // namespace
 
+// The HTTP server behind the guard: one answer a connection, then it closes.
+class BatchQueryServer::HttpServer final : public QAbstractHttpServer {
+public:
+    explicit HttpServer(BatchQueryServer &owner)
+        : m_owner(owner)
+    {
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        // Only the request the guard let through, never one after it.
+        if (m_owner.m_guard->takeRequest(socket)) {
+            QHttpServerResponse response = m_owner.response(request);
+            response.setHeader("Connection", "close");
+            response.write(makeResponder(request, socket));
+        }
+        socket->disconnectFromHost();
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
+    {
+        socket->disconnectFromHost();
+    }
+
+private:
+    BatchQueryServer &m_owner;
+};
+
 BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
+    , m_routes{
+          {.path = batchPath, .method = "GET", .resource = Resource::batchPage},
+          {.path = scriptPath, .method = "GET", .resource = Resource::script},
+          {.path = stylePath, .method = "GET", .resource = Resource::style},
+      }
     , m_millisecondsPerSecond(millisecondsPerSecond)
     , m_clock(&QDateTime::currentDateTimeUtc)
 {
@@ -115,31 +151,29 @@ bool BatchQueryServer::listen()
 {
     if (m_port != 0)
         return true;
-    // Made here, not with the object: the first QHttpServer of a process
+    // Made here, not with the object: the first HTTP server of a process
     // takes milliseconds that the window's first paint need not wait for.
     if (!m_server)
-        m_server = makeServer();
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
-    if (m_port != 0)
-        qCDebug(serviceLog).noquote() << "listening at" << host();
-    else
+        m_server = std::make_unique<HttpServer>(*this);
+    qint64 largestBody = 0;
+    for (const Route &route : m_routes)
+        largestBody = std::max(largestBody, route.bodyBytes);
+    auto guard = std::make_unique<ConnectionGuard>(
+        m_limits, largestBody, [this](const RequestHead &head) { return admit(head); });
+    if (!guard->listen(QHostAddress::LocalHost, 0)) {
         qCDebug(serviceLog) << "cannot listen on 127.0.0.1";
-    return m_port != 0;
+        return false;
+    }
+    m_guard = guard.release();
+    m_server->bind(m_guard); // takes it as its child
+    m_port = m_guard->serverPort();
+    qCDebug(serviceLog).noquote() << "listening at" << host();
+    return true;
 }
 
-std::unique_ptr<QHttpServer> BatchQueryServer::makeServer()
+int BatchQueryServer::openConnections() const
 {
-    auto server = std::make_unique<QHttpServer>();
-    server->route(batchPath,
-        [this](const QHttpServerRequest &request) { return answer(request, Resource::batchPage); });
-    server->route(scriptPath,
-        [this](const QHttpServerRequest &request) { return answer(request, Resource::script); });
-    server->route(stylePath,
-        [this](const QHttpServerRequest &request) { return answer(request, Resource::style); });
-    server->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-        responder.write(QHttpServerResponder::StatusCode::NotFound);
-    });
-    return server;
+    return m_guard ? m_guard->openConnections() : 0;
 }
 
 QString BatchQueryServer::host() const
@@ -196,37 +230,37 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
     return walk;
 }
 
-bool BatchQueryServer::isOwnHost(const QHttpServerRequest &request) const
+const BatchQueryServer::Route *BatchQueryServer::routeFor(
+    QByteArrayView path, QByteArrayView method) const
 {
-    // Anything else may be a page of some site that found this port.
-    const QByteArray own = host().toLatin1();
-    int hosts = 0;
-    bool matches = false;
-    const auto headers = request.headers();
-    for (const auto &[name, value] : headers) {
-        if (name.compare("Host", Qt::CaseInsensitive) != 0)
-            continue;
-        ++hosts;
-        matches = value == own;
+    for (const Route &route : m_routes) {
+        if (path == route.path.toLatin1() && method == route.method)
+            return &route;
     }
-    return hosts == 1 && matches;
+    return nullptr;
 }
 
-QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, Resource resource)
+Admission BatchQueryServer::admit(const RequestHead &head) const
 {
-    // The router's patterns are expressions: "." stands for any character.
+    // Anything else may be a page of some site that found this port.
+    const QList<QByteArray> hosts = head.values("Host");
+    if (hosts.size() != 1 || hosts.front() != host().toLatin1())
+        return {.status = int(Status::MisdirectedRequest)};
+    const Route *route = routeFor(head.path(), head.method);
+    return {.bodyBytes = route ? route->bodyBytes : 0};
+}
+
+QHttpServerResponse BatchQueryServer::response(const QHttpServerRequest &request)
+{
     const QString path = request.url().path();
-    const bool exact = (resource == Resource::batchPage && path == batchPath)
-        || (resource == Resource::script && path == scriptPath)
-        || (resource == Resource::style && path == stylePath);
-    if (!exact)
+    const auto same = [&path](const Route &route) { return route.path == path; };
+    const auto found = std::find_if(m_routes.cbegin(), m_routes.cend(), same);
+    if (found == m_routes.cend())
         return refusal(Status::NotFound);
-    if (!isOwnHost(request))
-        return refusal(Status::MisdirectedRequest);
     if (request.method() != QHttpServerRequest::Method::Get)
         return refusal(Status::MethodNotAllowed);
 
-    switch (resource) {
+    switch (found->resource) {
     case Resource::batchPage:
         return batchPage(request);
     case Resource::script:
@@ -240,8 +274,12 @@ QHttpServerResponse BatchQueryServer::answer(const QHttpServerRequest &request, 
 QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &request)
 {
     const QUrlQuery query = request.query();
-    const QString domain = domainOf(query.queryItemValue(domainParameter, QUrl::FullyDecoded));
-    if (domain.isEmpty())
+    const QString url = query.queryItemValue(domainParameter, QUrl::FullyDecoded);
+    // No host name is longer: refused before any work is done for it.
+    if (url.size() > longestDomain + 16)
+        return refusal(Status::BadRequest);
+    const QString domain = domainOf(url);
+    if (domain.isEmpty() || domain.size() > longestDomain)
         return refusal(Status::BadRequest);
 
     int count = defaultPageCount;
@@ -280,6 +318,9 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     };
     QByteArray html = embedded(u"walk.html"_s);
     html.replace("@DATA@", dataBlock(data));
+    // Answers that clients do not read stay in memory: together they have a cap.
+    if (m_guard->unsentBytes() + html.size() > m_limits.answerBytes)
+        return refusal(Status::ServiceUnavailable);
     return document("text/html; charset=utf-8", std::move(html));
 }
 

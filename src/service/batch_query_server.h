@@ -6,9 +6,15 @@
 // after another in a frame, the first at once and then one every period, in step with the window's
 // count. Its script and style are walk.js and walk.css beside it. Nothing else is served, and
 // nothing to a request whose Host is not the server's own.
+//
+// Every connection passes a guard first (connection_guard.h): limits on the
+// head, the body, the time and the number of connections. A route takes no
+// body unless its entry in the route table gives it a cap; each answer closes
+// its connection.
 #pragma once
 
 #include "contract/batch_query.h"
+#include "service/connection_guard.h"
 #include "service/page_selection.h"
 #include "service/query_pages.h"
 
@@ -19,9 +25,9 @@
 #include <functional>
 #include <memory>
 
-class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QTcpSocket;
 
 namespace tarnel::service {
 
@@ -55,15 +61,21 @@ public:
     // The last page leaves this much early (at most half a period), so that it
     // is requested before the window's count ends at the same moment.
     static constexpr int lastPageLeadMs = 500;
+    // The longest domain: a host name has at most 253 characters.
+    static constexpr qsizetype longestDomain = 253;
 
     // `millisecondsPerSecond` scales the walk: tests run it faster than real.
     explicit BatchQueryServer(
         int millisecondsPerSecond = realMillisecondsPerSecond, QObject *parent = nullptr);
     ~BatchQueryServer() override;
 
+    // Limits for the connections from the next listen() on (tests make them short).
+    void setLimits(const ServerLimits &limits) { m_limits = limits; }
     // Listens on 127.0.0.1 at a port the system chooses, unless it does
     // already; false when it cannot.
     bool listen();
+    // Connections open now (0 before listen()).
+    int openConnections() const;
     bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
     // "127.0.0.1:<port>": the host of the query address, and the only Host
@@ -88,16 +100,28 @@ Q_SIGNALS:
     void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
 
 private:
+    class HttpServer;
     enum class Resource { batchPage, script, style };
+    // What the server answers: the method and the exact path, and the most a
+    // request there may carry (0: no body at all).
+    struct Route {
+        QString path;
+        QByteArray method;
+        Resource resource;
+        qint64 bodyBytes = 0;
+    };
 
-    QHttpServerResponse answer(const QHttpServerRequest &request, Resource resource);
+    Admission admit(const RequestHead &head) const;
+    const Route *routeFor(QByteArrayView path, QByteArrayView method) const;
+    QHttpServerResponse response(const QHttpServerRequest &request);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
-    bool isOwnHost(const QHttpServerRequest &request) const;
     // The walk's addresses for `domain`, chosen by the list's state.
     QList<QUrl> choosePages(const QString &domain, int count);
-    std::unique_ptr<QHttpServer> makeServer();
 
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<HttpServer> m_server;
+    ConnectionGuard *m_guard = nullptr; // the HTTP server's child
+    ServerLimits m_limits;
+    QList<Route> m_routes;
     int m_millisecondsPerSecond;
     quint16 m_port = 0;
     QueryPageList m_pages;

@@ -1,0 +1,150 @@
+// The memory watch: where its limit comes from, and that it ends a renderer
+// only while the id it holds still names that process.
+#include "browser/memory_watcher.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using browser::MemoryWatcher;
+using browser::WatchedRenderer;
+
+namespace {
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "memory_watcher_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QStringList warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "tarnel.browser") == 0)
+        warnings.append(text);
+}
+
+struct LimitCase {
+    const char *value; // nullptr: not set
+    qint64 limit;
+    int warnings;
+};
+
+class LimitFromEnvironment : public ::testing::TestWithParam<LimitCase> { };
+
+TEST_P(LimitFromEnvironment, KeepsTheDefaultForAnythingOutOfRange)
+{
+    const LimitCase &c = GetParam();
+    if (c.value)
+        qputenv("TARNEL_RENDERER_MEMORY_LIMIT_MB", c.value);
+    else
+        qunsetenv("TARNEL_RENDERER_MEMORY_LIMIT_MB");
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    const qint64 limit = MemoryWatcher::limitFromEnvironment();
+    qInstallMessageHandler(previous);
+    qunsetenv("TARNEL_RENDERER_MEMORY_LIMIT_MB");
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(warnings.size(), c.warnings) << warnings.join(u'\n').toStdString();
+}
+
+constexpr qint64 mib = qint64(1) << 20;
+constexpr qint64 byDefault = MemoryWatcher::defaultLimit;
+
+INSTANTIATE_TEST_SUITE_P(Values, LimitFromEnvironment,
+    ::testing::Values(LimitCase{nullptr, byDefault, 0}, LimitCase{"", byDefault, 0},
+        LimitCase{"200", 200 * mib, 0}, LimitCase{" 200 ", 200 * mib, 0},
+        LimitCase{"0", 0, 0}, // the one way to turn the watch off
+        LimitCase{"1048576", 1048576 * mib, 0}, LimitCase{"-1", byDefault, 1},
+        LimitCase{"-200", byDefault, 1}, LimitCase{"1048577", byDefault, 1},
+        LimitCase{"9223372036854775807", byDefault, 1},
+        LimitCase{"99999999999999999999", byDefault, 1}, LimitCase{"lots", byDefault, 1},
+        LimitCase{"1.5", byDefault, 1}, LimitCase{"200MB", byDefault, 1}));
+
+// A process of this test's own, standing in for a renderer.
+class StandIn {
+public:
+    StandIn()
+    {
+        m_process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        m_process.waitForStarted();
+    }
+    ~StandIn()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 pid() const { return m_process.processId(); }
+    bool running() { return !m_process.waitForFinished(300); }
+
+private:
+    QProcess m_process;
+};
+
+TEST(MemoryWatcher, EndsARendererPastTheLimit)
+{
+    application();
+    StandIn standIn;
+    const auto process = browser::renderer::identify(standIn.pid());
+    ASSERT_TRUE(process.has_value());
+    int ended = 0;
+    MemoryWatcher watcher(
+        [&] {
+            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+        },
+        nullptr);
+    watcher.setLimit(1);
+    watcher.check();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(standIn.running());
+}
+
+TEST(MemoryWatcher, LeavesAloneAProcessThatTheIdNoLongerNames)
+{
+    application();
+    StandIn standIn;
+    auto process = browser::renderer::identify(standIn.pid());
+    ASSERT_TRUE(process.has_value());
+    // The renderer seen earlier under this id started at another time: the
+    // id has passed to another process since.
+    process->started -= 1;
+    int ended = 0;
+    MemoryWatcher watcher(
+        [&] {
+            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+        },
+        nullptr);
+    watcher.setLimit(1);
+    watcher.check();
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(standIn.running());
+    EXPECT_FALSE(browser::renderer::end(*process));
+    EXPECT_TRUE(standIn.running());
+}
+
+TEST(MemoryWatcher, StaysUnderTheLimit)
+{
+    application();
+    StandIn standIn;
+    const auto process = browser::renderer::identify(standIn.pid());
+    ASSERT_TRUE(process.has_value());
+    int ended = 0;
+    MemoryWatcher watcher(
+        [&] {
+            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+        },
+        nullptr);
+    watcher.setLimit(qint64(64) << 30);
+    watcher.check();
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(standIn.running());
+}
+
+} // namespace

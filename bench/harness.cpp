@@ -191,15 +191,15 @@ void Harness::runRuns()
         const std::int64_t clickNs = monotonicNs();
         click();
         const std::int64_t clickedNs = monotonicNs();
-        if (read(按钮1, Property::caption) != run::texts::cancel) {
+        if (read(runButton, Property::caption) != run::texts::cancel) {
             emitEvent({{u"event"_s, u"error"_s}, {u"what"_s, u"the run did not start"_s}});
             return;
         }
         std::int64_t baseNs = clickNs;
-        int periodMs = readInteger(时钟2, Property::period);
+        int periodMs = readInteger(runTimer, Property::period);
         if (m_options.periodMs > 0) {
             baseNs = monotonicNs();
-            m_frame->write(时钟2, Property::period, std::int32_t(m_options.periodMs));
+            m_frame->write(runTimer, Property::period, std::int32_t(m_options.periodMs));
             periodMs = m_options.periodMs;
         }
         emitEvent({{u"event"_s, u"run-start"_s}, {u"run"_s, m_run},
@@ -213,17 +213,17 @@ void Harness::runRuns()
         const int limit = m_options.tickLimit;
         const bool ended = Waiter::until(
             [&] {
-                return read(按钮1, Property::caption) == run::texts::finished
+                return read(runButton, Property::caption) == run::texts::finished
                     || (limit > 0 && m_ticks >= limit) || quitRequested();
             },
             periodMs * 52 + 30000);
-        const bool completed = read(按钮1, Property::caption) == run::texts::finished;
+        const bool completed = read(runButton, Property::caption) == run::texts::finished;
         const qint64 loadsAtEnd = m_makersPageLoads;
         QString outcome = completed ? u"completed"_s : u"timeout"_s;
         if (!completed && ended) {
             click();
-            outcome = read(按钮1, Property::caption) == run::texts::start ? u"cancelled"_s
-                                                                          : u"cancel failed"_s;
+            outcome = read(runButton, Property::caption) == run::texts::start ? u"cancelled"_s
+                                                                              : u"cancel failed"_s;
         }
         const bool makersPage = completed && waitForMakersPage(loadsAtEnd, 3000);
         // The walk may have one more step in flight: see where the pane stays.
@@ -259,18 +259,18 @@ void Harness::finish()
 
 void Harness::type()
 {
-    m_frame->write(编辑框1, Property::content, typedDomain);
-    m_frame->write(编辑框2, Property::content, ui::toGbk(m_options.speed));
+    m_frame->write(domainBox, Property::content, typedDomain);
+    m_frame->write(speedBox, Property::content, ui::toGbk(m_options.speed));
 }
 
 void Harness::click()
 {
-    QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
+    QTest::mouseClick(m_frame->window()->find(runButton)->widget(), Qt::LeftButton);
 }
 
 QString Harness::label()
 {
-    return ui::fromGbk(read(标签2, Property::caption));
+    return ui::fromGbk(read(progressText, Property::caption));
 }
 
 ui::Text Harness::read(std::string_view control, Property property)
@@ -285,7 +285,7 @@ std::int32_t Harness::readInteger(std::string_view control, Property property)
 
 QWebEngineView *Harness::pane() const
 {
-    ui::Control *control = m_frame->window()->find(超文本浏览框1);
+    ui::Control *control = m_frame->window()->find(ui::names::pane);
     return control ? qobject_cast<QWebEngineView *>(control->widget()) : nullptr;
 }
 

@@ -43,24 +43,24 @@ void Harness::soakCycles()
         click();
         const std::int64_t t1 = monotonicNs();
         QStringList wrong;
-        if (read(按钮1, Property::caption) != run::texts::cancel)
+        if (read(runButton, Property::caption) != run::texts::cancel)
             wrong << u"caption after start"_s;
-        if (read(标签2, Property::caption) != batch_query::firstPage)
+        if (read(progressText, Property::caption) != batch_query::firstPage)
             wrong << u"label after start"_s;
-        if (readInteger(时钟2, Property::period) != m_options.speed.toInt() * 1000)
+        if (readInteger(runTimer, Property::period) != m_options.speed.toInt() * 1000)
             wrong << u"period after start"_s;
         Waiter::sleep(pause(random));
         const std::int64_t t2 = monotonicNs();
         click();
         const std::int64_t t3 = monotonicNs();
-        if (read(按钮1, Property::caption) != run::texts::start)
+        if (read(runButton, Property::caption) != run::texts::start)
             wrong << u"caption after cancel"_s;
-        if (read(标签2, Property::caption) != batch_query::noPage)
+        if (read(progressText, Property::caption) != batch_query::noPage)
             wrong << u"label after cancel"_s;
-        if (readInteger(时钟2, Property::period) != 0
-            || readInteger(进度条1, Property::position) != 0)
+        if (readInteger(runTimer, Property::period) != 0
+            || readInteger(progressBar, Property::position) != 0)
             wrong << u"timer or bar after cancel"_s;
-        if (m_frame->readBoolean(编辑框1, Property::disabled))
+        if (m_frame->readBoolean(domainBox, Property::disabled))
             wrong << u"domain box still disabled"_s;
         if (m_ticks != 0)
             wrong << u"ticked during a short cycle"_s;
@@ -80,7 +80,7 @@ void Harness::soakKills()
         m_ticks = 0;
         type();
         click();
-        m_frame->write(时钟2, Property::period,
+        m_frame->write(runTimer, Property::period,
             std::int32_t(m_options.periodMs > 0 ? m_options.periodMs : 100));
         // Let the walk get going before the renderer goes.
         const bool walking = Waiter::until([this] { return m_ticks >= 10; }, 10000);
@@ -91,7 +91,7 @@ void Harness::soakKills()
         Waiter::until([&] { return m_terminations > terminationsBefore; }, 5000);
         const qint64 loadsBefore = m_makersPageLoads;
         const bool completed = Waiter::until(
-            [this] { return read(按钮1, Property::caption) == run::texts::finished; }, 30000);
+            [this] { return read(runButton, Property::caption) == run::texts::finished; }, 30000);
         const bool makersPage = completed && waitForMakersPage(loadsBefore, 3000);
         emitEvent({{u"event"_s, u"kill-run"_s}, {u"run"_s, kill}, {u"walking"_s, walking},
             {u"killed"_s, killed}, {u"terminations_seen"_s, m_terminations - terminationsBefore},

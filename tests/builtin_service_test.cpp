@@ -100,6 +100,7 @@ private Q_SLOTS:
     void walkReachesEveryQueryPageInStepWithTheCount_data();
     void walkReachesEveryQueryPageInStepWithTheCount();
     void lateWalkLeavesNoPageOut();
+    void floodedServerHoldsUpNoRun();
     void cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun();
     void emptyListRefusesTheRun();
     void unwritableRecordStopsNoRun();
@@ -278,6 +279,47 @@ void BuiltInServiceTest::lateWalkLeavesNoPageOut()
         "shop.example.dns.tarnel.test", "worth.tarnel.test"};
     for (int i = 0; i < pages.size(); ++i)
         QCOMPARE(pages.at(i).header("Host"), hosts.at(i % hosts.size()));
+}
+
+void BuiltInServiceTest::floodedServerHoldsUpNoRun()
+{
+    // While the walk goes on, a hostile local client holds idle connections,
+    // offers bodies and asks for pages it never reads.
+    const quint16 port = m_services->server().port();
+    const QByteArray own = m_services->server().host().toLatin1();
+    run(u"shop.example"_s);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY(!queryRequests().isEmpty());
+    std::vector<std::unique_ptr<QTcpSocket>> hostile;
+    const QByteArray chunk(64 * 1024, 'b');
+    const QList<QByteArray> heads = {
+        {},
+        "POST /seo/seo.asp HTTP/1.1\r\nHost: evil.test\r\nContent-Length: 300000000\r\n\r\n",
+        "GET /seo/seo.asp?url=" + QByteArray(253, 'a')
+            + "/&page=500&ttime=15 HTTP/1.1\r\nHost: " + own + "\r\n\r\n",
+        "GET /seo/walk.js HTTP/1.0\r\nHost: " + own,
+    };
+    while (text(runButton, Property::caption) == gbk("取消") && clock.elapsed() < 30'000) {
+        for (const QByteArray &head : heads) {
+            hostile.push_back(std::make_unique<QTcpSocket>());
+            hostile.back()->setReadBufferSize(1);
+            hostile.back()->connectToHost(QHostAddress::LocalHost, port);
+            hostile.back()->write(head);
+        }
+        for (std::size_t i = 1; i < hostile.size(); i += heads.size()) {
+            QTcpSocket &sender = *hostile.at(i);
+            if (sender.state() == QAbstractSocket::ConnectedState && sender.bytesToWrite() == 0)
+                sender.write(chunk);
+        }
+        QTest::qWait(50);
+    }
+    // On time: the count of 52 takes 51 periods, and a little more on a busy machine.
+    QCOMPARE(text(runButton, Property::caption), gbk("完成"));
+    QVERIFY2(clock.elapsed() < 51 * periodMs + 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(m_server.waitForRequest("/", 1));
+    QCOMPARE(queryRequests().size(), 52);
+    QVERIFY(m_services->server().openConnections() <= service::ServerLimits().connections);
 }
 
 void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()

@@ -59,8 +59,8 @@ void DomainChart::paintEvent(QPaintEvent *)
     int top = 1;
     for (const RunCounts &run : m_runs)
         top = std::max(top, run.linked + run.named);
-    const QRect plot(8 + metrics.horizontalAdvance(QString::number(top)) + 4, 8 + line,
-        width() - 24 - metrics.horizontalAdvance(QString::number(top)), height() - 16 - 2 * line);
+    const int labelWidth = metrics.horizontalAdvance(QString::number(top)) + 12;
+    const QRect plot(labelWidth, 8 + 2 * line, width() - labelWidth - 8, height() - 12 - 3 * line);
     painter.drawText(QRect(0, plot.top() - line / 2, plot.left() - 4, line),
         Qt::AlignRight | Qt::AlignVCenter, QString::number(top));
     painter.drawText(QRect(0, plot.bottom() - line / 2, plot.left() - 4, line),
@@ -68,7 +68,8 @@ void DomainChart::paintEvent(QPaintEvent *)
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
 
     const double slot = double(plot.width()) / double(m_runs.size());
-    const double bar = std::max(1.0, slot * 0.7);
+    // A bar a run, no wider than a thumb when the runs are few.
+    const double bar = std::clamp(slot * 0.7, 1.0, 36.0);
     for (qsizetype i = 0; i < m_runs.size(); ++i) {
         const RunCounts &run = m_runs.at(i);
         const double x = plot.left() + i * slot + (slot - bar) / 2;

@@ -24,6 +24,7 @@ enum class Shown {
 struct Column {
     QString header;
     Shown shown = Shown::text;
+    bool wide = false; // an address, a template: given room at first
 };
 
 class HistoryTable final : public QSqlQueryModel {
@@ -40,6 +41,7 @@ public:
     QVariant stored(int row, int column) const;
     int addressColumn() const { return m_addressColumn; }
     Shown shownAs(int column) const { return m_columns.value(column).shown; }
+    bool isWide(int column) const { return m_columns.value(column).wide; }
     QStringList headers() const;
 
     // Runs `sql` with `values` bound on `connection`; the old rows go.

@@ -48,7 +48,8 @@ QString connectionName()
 
 constexpr int refreshDelayMs = 1000;
 
-// Once a table has its columns, a time gets room to be read whole.
+// Once a table has its columns, a time gets room to be read whole, and an
+// address most of its own.
 void fitTimes(QTableView *view, const HistoryTable &table)
 {
     if (view->property("fitted").toBool() || table.columnCount() == 0)
@@ -58,6 +59,10 @@ void fitTimes(QTableView *view, const HistoryTable &table)
     for (int column = 0; column < table.columnCount(); ++column) {
         if (table.shownAs(column) == Shown::time)
             view->setColumnWidth(column, width);
+    }
+    for (int column = 0; column < table.columnCount(); ++column) {
+        if (table.isWide(column))
+            view->setColumnWidth(column, 2 * width);
     }
 }
 
@@ -77,20 +82,20 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
             {u"结果"_s, Shown::runEnd}, {u"查询页"_s}, {u"显示"_s}, {u"提及"_s}, {u"链接"_s},
             {u"nofollow"_s}, {u"服务"_s, Shown::service}, {u"原因"_s}},
         -1, this);
-    m_runPages
-        = new HistoryTable({{u"序号"_s}, {u"结果"_s, Shown::outcome}, {u"地址"_s}, {u"链接"_s},
-                               {u"rel"_s}, {u"robots"_s}, {u"原因"_s}, {u"最终显示的地址"_s},
-                               {u"查询页模板"_s}, {u"时间"_s, Shown::time}},
-            2, this);
+    m_runPages = new HistoryTable(
+        {{u"序号"_s}, {u"结果"_s, Shown::outcome}, {u"地址"_s, Shown::text, true}, {u"链接"_s},
+            {u"rel"_s}, {u"robots"_s}, {u"原因"_s}, {u"最终显示的地址"_s},
+            {u"查询页模板"_s, Shown::text, true}, {u"时间"_s, Shown::time}},
+        2, this);
     m_domainPages = new HistoryTable(
-        {{u"地址"_s}, {u"最近一次的结果"_s, Shown::outcome}, {u"首次发现"_s, Shown::time},
-            {u"最后发现"_s, Shown::time}, {u"发现次数"_s}, {u"nofollow"_s, Shown::yesNo},
-            {u"链接"_s}, {u"rel"_s}, {u"robots"_s}, {u"查询页模板"_s},
-            {u"最近访问"_s, Shown::time}},
+        {{u"地址"_s, Shown::text, true}, {u"最近一次的结果"_s, Shown::outcome},
+            {u"首次发现"_s, Shown::time}, {u"最后发现"_s, Shown::time}, {u"发现次数"_s},
+            {u"nofollow"_s, Shown::yesNo}, {u"链接"_s}, {u"rel"_s}, {u"robots"_s},
+            {u"查询页模板"_s, Shown::text, true}, {u"最近访问"_s, Shown::time}},
         0, this);
     m_templates
-        = new HistoryTable({{u"查询页模板"_s}, {u"休息"_s, Shown::restingUntil},
-                               {u"最近的结果（新的在前）"_s, Shown::visits}, {u"访问次数"_s},
+        = new HistoryTable({{u"查询页模板"_s, Shown::text, true}, {u"休息"_s, Shown::restingUntil},
+                               {u"最近的结果（新的在前）"_s, Shown::visits, true}, {u"访问次数"_s},
                                {u"最近访问"_s, Shown::time}, {u"唤醒于"_s, Shown::time}},
             -1, this);
 

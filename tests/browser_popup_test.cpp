@@ -8,6 +8,7 @@
 #include "support/standin_network.h"
 
 #include <QEventLoop>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void engineClosesPopupsAndReleasesPages();
     void floodOpensFewBesideTheWindow();
     void closedWithItsDialogOpen();
+    void keepsOffTheButtonsOfAWindowWithNoRoomBeside();
     void placement_data();
     void placement();
 
@@ -265,31 +267,75 @@ void BrowserPopupTest::closedWithItsDialogOpen()
     QCOMPARE(watcher.seen().size(), 1);
 }
 
+void BrowserPopupTest::keepsOffTheButtonsOfAWindowWithNoRoomBeside()
+{
+    browser::Engine engine;
+    PaneWindow window(engine);
+    auto *button = new QPushButton(u"开始"_s, window.window.get());
+    button->setGeometry(400, 250, 48, 24);
+    button->show();
+    const QRect available = window.window->screen()->availableGeometry();
+    window.window->setGeometry(available.adjusted(0, 40, 0, -20));
+    QTRY_VERIFY(window.window->frameGeometry().height() > available.height() - 100);
+    QVERIFY(loadAndWait(window.pane, m_server.origin() + u"/opener"_s));
+    QSignalSpy opened(&engine, &browser::Engine::popupOpened);
+    evaluate(window.pane->page(), u"window.open('/popup'); true"_s);
+    QTRY_COMPARE(opened.size(), 1);
+    auto *popup = opened.at(0).at(0).value<QWidget *>();
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QRect buttonOnScreen(button->mapToGlobal(QPoint()), button->size());
+    QTest::qWait(200);
+    const auto spelled = [](const QRect &r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(!popup->frameGeometry().intersects(buttonOnScreen),
+        qPrintable(u"%1 over the button at %2"_s.arg(
+            spelled(popup->frameGeometry()), spelled(buttonOnScreen))));
+}
+
 void BrowserPopupTest::placement_data()
 {
+    QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("anchor");
     QTest::addColumn<int>("index");
+    QTest::addColumn<QRect>("keepClear"); // the anchor's buttons
     QTest::addColumn<QRect>("expected");
-    const QSize wanted(800, 600);
-    Q_UNUSED(wanted)
-    // The screen is 1024x768 here.
-    QTest::newRow("room on the right") << QRect(0, 0, 300, 200) << 0 << QRect(300, 0, 724, 600);
-    QTest::newRow("stepped") << QRect(0, 0, 300, 200) << 2 << QRect(300, 60, 724, 600);
-    QTest::newRow("room on the left") << QRect(824, 100, 200, 200) << 0 << QRect(24, 100, 800, 600);
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("room on the right")
+        << screen << QRect(0, 0, 300, 200) << 0 << QRect() << QRect(300, 0, 724, 600);
+    QTest::newRow("stepped") << screen << QRect(0, 0, 300, 200) << 2 << QRect()
+                             << QRect(300, 60, 724, 600);
+    QTest::newRow("room on the left")
+        << screen << QRect(824, 100, 200, 200) << 0 << QRect() << QRect(24, 100, 800, 600);
     QTest::newRow("left, stepped away")
-        << QRect(824, 100, 200, 200) << 1 << QRect(0, 130, 800, 600);
-    QTest::newRow("only below") << QRect(0, 0, 1024, 300) << 0 << QRect(0, 300, 800, 468);
-    QTest::newRow("nowhere") << QRect(0, 0, 1024, 700) << 0 << QRect();
+        << screen << QRect(824, 100, 200, 200) << 1 << QRect() << QRect(0, 130, 800, 600);
+    QTest::newRow("only below") << screen << QRect(0, 0, 1024, 300) << 0 << QRect()
+                                << QRect(0, 300, 800, 468);
+    QTest::newRow("nowhere, no buttons")
+        << screen << QRect(0, 0, 1024, 700) << 0 << QRect() << QRect();
+    // 640x480: the main window leaves no side free; the pop-ups go under its
+    // buttons, shrunk, or over them where the room is there.
+    const QRect small(0, 0, 640, 480);
+    const QRect centred(95, 40, 450, 400);
+    QTest::newRow("small screen") << small << centred << 0 << QRect(479, 257, 48, 24)
+                                  << QRect(0, 281, 640, 199);
+    QTest::newRow("small screen, stepped")
+        << small << centred << 2 << QRect(479, 257, 48, 24) << QRect(0, 281, 640, 199);
+    QTest::newRow("small screen, buttons low")
+        << small << centred << 0 << QRect(479, 400, 48, 24) << QRect(0, 0, 640, 400);
+    QTest::newRow("buttons everywhere") << small << small << 0 << QRect(0, 60, 640, 380) << QRect();
 }
 
 void BrowserPopupTest::placement()
 {
+    QFETCH(QRect, available);
     QFETCH(QRect, anchor);
     QFETCH(int, index);
+    QFETCH(QRect, keepClear);
     QFETCH(QRect, expected);
-    const QRect available(0, 0, 1024, 768);
     QCOMPARE(
-        browser::PopupWindow::placeBeside(anchor, available, QSize(800, 600), index), expected);
+        browser::PopupWindow::placeBeside(anchor, available, QSize(800, 600), index, keepClear),
+        expected);
 }
 
 int main(int argc, char **argv)

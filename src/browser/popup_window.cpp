@@ -1,5 +1,6 @@
 #include "browser/popup_window.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,7 +38,8 @@ PopupWindow::PopupWindow(QWebEngineProfile &profile, WebPage::OpenPopup openPopu
         &PopupWindow::applyRequestedGeometry);
 }
 
-QRect PopupWindow::placeBeside(const QRect &anchor, const QRect &available, QSize wanted, int index)
+QRect PopupWindow::placeBeside(
+    const QRect &anchor, const QRect &available, QSize wanted, int index, const QRect &keepClear)
 {
     const int step = stepBetweenPopups * index;
     const QRect right(QPoint(anchor.right() + 1, available.top()), available.bottomRight());
@@ -54,6 +56,21 @@ QRect PopupWindow::placeBeside(const QRect &anchor, const QRect &available, QSiz
         y += step;
         x = std::clamp(x, side.left(), side.right() + 1 - size.width());
         y = std::clamp(y, side.top(), side.bottom() + 1 - size.height());
+        return {QPoint(x, y), size};
+    }
+    if (keepClear.isNull())
+        return {};
+    // Over the anchor, then, but never over what the user must reach there.
+    const QRect underButtons(
+        QPoint(available.left(), keepClear.bottom() + 1), available.bottomRight());
+    const QRect overButtons(available.topLeft(), QPoint(available.right(), keepClear.top() - 1));
+    for (const QRect &side : {underButtons, overButtons}) {
+        if (side.height() < smallestPlace.height() / 2 || side.width() < smallestPlace.width())
+            continue;
+        const QSize size = wanted.boundedTo(side.size());
+        const int x
+            = std::clamp(anchor.left() + step, side.left(), side.right() + 1 - size.width());
+        const int y = std::clamp(side.top() + step, side.top(), side.bottom() + 1 - size.height());
         return {QPoint(x, y), size};
     }
     return {};
@@ -74,7 +91,12 @@ void PopupWindow::placeBesideAnchor(int index)
         anchorInside.top() - anchorFrame.top(), anchorFrame.right() - anchorInside.right(),
         anchorFrame.bottom() - anchorInside.bottom());
     const QSize wanted = defaultSize.grownBy(m_frame);
-    m_place = placeBeside(anchorFrame, screen->availableGeometry(), wanted, index);
+    QRect buttons;
+    for (const QAbstractButton *button : m_anchor->findChildren<QAbstractButton *>()) {
+        if (button->isVisible())
+            buttons |= QRect(button->mapToGlobal(QPoint()), button->size());
+    }
+    m_place = placeBeside(anchorFrame, screen->availableGeometry(), wanted, index, buttons);
     if (m_place.isNull())
         return;
     move(m_place.topLeft());

@@ -25,14 +25,16 @@ public:
     WebPage *webPage() const { return m_page; }
 
     // Moves and sizes the window beside its anchor, the `index`-th pop-up
-    // open there; leaves it where it is when there is no room on any side.
+    // open there; where no side has room, off the anchor's buttons.
     void placeBesideAnchor(int index);
 
     // Where a window of `wanted` outer size goes beside `anchor` (both as
     // frame geometry) within `available`: to the right, else to the left,
-    // else below, shrunk to fit and stepped by `index`. Null when no side
-    // has room.
-    static QRect placeBeside(const QRect &anchor, const QRect &available, QSize wanted, int index);
+    // else below, shrunk to fit and stepped by `index`. Where no side has
+    // room (a small screen), below `keepClear` (the anchor's buttons), else
+    // above it, shrunk to fit. Null when there is no room for it either.
+    static QRect placeBeside(const QRect &anchor, const QRect &available, QSize wanted, int index,
+        const QRect &keepClear = {});
 
 protected:
     void closeEvent(QCloseEvent *event) override;

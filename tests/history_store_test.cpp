@@ -322,6 +322,21 @@ private Q_SLOTS:
         QCOMPARE(rows, QList<QVariantList>({{1, 1, 2, u"shown"_s, u"nofollow"_s}}));
     }
 
+    // What was queued before the store goes is written before it has gone.
+    void theQueueDrainsAtTheEnd()
+    {
+        {
+            history::HistoryStore store(m_path);
+            const int run = store.startRun(runStart(u"example.com"_s));
+            for (int k = 1; k <= 200; ++k)
+                store.addPage(run, testing::seedPage(u"example.com"_s, k));
+            store.endRun(run, {.time = QDateTime::currentDateTimeUtc(), .outcome = u"completed"_s});
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.rows(u"SELECT requested, outcome FROM runs"_s),
+            QList<QVariantList>({{200, u"completed"_s}}));
+    }
+
     void restingWakingAndListPositionsLast()
     {
         const QString line = u"https://q1.test/{domain}"_s;

@@ -57,8 +57,12 @@ HistoryStore::HistoryStore(QString path, QObject *parent)
 
 HistoryStore::~HistoryStore()
 {
-    queue([writer = m_writer] { writer->close(); });
-    m_thread.quit();
+    // Quit from the queue's end: a quit from here would leave what is queued
+    // behind it unwritten.
+    queue([writer = m_writer] {
+        writer->close();
+        QThread::currentThread()->quit();
+    });
     if (!m_thread.wait(drainTimeoutMs)) {
         // A write stuck behind another process's lock: what is committed stays.
         m_thread.terminate();

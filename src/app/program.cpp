@@ -31,6 +31,7 @@ int runProgram(int argc, char **argv)
         QApplication application(argc, argv);
         toolkitStart.done();
         nameApplication();
+        translateToolkit();
         return runHistoryWindow();
     }
     prepareStart();

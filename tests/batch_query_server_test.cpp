@@ -33,15 +33,15 @@ struct Reply {
     }
 };
 
-// Sends `head` (request line and headers, no closing blank line) and reads
+// Sends `head` (request line and headers, no closing blank line) and `body`, and reads
 // the reply until the server closes.
-Reply exchange(quint16 port, const QByteArray &head)
+Reply exchange(quint16 port, const QByteArray &head, const QByteArray &body = {})
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write(head + "\r\nConnection: close\r\n\r\n");
+    socket.write(head + "\r\nConnection: close\r\n\r\n" + body);
     QByteArray raw;
     QElapsedTimer clock;
     clock.start();
@@ -158,6 +158,7 @@ private Q_SLOTS:
     void answersOneRequestAConnection();
     void boundsTheConnectionsAtOnce();
     void floodsLeaveTheMemoryAsItWas();
+    void takesOnlyTheWalksOwnObservations();
 
 private:
     QByteArray ownHost() const { return m_server.host().toLatin1(); }
@@ -302,7 +303,8 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
     QCOMPARE(reply.header("Content-Security-Policy"),
         QByteArray("default-src 'none'; script-src 'self'; style-src 'self'; frame-src http: "
-                   "https:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"));
+                   "https:; connect-src 'self'; base-uri 'none'; form-action 'none'; "
+                   "frame-ancestors 'none'"));
     QCOMPARE(reply.header("Referrer-Policy"), QByteArray("no-referrer"));
     QVERIFY(reply.header("Set-Cookie").isEmpty());
     QVERIFY(reply.body.contains(R"(<script src="/seo/walk.js" defer></script>)"));
@@ -322,6 +324,74 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     };
     for (int i = 0; i < walk.size(); ++i)
         QCOMPARE(walk.at(i).toString(), expected.at(i % 3));
+}
+
+void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
+{
+    const QByteArray secret = BatchQueryServer::makeSecret();
+    QCOMPARE(secret.size(), 32);
+    QVERIFY(secret != BatchQueryServer::makeSecret());
+    m_server.setObservationSecret(secret);
+    const Reply page = get("/seo/seo.asp?url=shop.example/&page=3&auto=yes&ttime=15");
+    QCOMPARE(walkData(page.body).value(u"secret"_s).toString(), QString::fromLatin1(secret));
+    QCOMPARE(walkData(page.body).value(u"observe"_s).toString(), u"/seo/observe"_s);
+
+    QList<PageObservation> taken;
+    QList<int> started;
+    connect(&m_server, &BatchQueryServer::pageObserved, this,
+        [&taken](const PageObservation &observation) { taken.append(observation); });
+    connect(&m_server, &BatchQueryServer::pageStarted, this,
+        [&started](int number) { started.append(number); });
+    const QByteArray origin = "http://" + ownHost();
+    const auto post = [this](const QByteArray &from, const QJsonObject &message) {
+        const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        return exchange(m_server.port(),
+            "POST /seo/observe HTTP/1.1\r\nHost: " + ownHost()
+                + (from.isEmpty() ? "" : "\r\nOrigin: " + from)
+                + "\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()),
+            body)
+            .status;
+    };
+    const QJsonObject seen{{u"address"_s, u"http://rank.test/"_s},
+        {u"links"_s,
+            QJsonArray{QJsonObject{{u"href"_s, u"http://shop.example/"_s}, {u"rel"_s, u"ugc"_s}}}},
+        {u"excerpts"_s, QJsonArray{u"shop.example"_s}}, {u"robots"_s, u"noindex"_s}};
+    const QString own = QString::fromLatin1(secret);
+    const auto message = [&seen](const QString &secret, int page) {
+        return QJsonObject{{u"secret"_s, secret}, {u"page"_s, page}, {u"sequence"_s, 7},
+            {u"document"_s, u"d1"_s}, {u"why"_s, u"read"_s}, {u"last"_s, true}, {u"seen"_s, seen}};
+    };
+    QCOMPARE(post(origin, message(u"0123"_s, 1)), 403);
+    QCOMPARE(post(origin, message(own.left(31) + u'x', 1)), 403);
+    QCOMPARE(post(origin, message(QString(), 1)), 403);
+    QCOMPARE(post("http://rank.test", message(own, 1)), 403);
+    QCOMPARE(post({}, message(own, 1)), 403);
+    QCOMPARE(post(origin, message(own, 0)), 400);
+    QCOMPARE(post(origin, message(own, 4)), 400); // the walk has three pages
+    QVERIFY(taken.isEmpty());
+
+    QCOMPARE(
+        post(origin, QJsonObject{{u"secret"_s, own}, {u"page"_s, 2}, {u"started"_s, true}}), 204);
+    QCOMPARE(started, QList<int>{2});
+    QCOMPARE(post(origin, message(own, 3)), 204);
+    QCOMPARE(taken.size(), 1);
+    const PageObservation &observation = taken.front();
+    QCOMPARE(observation.page, 3);
+    QCOMPARE(observation.sequence, 7);
+    QCOMPARE(observation.document, u"d1"_s);
+    QVERIFY(observation.last && observation.seen && !observation.left);
+    QCOMPARE(observation.observation.address, "http://rank.test/");
+    QCOMPARE(observation.observation.links.size(), 1u);
+    QCOMPARE(observation.observation.links.front().rel, "ugc");
+    QCOMPARE(observation.observation.robots, "noindex");
+    QCOMPARE(
+        exchange(m_server.port(), "GET /seo/observe HTTP/1.1\r\nHost: " + ownHost()).status, 405);
+
+    // A run's end takes the secret away.
+    m_server.setObservationSecret({});
+    QCOMPARE(post(origin, message(own, 3)), 403);
+    QCOMPARE(taken.size(), 1);
 }
 
 void BatchQueryServerTest::leavesOutThePagesTheDomainCannotTake()

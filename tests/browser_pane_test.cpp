@@ -7,6 +7,7 @@
 #include "support/pane_test.h"
 #include "support/standin_network.h"
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void statusTextFollowsTheHoveredLink();
     void offlineSendsNothing();
     void localFilesStayOutOfReach();
+    void logSpeaksOnlyWhenTurnedOn_data();
+    void logSpeaksOnlyWhenTurnedOn();
 
 private:
 };
@@ -280,6 +283,53 @@ void BrowserPaneTest::localFilesStayOutOfReach()
     QVERIFY(loadAndWait(pane(), QUrl::fromLocalFile(local.fileName()).toString()));
     QCOMPARE(pane()->caption(), u"local"_s);
     QCOMPARE(settle(pane()->page(), read), u"refused"_s);
+}
+
+namespace {
+
+QStringList browserLogLines;
+
+void collectBrowserLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "tarnel.browser") == 0)
+        browserLogLines.append(text);
+}
+
+} // namespace
+
+void BrowserPaneTest::logSpeaksOnlyWhenTurnedOn_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("speaks");
+    QTest::newRow("on") << u"tarnel.browser.debug=true"_s << true;
+    QTest::newRow("off") << u"tarnel.browser.debug=false"_s << false;
+    QTest::newRow("as by default") << QString() << false;
+}
+
+// The pane's log, as a user turns it on with QT_LOGGING_RULES: lines for a
+// load and a refused pop-up while on, not one while off.
+void BrowserPaneTest::logSpeaksOnlyWhenTurnedOn()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, speaks);
+    m_server.route("/page", HttpResponse::titled("page"));
+    QLoggingCategory::setFilterRules(rules);
+    browserLogLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectBrowserLog);
+    pane()->setSilent(true);
+    const bool loaded = loadAndWait(pane(), m_server.origin() + u"/page?log"_s);
+    evaluate(pane()->page(), u"alert('refused'); true"_s);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(loaded);
+    if (!speaks) {
+        QVERIFY2(browserLogLines.isEmpty(), qPrintable(browserLogLines.join(u'\n')));
+        return;
+    }
+    const QString all = browserLogLines.join(u'\n');
+    QVERIFY2(all.contains(u"load started"_s), qPrintable(all));
+    QVERIFY2(all.contains(u"load finished"_s), qPrintable(all));
+    QVERIFY2(all.contains(u"refused"_s), qPrintable(all));
 }
 
 int main(int argc, char **argv)

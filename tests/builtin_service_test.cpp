@@ -4,6 +4,7 @@
 // are stand-ins that lead to the local test server; the walk runs at 10 ms a
 // second, and the test writes that same period to the window's timer.
 #include "app/program_services.h"
+#include "app/start_up.h"
 #include "support/dialog_watcher.h"
 #include "support/engine_test_main.h"
 #include "support/program_test.h"
@@ -117,8 +118,10 @@ private:
     void start(std::string_view remoteHost = {})
     {
         m_services = std::make_unique<app::ProgramServices>(remoteHost, millisecondsPerSecond);
-        QObject::connect(m_engine.get(), &browser::Engine::frameRequested, m_services.get(),
-            &app::ProgramServices::frameRequested);
+        app::recordFramesOf(*m_engine, *m_services);
+        m_runsEnded = 0;
+        QObject::connect(m_services.get(), &app::ProgramServices::runEnded, m_services.get(),
+            [this] { ++m_runsEnded; });
         QVERIFY(startProgram(m_services.get()));
         m_server.clearLog();
     }
@@ -145,6 +148,7 @@ private:
     QTemporaryDir m_state;
     QTemporaryDir m_data;
     std::unique_ptr<app::ProgramServices> m_services;
+    int m_runsEnded = 0; // with every page's result
 };
 
 void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount_data()
@@ -226,19 +230,14 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     QVERIFY2(late <= 4, qPrintable(u"%1 pages more than a period late"_s.arg(late)));
 
     // The record: the start, the two skipped lines, a page that cannot take
-    // the domain, each page with its number, the end.
+    // the domain, each page's result under the walk's number (in the order
+    // the results settle, some after the end), the end, and the summary last.
+    QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 1, 20000);
     const qsizetype leftOut = 4 - expected.size();
     QVERIFY(m_services->record().drain());
-    QList<QByteArray> record = csvLines(recordPath());
-    QCOMPARE(record.size(), 1 + 1 + 2 + leftOut + 52 + 1);
-    // The end, last; or just before the 52nd page when the engine reported
-    // that page only after the window's count had ended (a busy machine).
-    qsizetype end = record.size() - 1;
-    if (eventOf(record.at(end)) != "completed")
-        --end;
-    QCOMPARE(eventOf(record.at(end)), QByteArray("completed"));
-    record.removeAt(end);
-    QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail"));
+    const QList<QByteArray> record = csvLines(recordPath());
+    QCOMPARE(record.size(), 1 + 1 + 2 + leftOut + 52 + 1 + 1);
+    QVERIFY(record.at(0).startsWith("\xEF\xBB\xBFtime,event,domain,page,address,outcome,"));
     QCOMPARE(eventOf(record.at(1)), QByteArray("start"));
     QVERIFY(record.at(1).contains(",http://127.0.0.1:"));
     QVERIFY(record.at(1).contains("built-in service, 4 query pages from "));
@@ -254,10 +253,23 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
         QCOMPARE(eventOf(record.at(4)), QByteArray("note"));
         QVERIFY(record.at(4).contains("http://{domain}.dns.tarnel.test/report left out"));
     }
-    for (int page = 1; page <= 52; ++page) {
-        const QList<QByteArray> fields = record.at(3 + leftOut + page).split(',');
+    QCOMPARE(eventOf(record.back()), QByteArray("summary"));
+    QVERIFY(record.back().contains("\"requested 52, "));
+    QMap<int, QList<QByteArray>> results;
+    int ends = 0;
+    for (qsizetype i = 4 + leftOut; i < record.size() - 1; ++i) {
+        if (eventOf(record.at(i)) == "completed") {
+            ++ends;
+            continue;
+        }
+        const QList<QByteArray> fields = record.at(i).split(',');
         QCOMPARE(fields.value(1), QByteArray("query page"));
-        QCOMPARE(fields.value(3), QByteArray::number(page));
+        results.insert(fields.value(3).toInt(), fields);
+    }
+    QCOMPARE(ends, 1);
+    QCOMPARE(results.size(), 52);
+    for (int page = 1; page <= 52; ++page) {
+        const QList<QByteArray> fields = results.value(page);
         QVERIFY(fields.value(4).startsWith("http://"));
         QVERIFY(fields.value(4).contains(pages.at(page - 1).header("Host")));
     }
@@ -340,23 +352,26 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     for (const RecordedRequest &request : queryRequests())
         QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
     clickStart();
+    QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 2, 20000);
 
     QVERIFY(m_services->record().drain());
     QList<QByteArray> events;
     int afterTheEnd = 0;
     for (const QByteArray &line : csvLines(recordPath()).mid(1)) {
-        // A page that left just as the run was cancelled is counted after its end.
-        if (eventOf(line) == "query page" && !events.isEmpty() && events.back() == "cancelled") {
+        // Pages that had no result yet when the run was cancelled have it
+        // after its end, before the summary.
+        const QByteArray event = eventOf(line);
+        if (event == "query page" && !events.isEmpty() && events.back() == "cancelled") {
             ++afterTheEnd;
             continue;
         }
-        if (eventOf(line) != "query page" || events.isEmpty() || events.back() != "query page")
-            events.append(eventOf(line));
+        if (event != "query page" || events.isEmpty() || events.back() != "query page")
+            events.append(event);
     }
-    QVERIFY(afterTheEnd <= 2);
+    QVERIFY(afterTheEnd >= 1);
     QCOMPARE(events,
-        (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "start",
-            "query page", "cancelled"}));
+        (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "summary", "start",
+            "query page", "cancelled", "summary"}));
 }
 
 void BuiltInServiceTest::emptyListRefusesTheRun()
@@ -430,8 +445,13 @@ void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
         QCOMPARE(fields.value(3), QByteArray::number(page));
         QCOMPARE(
             fields.value(4), "http://batch.tarnel.test/query?step=" + QByteArray::number(page));
+        // Nothing of a remote service's pages is observed.
+        QCOMPARE(fields.value(5), QByteArray("unknown"));
+        QCOMPARE(fields.value(10), QByteArray("remote service\r").left(fields.value(10).size()));
     }
-    QCOMPARE(eventOf(record.back()), QByteArray("cancelled"));
+    QCOMPARE(eventOf(record.at(record.size() - 2)), QByteArray("cancelled"));
+    QCOMPARE(eventOf(record.back()), QByteArray("summary"));
+    QCOMPARE(m_runsEnded, 1);
 }
 
 int main(int argc, char **argv)

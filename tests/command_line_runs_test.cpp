@@ -249,7 +249,7 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     QCOMPARE(ended.exitCode, 0);
 
     // Each a whole run of its own, the second after the first, as the window does them.
-    const QStringList shop = {u"start"_s, u"completed"_s};
+    const QStringList shop = {u"start"_s, u"completed"_s, u"summary"_s};
     QCOMPARE(eventsOf(u"shop.example"_s), shop);
     QCOMPARE(eventsOf(u"blog.example"_s), shop);
     // Every page, give or take the last one or two a loaded machine may send
@@ -266,17 +266,27 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
             order.append(entry.value(0) + u' ' + entry.value(1));
     }
     QCOMPARE(order,
-        (QStringList{u"start shop.example"_s, u"completed shop.example"_s, u"start blog.example"_s,
-            u"completed blog.example"_s}));
+        (QStringList{u"start shop.example"_s, u"completed shop.example"_s,
+            u"summary shop.example"_s, u"start blog.example"_s, u"completed blog.example"_s,
+            u"summary blog.example"_s}));
     QCOMPARE(
         historyRuns(), (QStringList{u"shop.example completed"_s, u"blog.example completed"_s}));
     // The maker's page after each completed run.
     QCOMPARE(m_server.countFor("/"), 2);
 
-    // Not a terminal: a plain line a page, each count once, then the end.
+    // Not a terminal: a plain line a page, the count until the first page's
+    // result, then each result as it comes, once; then the end.
     const QStringList progress = lines(ended.err);
-    for (int page = 2; page <= pageCount; ++page)
-        QCOMPARE(progress.count(u"shop.example %1/52"_s.arg(page)), 1);
+    const QStringList results
+        = progress.filter(QRegularExpression(u"^shop\\.example page \\d+/52: "_s));
+    QVERIFY2(results.size() >= pageCount / 2, qPrintable(ended.err));
+    for (int page = 1; page <= pageCount; ++page) {
+        const QString counted = u"shop.example %1/52"_s.arg(page);
+        const qsizetype result
+            = progress.filter(QRegularExpression(u"^shop\\.example page %1/52: "_s.arg(page)))
+                  .size();
+        QVERIFY2(result <= 1 && progress.count(counted) <= 1, qPrintable(ended.err));
+    }
     // 51 periods of 150 ms: the time the runner's short second makes of 15 s.
     QVERIFY2(
         progress.contains(u"shop.example: started, 52 pages, about 0:08"_s), qPrintable(ended.err));
@@ -288,7 +298,9 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     // The summary, a line a domain, on standard output.
     const QStringList summary = lines(ended.out);
     QCOMPARE(summary.size(), 2);
-    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +52/52 +\\d+:\\d\\d$"_s)
+    // With what the pages came to, those that had their result before the end.
+    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +52/52 +\\d+:\\d\\d  linked \\d+, "
+                                u"named \\d+, shown \\d+, not shown \\d+, unknown \\d+$"_s)
                  .match(summary.at(0))
                  .hasMatch(),
         qPrintable(ended.out));
@@ -353,9 +365,11 @@ void CommandLineRunsTest::terminalGetsALiveLine()
         {u"--quiet"_s, u"--return"_s, u"--command"_s, runner + u" run shop.example"_s,
             u"/dev/null"_s});
     QCOMPARE(ended.exitCode, 0);
-    // The line is redrawn in place, the bar filling up, until the run's end replaces it.
+    // The line is redrawn in place, the bar filling up, with the pages'
+    // outcomes once they come, until the run's end replaces it.
     const QStringList drawn = ended.out.split(u"\r\x1b[K"_s);
-    const QRegularExpression live(u"^shop\\.example \\[#*-*\\] (\\d+)/52 \\d+:\\d\\d left$"_s);
+    const QRegularExpression live(u"^shop\\.example \\[#*-*\\] (\\d+)/52 "
+                                  u"(shown \\d+ named \\d+ linked \\d+ )?\\d+:\\d\\d left$"_s);
     QList<int> pages;
     for (const QString &line : drawn) {
         if (const auto match = live.match(line); match.hasMatch())
@@ -389,7 +403,7 @@ void CommandLineRunsTest::signalCancelsTheRunInProgress()
     QCOMPARE(ended.exitCode, exitCode);
 
     // Cancelled as 取消 cancels, and nothing after it started.
-    QCOMPARE(eventsOf(u"shop.example"_s), (QStringList{u"start"_s, u"cancelled"_s}));
+    QCOMPARE(eventsOf(u"shop.example"_s), (QStringList{u"start"_s, u"cancelled"_s, u"summary"_s}));
     QCOMPARE(eventsOf(u"blog.example"_s), QStringList());
     QCOMPARE(historyRuns(), QStringList{u"shop.example cancelled"_s});
     const QStringList summary = lines(ended.out);

@@ -161,6 +161,35 @@ private Q_SLOTS:
             QCOMPARE(widget->windowTitle(), shown);
     }
 
+    // The domain box's tip gives the ASCII form of an international domain,
+    // as a run sends it; the speed box has none.
+    void domainBoxTipsTheAsciiForm_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("tip");
+        const QString domain = QString::fromUtf8(domainBox);
+        const QString sent = QStringLiteral("发送为：xn--fsqu00a.xn--fiqs8s");
+        QTest::newRow("international") << domain << QByteArray("例子.中国") << sent;
+        QTest::newRow("pasted") << domain << QByteArray(" https://例子.中国/ ") << sent;
+        QTest::newRow("ideographic full stop") << domain << QByteArray("例子。中国") << sent;
+        QTest::newRow("ASCII") << domain << QByteArray("www.example.com") << QString();
+        QTest::newRow("no domain") << domain << QByteArray("例 子.中国") << QString();
+        QTest::newRow("empty") << domain << QByteArray() << QString();
+        QTest::newRow("speed box")
+            << QString::fromUtf8(speedBox) << QByteArray("例子.中国") << QString();
+    }
+    void domainBoxTipsTheAsciiForm()
+    {
+        QFETCH(QString, control);
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, tip);
+        const auto name = control.toStdString();
+        QVERIFY(m_window->write(name, Property::content,
+            gbkFromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())))));
+        QCOMPARE(widgetOf(name)->toolTip(), tip);
+    }
+
     // The check box shows its caption but takes no new one.
     void checkBoxCaptionStays()
     {

@@ -238,15 +238,16 @@ private Q_SLOTS:
     }
 
     // The record's events after clicks on 按钮1 and closing the window: a run
-    // that the closing ends is "closed"; an idle window adds nothing.
+    // that the closing ends is "closed", each end followed by the run's
+    // summary; an idle window adds nothing.
     void closingTheWindowWritesTheRunsEnd_data()
     {
         QTest::addColumn<int>("clicks");
         QTest::addColumn<QStringList>("events");
         const auto list = [](const char *events) { return QString::fromUtf8(events).split(u' '); };
-        QTest::newRow("running") << 1 << list("start closed");
-        QTest::newRow("cancelled") << 2 << list("start cancelled");
-        QTest::newRow("running again") << 3 << list("start cancelled start closed");
+        QTest::newRow("running") << 1 << list("start closed summary");
+        QTest::newRow("cancelled") << 2 << list("start cancelled summary");
+        QTest::newRow("running again") << 3 << list("start cancelled summary start closed summary");
     }
     void closingTheWindowWritesTheRunsEnd()
     {

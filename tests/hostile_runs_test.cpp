@@ -3,6 +3,7 @@
 // exit code and the files left behind are the program's own. The scenario
 // drives the window through the X server, as a user would.
 #include "app/frame.h"
+#include "app/program_services.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "contract/names.h"
@@ -216,14 +217,18 @@ int memoryHog()
     return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
 }
 
-// The pane loads a page over TLS (refused: its certificate is self-signed),
-// then a page whose pop-up sends a file: the save box is cancelled, and the
-// main window closes.
+// A whole run with the built-in service, as the program makes one, its walk
+// at a fast pace; then the pane loads a page over TLS (refused: its
+// certificate is self-signed), then a page whose pop-up sends a file: the
+// save box is cancelled, and the main window closes.
 int tlsRun()
 {
     LocalHttpServer secure(selfSignedTlsConfiguration());
     secure.route("/", HttpResponse::titled("secure"));
     LocalHttpServer plain;
+    plain.route("/query", HttpResponse::titled("query"));
+    plain.route("/", HttpResponse::titled("maker"));
+    useStandInHosts(plain.port());
     plain.route("/opener", HttpResponse::html("<script>window.open('/file')</script>"));
     plain.route("/file",
         HttpResponse{200,
@@ -231,7 +236,11 @@ int tlsRun()
                 {"Content-Disposition", "attachment; filename=\"tool.exe\""}},
             "MZ"});
     browser::Engine engine;
-    app::Frame frame(app::standardHandlers());
+    constexpr int millisecondsPerSecond = 10;
+    app::ProgramServices services({}, millisecondsPerSecond);
+    QObject::connect(&engine, &browser::Engine::frameRequested, &services,
+        &app::ProgramServices::frameRequested);
+    app::Frame frame(app::standardHandlers(), &services);
     Script script;
     bool finished = false;
     const auto load = [&](const QString &address) {
@@ -240,6 +249,19 @@ int tlsRun()
     script.add([&] {
         if (!frame.window() || !frame.window()->widget()->isVisible())
             return false;
+        frame.write(domainBox, Property::content, ui::Text("maker.tarnel.test"));
+        frame.write(speedBox, Property::content, ui::Text("15"));
+        static_cast<QAbstractButton *>(frame.window()->find(runButton)->widget())->click();
+        frame.write(runTimer, Property::period, 15 * millisecondsPerSecond);
+        return true;
+    });
+    script.add([&] {
+        if (captionOf(frame, runButton) != ui::gbkFromUtf8("完成"))
+            return false;
+        report(u"run completed after %1 query pages"_s.arg(plain.countFor("/query")));
+        return true;
+    });
+    script.add([&] {
         auto *view = qobject_cast<QWebEngineView *>(frame.window()->find(pane)->widget());
         QObject::connect(view, &QWebEngineView::loadFinished, view, [&] { finished = true; });
         load(secure.origin() + u"/"_s);
@@ -363,8 +385,16 @@ private Q_SLOTS:
         for (const char *name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                  "XDG_STATE_HOME", "MESA_SHADER_CACHE_DISABLE"})
             environment.remove(QString::fromLatin1(name));
+        // The run's list of query pages, the user's own.
+        QVERIFY(QDir(home.path()).mkpath(u".config/tarnel"_s));
+        QFile list(QDir(home.path()).filePath(u".config/tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("http://q.tarnel.test/query?d={domain}\n");
+        list.close();
         const Finished run = runAgain(u"tls-run"_s, environment);
         QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(u'\n')));
+        QVERIFY2(
+            !run.lines.filter(u"run completed"_s).isEmpty(), qPrintable(run.lines.join(u'\n')));
         QVERIFY2(run.lines.contains(u"secure page over"_s), qPrintable(run.lines.join(u'\n')));
         QVERIFY2(run.lines.contains(u"save box seen"_s), qPrintable(run.lines.join(u'\n')));
 
@@ -376,12 +406,21 @@ private Q_SLOTS:
         written.sort();
         qInfo().noquote() << "written under HOME:"
                           << (written.isEmpty() ? u"nothing"_s : written.join(u", "_s));
-        // Chromium's certificate store (NSS) opens its database under
-        // ~/.pki/nssdb on the first TLS connection, whatever the profile; all
-        // else must stay away: Mesa's shader cache (written only as a normal
-        // user) and the settings file of Qt's file dialog among them.
-        for (const QString &path : std::as_const(written))
-            QVERIFY2(path == u".pki"_s || path.startsWith(u".pki/nssdb"_s), qPrintable(path));
+        // What the README's "Files written" names, and nothing else: the run
+        // record, and Chromium's certificate store (NSS), which opens its
+        // database under ~/.pki/nssdb on the first TLS connection, whatever
+        // the profile. Mesa's shader cache (written only as a normal user)
+        // and the settings file of Qt's file dialog must stay away.
+        const QStringList ours
+            = {u".config"_s, u".config/tarnel"_s, u".config/tarnel/query-pages.txt"_s, u".local"_s,
+                u".local/state"_s, u".local/state/tarnel"_s, u".local/state/tarnel/runs.csv"_s,
+                u".local/state/tarnel/history.sqlite"_s};
+        QVERIFY2(
+            written.contains(u".local/state/tarnel/runs.csv"_s), qPrintable(written.join(u", "_s)));
+        for (const QString &path : std::as_const(written)) {
+            QVERIFY2(ours.contains(path) || path == u".pki"_s || path.startsWith(u".pki/nssdb"_s),
+                qPrintable(path));
+        }
     }
 };
 

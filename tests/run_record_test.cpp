@@ -49,6 +49,9 @@ void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &te
     }
 }
 
+const QByteArray header
+    = "\xEF\xBB\xBFtime,event,domain,page,address,outcome,link,rel,robots,shown address,detail";
+
 struct CsvCase {
     const char *name;
     QString field;
@@ -115,12 +118,20 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
         .domain = u"中文.test"_s,
         .address = u"http://127.0.0.1:1/seo/seo.asp?url=a/&page=52"_s,
         .detail = u"built-in"_s});
-    record.append({.event = u"query page"_s, .domain = u"a"_s, .page = 7, .address = u"x"_s});
+    record.append({.event = u"query page"_s,
+        .domain = u"a"_s,
+        .page = 7,
+        .address = u"x"_s,
+        .outcome = u"linked"_s,
+        .link = u"http://a/"_s,
+        .rel = u"nofollow ugc"_s,
+        .robots = u"noindex"_s,
+        .shownAddress = u"http://y/"_s});
     record.append({.event = u"failed"_s, .detail = u"无法打开 x：y, z。"_s});
     ASSERT_TRUE(record.drain(10'000));
 
     const QByteArray bytes = contents(record.path());
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail\r\n"));
+    ASSERT_TRUE(bytes.startsWith(header + "\r\n"));
     const QList<QByteArray> all = lines(record.path());
     ASSERT_EQ(all.size(), 4);
     const QRegularExpression time(
@@ -130,9 +141,10 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
         EXPECT_TRUE(time.match(QString::fromUtf8(all.at(i))).hasMatch()) << all.at(i).data();
     }
     EXPECT_TRUE(all.at(1).endsWith(
-        ",start,中文.test,,http://127.0.0.1:1/seo/seo.asp?url=a/&page=52,built-in\r"));
-    EXPECT_TRUE(all.at(2).endsWith(",query page,a,7,x,\r"));
-    EXPECT_TRUE(all.at(3).endsWith(",failed,,,,\"无法打开 x：y, z。\"\r"));
+        ",start,中文.test,,http://127.0.0.1:1/seo/seo.asp?url=a/&page=52,,,,,,built-in\r"));
+    EXPECT_TRUE(
+        all.at(2).endsWith(",query page,a,7,x,linked,http://a/,nofollow ugc,noindex,http://y/,\r"));
+    EXPECT_TRUE(all.at(3).endsWith(",failed,,,,,,,,,\"无法打开 x：y, z。\"\r"));
 
     // Appending to a file that exists adds no second header.
     RunRecord again(record.path());
@@ -142,10 +154,39 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
     EXPECT_EQ(warnings, 0);
 }
 
+TEST_F(RunRecordTest, FileWithOtherColumnsIsKeptAsideAndANewOneBegun)
+{
+    const QByteArray older = "\xEF\xBB\xBFtime,event,domain,page,address,detail\r\n"
+                             "2024-05-01T09:30:00+08:00,start,a.test,,http://x/,built-in\r\n";
+    for (const QString &name : {u"runs.csv"_s, u"runs.csv.old"_s}) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    RunRecord record(path(u"runs.csv"_s));
+    record.append({.event = u"start"_s});
+    record.append({.event = u"cancelled"_s});
+    ASSERT_TRUE(record.drain(10'000));
+    // The one already aside stays too.
+    EXPECT_EQ(contents(path(u"runs.csv.old"_s)), older);
+    EXPECT_EQ(contents(path(u"runs.csv.old.2"_s)), older);
+    const QList<QByteArray> now = lines(record.path());
+    ASSERT_EQ(now.size(), 3);
+    EXPECT_TRUE(now.at(0).startsWith(header));
+
+    // A file with these columns is appended to.
+    RunRecord again(record.path());
+    again.append({.event = u"start"_s});
+    ASSERT_TRUE(again.drain(10'000));
+    EXPECT_EQ(lines(record.path()).size(), 4);
+    EXPECT_FALSE(QFile::exists(path(u"runs.csv.old.3"_s)));
+    EXPECT_EQ(warnings, 0);
+}
+
 TEST_F(RunRecordTest, FullFileMovesToDotOneKeepingOneOldFile)
 {
     RunRecord record(path(u"runs.csv"_s), 1000);
-    const QString long100 = QString(80, u'x');
+    const QString long100 = QString(40, u'x');
     // Moved at most once a run start.
     for (int i = 0; i < 30; ++i) {
         if (i % 6 == 0)
@@ -193,16 +234,14 @@ TEST(RunRecordPath, FollowsXdgStateHomeWithItsDefault)
         qputenv("XDG_STATE_HOME", saved);
 }
 
-// Lines as a spreadsheet reads them: each with its six fields and its time.
+// Lines as a spreadsheet reads them: each with its eleven fields and its time.
 void expectWholeLines(const QString &file)
 {
     const QList<QByteArray> all = lines(file);
     if (all.isEmpty())
         return;
-    EXPECT_TRUE(all.front().startsWith("\xEF\xBB\xBFtime,event,domain,page,address,detail\r"))
-        << file.toStdString();
-    const QRegularExpression line(
-        u"^\\d{4}-\\d\\d-\\d\\dT[^,]*,[^,]*,[^,]*,[^,]*,[^,]*,[^,]*\\r$"_s);
+    EXPECT_TRUE(all.front().startsWith(header + "\r")) << file.toStdString();
+    const QRegularExpression line(u"^\\d{4}-\\d\\d-\\d\\dT[^,]*(,[^,]*){10}\\r$"_s);
     for (qsizetype i = 1; i < all.size(); ++i)
         EXPECT_TRUE(line.match(QString::fromUtf8(all.at(i))).hasMatch()) << all.at(i).data();
 }
@@ -311,7 +350,7 @@ TEST_F(RunRecordTest, AppendNeverWaitsForTheFileAndTheEndWaitsOnlySoLong)
     {
         QFile full(path(u"runs.csv"_s));
         ASSERT_TRUE(full.open(QIODevice::WriteOnly));
-        full.write("\xEF\xBB\xBFtime,event,domain,page,address,detail\r\n");
+        full.write(header + "\r\n");
     }
     auto record = std::make_unique<RunRecord>(path(u"runs.csv"_s), 50);
     QLockFile holder(record->path() + u".lock"_s);

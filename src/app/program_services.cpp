@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace tarnel::app {
 
 namespace {
@@ -41,6 +43,17 @@ int speedOf(const QUrl &queryAddress)
         .toInt();
 }
 
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// An address that shows nothing is given ten of the walk's seconds to answer.
+int probeTimeoutMs(int millisecondsPerSecond)
+{
+    return std::max(500, 10 * millisecondsPerSecond);
+}
+
 // A template's visits as the list's selection weighs them: the visits whose
 // outcome is not known count neither way.
 service::LineState lineStateOf(const history::TemplateState &state)
@@ -60,6 +73,21 @@ service::LineState lineStateOf(const history::TemplateState &state)
 
 } // namespace
 
+proof::DomainForms domainForms(const QString &domain)
+{
+    QString host = domain.trimmed();
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        if (QStringView(u"/:?#").contains(host.at(i))) {
+            host.truncate(i);
+            break;
+        }
+    }
+    const QByteArray ace = QUrl::toAce(host);
+    const QString ascii = ace.isEmpty() ? host.toLower() : QString::fromLatin1(ace).toLower();
+    const QString unicode = ace.isEmpty() ? host.toLower() : QUrl::fromAce(ace).toLower();
+    return {.unicode = unicode.toStdString(), .ascii = ascii.toStdString()};
+}
+
 ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
@@ -67,17 +95,33 @@ ProgramServices::ProgramServices(
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
     , m_history(history::HistoryStore::defaultPath())
+    , m_results(probeTimeoutMs(millisecondsPerSecond))
 {
     // From the event loop's start on, off the way to the window's first paint;
     // a run that comes sooner makes it listen itself.
     if (isBuiltIn())
         QTimer::singleShot(0, this, [this] { m_server.listen(); });
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+    connect(&m_server, &service::BatchQueryServer::pageStarted, this, &ProgramServices::startPages);
+    connect(&m_server, &service::BatchQueryServer::pageObserved, this,
+        [this](const service::PageObservation &observation) {
+            startPages(observation.page);
+            m_results.observed(observation);
+        });
+    connect(
+        &m_results, &service::PageResults::pageSettled, this, &ProgramServices::recordPageResult);
+    connect(&m_results, &service::PageResults::finished, this, &ProgramServices::finishRun);
     connect(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
     connect(&m_history, &history::HistoryStore::templateStateChanged, this,
         &ProgramServices::keepRestInStep);
     m_server.setListStateSource([this] { return listState(); });
+}
+
+ProgramServices::~ProgramServices()
+{
+    // What the last run learned is written before the program goes.
+    m_results.finishNow();
 }
 
 service::ListState ProgramServices::listState() const
@@ -166,12 +210,15 @@ ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     const QString address = ui::fromGbk(queryAddress);
+    m_results.finishNow(); // the run before, if it is still settling
     m_running = true;
     // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
     const ui::Text ascii = app::asciiDomain(domain);
     m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
     m_domain = ascii.empty() ? ui::fromGbk(domain) : unicodeDomain(m_asciiDomain);
     m_frames = 0;
+    m_remoteCounts = {};
+    m_walkFrames = 0;
     m_walkTemplates.clear();
     m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
     // The list in effect: the one this run's start gave the server.
@@ -189,8 +236,23 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         .domain = m_domain,
         .speed = speedOf(m_serviceOrigin),
         .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
-    if (isBuiltIn())
-        noteSkipped(pages, m_domain);
+    if (!isBuiltIn())
+        return;
+    noteSkipped(pages, m_domain);
+    // A secret of this run's own, that only the observer's world and the
+    // walk page hold.
+    const QByteArray secret = service::BatchQueryServer::makeSecret();
+    m_server.setObservationSecret(secret);
+    const QString walkDomain = service::walkDomain(
+        QUrlQuery(m_serviceOrigin)
+            .queryItemValue(QString::fromLatin1(batch_query::domainParameter), QUrl::FullyDecoded));
+    const proof::DomainForms forms = domainForms(walkDomain);
+    m_results.begin(forms, m_server.origin());
+    QStringList spellings{fromUtf8(forms.unicode)};
+    if (forms.ascii != forms.unicode)
+        spellings.append(fromUtf8(forms.ascii));
+    Q_EMIT frameObserverChanged(
+        {.secret = secret, .walkOrigin = m_server.origin(), .domains = spellings});
 }
 
 void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
@@ -214,11 +276,61 @@ void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QSt
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_running = false;
-    const QString why = ui::fromGbk(reason);
-    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = why});
-    qCDebug(appLog).noquote() << "run ended:" << outcomeName(outcome) << why;
-    m_history.endRun(m_historyRun,
-        {.time = QDateTime::currentDateTimeUtc(), .outcome = outcomeName(outcome), .reason = why});
+    m_outcome = outcome;
+    m_reason = ui::fromGbk(reason);
+    m_endTime = QDateTime::currentDateTimeUtc();
+    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = m_reason});
+    qCDebug(appLog).noquote() << "run ended:" << outcomeName(outcome) << m_reason;
+    if (!isBuiltIn()) {
+        finishRun(m_remoteCounts);
+        return;
+    }
+    m_server.setObservationSecret({});
+    Q_EMIT frameObserverChanged({});
+    // Pages that showed nothing are asked why only after a run that ran its course.
+    m_results.end(outcome == ui::RunOutcome::completed);
+}
+
+void ProgramServices::startPages(int upTo)
+{
+    for (int page = m_results.requested() + 1; page <= upTo; ++page)
+        m_results.pageStarted(page, m_server.addressOfPage(page), m_server.templateOfPage(page));
+}
+
+void ProgramServices::recordPageResult(const proof::PageResult &result)
+{
+    const proof::Evidence &evidence = result.evidence;
+    const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
+    m_record.append({.event = u"query page"_s,
+        .domain = m_domain,
+        .page = result.page,
+        .address = fromUtf8(result.address),
+        .outcome = fromUtf8(std::string(proof::outcomeWord(result.outcome))),
+        .link = fromUtf8(evidence.linkHref),
+        .rel = fromUtf8(evidence.linkRel),
+        .robots = fromUtf8(evidence.robots),
+        .shownAddress = fromUtf8(evidence.shownAddress),
+        .detail = fromUtf8(detail)});
+    notePageResult(result);
+}
+
+// Once the run's last page has its result: the summary, the history's end of
+// the run (at the time it ended), and the word to whoever follows.
+void ProgramServices::finishRun(const proof::RunCounts &counts)
+{
+    m_record.append({.event = u"summary"_s,
+        .domain = m_domain,
+        .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
+                  u"unknown %7"_s.arg(counts.requested)
+                      .arg(counts.shown)
+                      .arg(counts.named)
+                      .arg(counts.linked)
+                      .arg(counts.nofollow)
+                      .arg(counts.notShown)
+                      .arg(counts.unknown)});
+    m_history.endRun(
+        m_historyRun, {.time = m_endTime, .outcome = outcomeName(m_outcome), .reason = m_reason});
+    Q_EMIT runEnded(m_domain, m_outcome, m_reason, counts);
 }
 
 void ProgramServices::notePageResult(const proof::PageResult &given)
@@ -242,10 +354,22 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
         = m_serviceOrigin.isValid() && browser::sameOrigin(initiator, m_serviceOrigin);
     if (!fromService && (isBuiltIn() || !m_running))
         return;
-    m_record.append({.event = u"query page"_s,
-        .domain = m_domain,
-        .page = ++m_frames,
-        .address = address.toString(QUrl::FullyEncoded)});
+    // The built-in walk tells its page numbers itself (startPages); the
+    // frames it requests count as well, to the same numbers, but only those
+    // for its next page's address: the others are its pages' redirects.
+    if (isBuiltIn()) {
+        const QUrl next = m_server.addressOfPage(m_walkFrames + 1);
+        if (address.toString(QUrl::FullyEncoded) == next.toString(QUrl::FullyEncoded))
+            startPages(++m_walkFrames);
+        return;
+    }
+    // A remote service's pages are not observed.
+    proof::PageResult result{.page = ++m_frames,
+        .address = address.toString(QUrl::FullyEncoded).toStdString(),
+        .outcome = proof::Outcome::unknown,
+        .evidence = {.reason = "remote service"}};
+    m_remoteCounts.add(result);
+    recordPageResult(result);
 }
 
 } // namespace tarnel::app

@@ -1,14 +1,23 @@
 // The services a run uses in the program: the batch-query service (the
 // built-in one, or the remote host of the build), the record of runs and the
 // history.
+//
+// Every query page's result comes here (pageResult) and goes to the record
+// and the history; once the last one has settled after a run's end, the
+// summary follows (runEnded). A built-in run's pages are observed in their
+// frames; a remote service's pages are known only as frames requested,
+// their outcome unknown.
 #pragma once
 
 #include "app/frame.h"
+#include "browser/frame_observer.h"
 #include "history/history_store.h"
 #include "proof/page_outcome.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
+#include "service/page_results.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -25,6 +34,7 @@ public:
     explicit ProgramServices(std::string_view remoteHost,
         int millisecondsPerSecond = service::BatchQueryServer::realMillisecondsPerSecond,
         QObject *parent = nullptr);
+    ~ProgramServices() override;
 
     ui::BatchService batchQueryService() override;
     ui::Text asciiDomain(const ui::Text &domain) override;
@@ -46,7 +56,14 @@ public:
     history::HistoryStore &history() { return m_history; }
 
 Q_SIGNALS:
+    // A query page of the run has its result (some come after the run's end).
     void pageResult(const tarnel::proof::PageResult &result);
+    // A run ended, and every page of it has its result.
+    void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
+        const tarnel::proof::RunCounts &counts);
+    // The frame observer for the run starting now; empty settings when none
+    // is wanted. The engine's profile takes it before the pane's next load.
+    void frameObserverChanged(const tarnel::browser::FrameObserverSettings &settings);
 
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
@@ -56,6 +73,9 @@ private:
     service::ListState listState() const;
     void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
+    void startPages(int upTo);
+    void recordPageResult(const proof::PageResult &result);
+    void finishRun(const proof::RunCounts &counts);
 
     QString m_remoteHost;
     service::BatchQueryServer m_server;
@@ -68,7 +88,17 @@ private:
     QString m_asciiDomain; // as it was sent
     QUrl m_serviceOrigin;
     int m_frames = 0;
+    ui::RunOutcome m_outcome = ui::RunOutcome::completed;
+    QString m_reason;
+    QDateTime m_endTime;
+    service::PageResults m_results;
+    proof::RunCounts m_remoteCounts;
+    int m_walkFrames = 0; // the built-in walk's frames requested, by their addresses
     QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
+
+// The domain's spellings for the frame observer and the classifier: the
+// host part of what was typed, lower-case, in Unicode and in xn-- form.
+proof::DomainForms domainForms(const QString &domain);
 
 } // namespace tarnel::app

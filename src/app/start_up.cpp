@@ -3,6 +3,7 @@
 #include "app/program_services.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
+#include "browser/frame_observer.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -39,6 +40,10 @@ void recordFramesOf(browser::Engine &engine, ProgramServices &services)
 {
     QObject::connect(
         &engine, &browser::Engine::frameRequested, &services, &ProgramServices::frameRequested);
+    QObject::connect(&services, &ProgramServices::frameObserverChanged, &engine,
+        [&engine](const browser::FrameObserverSettings &settings) {
+            browser::installFrameObserver(*engine.profile(), settings);
+        });
 }
 
 } // namespace tarnel::app

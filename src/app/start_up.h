@@ -22,7 +22,8 @@ void nameApplication();
 // Without the translation files (qt6-translations-l10n) they stay English.
 void translateToolkit();
 
-// The run record hears of every frame that the engine's panes request.
+// The run record hears of every frame that the engine's panes request, and
+// the engine's profile takes each run's frame observer.
 void recordFramesOf(browser::Engine &engine, ProgramServices &services);
 
 } // namespace tarnel::app

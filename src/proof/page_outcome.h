@@ -48,21 +48,40 @@ constexpr std::optional<Outcome> outcomeOfWord(std::string_view word)
 
 // What was seen, as text (UTF-8). Empty fields were not observed.
 struct Evidence {
-    std::string linkHref; // the first link to the domain
-    std::string
-        linkRel; // its rel words of interest: "nofollow", "ugc", "sponsored", space-separated
-    std::string robots; // the page's robots meta words of interest: "noindex", "nofollow"
-    std::string reason; // why a page was not shown, or why nothing is known
-    std::string shownAddress; // the address of the document that ended up in the frame
+    std::string linkHref
+        = {}; // the link that speaks for the page: the first followed one, else the first
+    std::string linkRel
+        = {}; // its rel words of interest: "nofollow", "ugc", "sponsored", space-separated
+    std::string robots = {}; // the page's robots meta words of interest: "noindex", "nofollow"
+    std::string reason = {}; // why a page was not shown, or why nothing is known
+    std::string shownAddress = {}; // the address of the document that ended up in the frame
+    std::string excerpt = {}; // the text around the first place that names the domain
 };
 
 // One query page of a run, numbered as the walk numbers it (1 to the count).
 struct PageResult {
     std::int32_t page = 0;
-    std::string queryTemplate; // the list line it was made from
-    std::string address; // the address the walk sent the frame to
+    std::string queryTemplate = {}; // the list line it was made from
+    std::string address = {}; // the address the walk sent the frame to
     Outcome outcome = Outcome::unknown;
     Evidence evidence;
+};
+
+// What a run's pages came to, for the summary line and the notification.
+// `shown` counts every page that was shown, whatever it showed; `named` and
+// `linked` count the pages of that outcome; `nofollow` the linked pages
+// whose link is not followed (rel nofollow, or a robots meta nofollow).
+struct RunCounts {
+    std::int32_t requested = 0;
+    std::int32_t shown = 0;
+    std::int32_t named = 0;
+    std::int32_t linked = 0;
+    std::int32_t nofollow = 0;
+    std::int32_t notShown = 0;
+    std::int32_t unknown = 0;
+
+    void add(const PageResult &result);
+    bool operator==(const RunCounts &) const = default;
 };
 
 } // namespace tarnel::proof

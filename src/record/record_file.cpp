@@ -17,8 +17,13 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QStringList header
-    = {u"time"_s, u"event"_s, u"domain"_s, u"page"_s, u"address"_s, u"detail"_s};
+const QStringList header = {u"time"_s, u"event"_s, u"domain"_s, u"page"_s, u"address"_s,
+    u"outcome"_s, u"link"_s, u"rel"_s, u"robots"_s, u"shown address"_s, u"detail"_s};
+
+QByteArray headerLine()
+{
+    return "\xEF\xBB\xBF" + csvLine(header);
+}
 
 bool endsRun(const QString &event)
 {
@@ -70,8 +75,9 @@ void RecordFile::append(const QDateTime &time, const Entry &entry)
     }
 
     const QString page = entry.page > 0 ? QString::number(entry.page) : QString();
-    write(csvLine({timeText(time), entry.event, cut(entry.domain), page, cut(entry.address),
-        cut(entry.detail)}));
+    write(csvLine(
+        {timeText(time), entry.event, cut(entry.domain), page, cut(entry.address), entry.outcome,
+            cut(entry.link), entry.rel, entry.robots, cut(entry.shownAddress), cut(entry.detail)}));
     if (endsRun(entry.event))
         m_notes = 0;
 }
@@ -82,8 +88,31 @@ void RecordFile::noteLeftOutNotes(const QDateTime &time)
         return;
     const int leftOut = m_notesLeftOut;
     m_notesLeftOut = 0;
-    write(csvLine({timeText(time), u"note"_s, cut(m_notesDomain), QString(), QString(),
+    write(csvLine({timeText(time), u"note"_s, cut(m_notesDomain), {}, {}, {}, {}, {}, {}, {},
         u"%1 more notes of this run left out"_s.arg(leftOut)}));
+}
+
+// A file begun with other columns (an earlier version's) is kept as it is,
+// under a name of its own, and a new one begun: a spreadsheet would misread
+// lines of both kinds.
+bool RecordFile::setAsideOtherColumns()
+{
+    QFile file(m_path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return true;
+    const QByteArray expected = headerLine();
+    const bool same = file.read(expected.size()) == expected;
+    file.close();
+    if (same)
+        return true;
+    QString aside = m_path + u".old"_s;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = m_path + u".old."_s + QString::number(n);
+    if (!QFile::rename(m_path, aside)) {
+        warn(u"cannot move its older columns to %1"_s.arg(aside));
+        return false;
+    }
+    return true;
 }
 
 bool RecordFile::write(const QByteArray &line)
@@ -101,6 +130,11 @@ bool RecordFile::write(const QByteArray &line)
     if (info.exists() && !info.isFile()) {
         warn(u"it is not a regular file"_s);
         return false;
+    }
+    if (!m_columnsChecked) {
+        if (!setAsideOtherColumns())
+            return false;
+        m_columnsChecked = true;
     }
 
     QFile file(m_path);
@@ -148,7 +182,7 @@ bool RecordFile::write(const QByteArray &line)
         }
     }
 
-    const QByteArray bytes = size == 0 ? "\xEF\xBB\xBF" + csvLine(header) + line : line;
+    const QByteArray bytes = size == 0 ? headerLine() + line : line;
     errno = 0;
     const qint64 written = file.write(bytes);
     if (written != bytes.size()) {

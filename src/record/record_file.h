@@ -7,7 +7,8 @@
 // start, under a lock file (<path>.lock) that two programs writing the same
 // record share. A run keeps at most notesPerRun notes; one note says how many
 // more there were. A record that cannot be written stops nothing: it warns
-// once on stderr.
+// once on stderr. A file found with other columns (an earlier version's) is
+// moved to <path>.old first.
 #pragma once
 
 #include "record/run_record.h"
@@ -37,6 +38,7 @@ public:
     bool failed() const { return m_warned; }
 
 private:
+    bool setAsideOtherColumns();
     bool write(const QByteArray &line);
     void noteLeftOutNotes(const QDateTime &time);
     void warn(const QString &why);
@@ -45,6 +47,7 @@ private:
     qint64 m_capBytes;
     std::atomic<bool> m_warned = false;
     bool m_movedThisRun = false;
+    bool m_columnsChecked = false;
     int m_notes = 0;
     int m_notesLeftOut = 0;
     QString m_notesDomain;

@@ -17,12 +17,19 @@ class QThread;
 
 namespace tarnel::record {
 
+// One line. A query page's line holds its outcome and evidence in columns of
+// their own; a run's summary line its counts in `detail`.
 struct Entry {
-    // "start", "query page", "completed", "cancelled", "failed", "closed", "note"
+    // "start", "query page", "completed", "cancelled", "failed", "closed", "note", "summary"
     QString event = {};
     QString domain = {};
     int page = 0; // 0: none
     QString address = {};
+    QString outcome = {}; // "linked", "named", "shown", "not shown", "unknown"
+    QString link = {}; // the link to the domain
+    QString rel = {}; // its rel words that stop it being followed
+    QString robots = {}; // the page's robots words: noindex, nofollow
+    QString shownAddress = {}; // the document that ended up in the frame
     QString detail = {};
 };
 

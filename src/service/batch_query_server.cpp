@@ -12,11 +12,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tarnel::service {
@@ -35,16 +37,23 @@ const QString batchPath = latin1(batch_query::path);
 // Beside the batch page, in its folder.
 const QString scriptPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.js"_s;
 const QString stylePath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.css"_s;
+const QString observationPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"observe"_s;
 const QString domainParameter = latin1(batch_query::domainParameter);
 const QString pageCountParameter = latin1(batch_query::pageCountParameter);
 const QString automaticParameter = latin1(batch_query::automaticParameter);
 const QString periodParameter = latin1(batch_query::periodParameter);
 
 // The page runs nothing of its own but walk.js, styles itself only from
-// walk.css, and frames only web pages.
+// walk.css, frames only web pages and sends only to its own server.
 const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-src 'self'; "
-                                 "frame-src http: https:; base-uri 'none'; form-action 'none'; "
-                                 "frame-ancestors 'none'";
+                                 "frame-src http: https:; connect-src 'self'; base-uri 'none'; "
+                                 "form-action 'none'; frame-ancestors 'none'";
+
+// What one observation may hold; the observer sends no more.
+constexpr qint64 largestObservationBytes = 128 * 1024;
+constexpr qsizetype largestExcerpts = 8;
+constexpr qsizetype largestLinks = 20;
+constexpr qsizetype longestText = 4096;
 
 QHttpServerResponse refusal(Status status)
 {
@@ -102,7 +111,59 @@ QByteArray dataBlock(const QJsonObject &data)
     return json;
 }
 
+std::string utf8(const QJsonValue &value)
+{
+    return value.toString().left(longestText).toStdString();
+}
+
+proof::Observation observationOf(const QJsonObject &seen)
+{
+    proof::Observation observation{.address = utf8(seen[u"address"_s]),
+        .title = utf8(seen[u"title"_s]),
+        .robots = utf8(seen[u"robots"_s])};
+    for (const QJsonValue &excerpt : seen[u"excerpts"_s].toArray()) {
+        if (qsizetype(observation.excerpts.size()) == largestExcerpts)
+            break;
+        observation.excerpts.push_back(utf8(excerpt));
+    }
+    for (const QJsonValue &link : seen[u"links"_s].toArray()) {
+        if (qsizetype(observation.links.size()) == largestLinks)
+            break;
+        const QJsonObject fields = link.toObject();
+        observation.links.push_back(
+            {.href = utf8(fields[u"href"_s]), .rel = utf8(fields[u"rel"_s])});
+    }
+    return observation;
+}
+
+QList<QByteArray> headerValues(const QHttpServerRequest &request, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    const auto headers = request.headers();
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
+
+// Compared in a time that does not tell how much of it was right.
+bool sameSecret(const QByteArray &given, const QByteArray &secret)
+{
+    if (secret.isEmpty() || given.size() != secret.size())
+        return false;
+    char difference = 0;
+    for (qsizetype i = 0; i < secret.size(); ++i)
+        difference = char(difference | (given.at(i) ^ secret.at(i)));
+    return difference == 0;
+}
+
 } // namespace
+
+QString walkDomain(QString urlParameter)
+{
+    return domainOf(std::move(urlParameter));
+}
 
 // The HTTP server behind the guard: one answer a connection, then it closes.
 class BatchQueryServer::HttpServer final : public QAbstractHttpServer {
@@ -139,6 +200,10 @@ BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
           {.path = batchPath, .method = "GET", .resource = Resource::batchPage},
           {.path = scriptPath, .method = "GET", .resource = Resource::script},
           {.path = stylePath, .method = "GET", .resource = Resource::style},
+          {.path = observationPath,
+              .method = "POST",
+              .resource = Resource::observation,
+              .bodyBytes = largestObservationBytes},
       }
     , m_millisecondsPerSecond(millisecondsPerSecond)
     , m_clock(&QDateTime::currentDateTimeUtc)
@@ -196,6 +261,33 @@ void BatchQueryServer::setClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
+QString BatchQueryServer::origin() const
+{
+    return u"http://"_s + host();
+}
+
+void BatchQueryServer::setObservationSecret(const QByteArray &secret)
+{
+    m_secret = secret;
+}
+
+QByteArray BatchQueryServer::makeSecret()
+{
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char *>(words.data()), sizeof words).toHex();
+}
+
+QUrl BatchQueryServer::addressOfPage(int page) const
+{
+    return page >= 1 && page <= m_walkAddresses.size() ? m_walkAddresses.at(page - 1) : QUrl();
+}
+
+QString BatchQueryServer::templateOfPage(int page) const
+{
+    return page >= 1 && page <= m_walkTemplates.size() ? m_walkTemplates.at(page - 1) : QString();
+}
+
 QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
 {
     QStringList lines;
@@ -226,6 +318,9 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
         chosen.fromRest.append(lines.at(line));
     for (const SkippedPage &page : selection.skipped)
         chosen.resting.append({.text = lines.at(page.line), .reason = page.reason});
+    // The walk's pages, for its observations to be told by number.
+    m_walkAddresses = walk;
+    m_walkTemplates = chosen.pages;
     Q_EMIT walkChosen(domain, chosen);
     return walk;
 }
@@ -257,6 +352,8 @@ QHttpServerResponse BatchQueryServer::response(const QHttpServerRequest &request
     const auto found = std::find_if(m_routes.cbegin(), m_routes.cend(), same);
     if (found == m_routes.cend())
         return refusal(Status::NotFound);
+    if (found->resource == Resource::observation)
+        return observation(request);
     if (request.method() != QHttpServerRequest::Method::Get)
         return refusal(Status::MethodNotAllowed);
 
@@ -267,6 +364,8 @@ QHttpServerResponse BatchQueryServer::response(const QHttpServerRequest &request
         return document("text/javascript; charset=utf-8", embedded(u"walk.js"_s));
     case Resource::style:
         return document("text/css; charset=utf-8", embedded(u"walk.css"_s));
+    case Resource::observation:
+        break;
     }
     return refusal(Status::NotFound);
 }
@@ -315,6 +414,8 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
         {u"lead"_s, std::min<qint64>(lastPageLeadMs, periodMs / 2)},
         {u"auto"_s, automatic},
         {u"pages"_s, pages},
+        {u"secret"_s, QString::fromLatin1(m_secret)},
+        {u"observe"_s, observationPath},
     };
     QByteArray html = embedded(u"walk.html"_s);
     html.replace("@DATA@", dataBlock(data));
@@ -322,6 +423,36 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     if (m_guard->unsentBytes() + html.size() > m_limits.answerBytes)
         return refusal(Status::ServiceUnavailable);
     return document("text/html; charset=utf-8", std::move(html));
+}
+
+QHttpServerResponse BatchQueryServer::observation(const QHttpServerRequest &request)
+{
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return refusal(Status::MethodNotAllowed);
+    // Only the walk page itself sends here; a page of any other origin that
+    // found the port is not listened to.
+    if (headerValues(request, "Origin") != QList<QByteArray>{origin().toLatin1()})
+        return refusal(Status::Forbidden);
+    const QJsonObject message = QJsonDocument::fromJson(request.body()).object();
+    if (!sameSecret(message[u"secret"_s].toString().toLatin1(), m_secret))
+        return refusal(Status::Forbidden);
+    const int page = message[u"page"_s].toInt();
+    if (page < 1 || page > m_walkTemplates.size())
+        return refusal(Status::BadRequest);
+    if (message[u"started"_s].toBool()) {
+        Q_EMIT pageStarted(page);
+        return QHttpServerResponse(Status::NoContent);
+    }
+    PageObservation observed{.page = page,
+        .sequence = qint64(message[u"sequence"_s].toDouble()),
+        .document = message[u"document"_s].toString().left(64),
+        .last = message[u"last"_s].toBool(),
+        .left = message[u"why"_s].toString() == u"hide"_s,
+        .seen = message[u"seen"_s].isObject()};
+    if (observed.seen)
+        observed.observation = observationOf(message[u"seen"_s].toObject());
+    Q_EMIT pageObserved(observed);
+    return QHttpServerResponse(Status::NoContent);
 }
 
 } // namespace tarnel::service

@@ -11,9 +11,15 @@
 // head, the body, the time and the number of connections. A route takes no
 // body unless its entry in the route table gives it a cap; each answer closes
 // its connection.
+//
+// The page forwards what the frame observer (browser/frame_observer.js) saw
+// of each query page in a POST to observe, beside it, with the run's secret;
+// anything without that secret, from another origin, or for a page the walk
+// does not have, is refused.
 #pragma once
 
 #include "contract/batch_query.h"
+#include "proof/observation.h"
 #include "service/connection_guard.h"
 #include "service/page_selection.h"
 #include "service/query_pages.h"
@@ -21,6 +27,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -50,6 +58,20 @@ struct ChosenWalk {
     QStringList fromRest; // resting lines it took, too few others being awake
     ListCursor cursor;
 };
+
+// One reading of a query page's document, as the walk forwarded it.
+struct PageObservation {
+    int page = 0; // 1 to the walk's count
+    qint64 sequence = 0; // the order in which the walk sent its messages
+    QString document = {}; // the observer's name for the document it read
+    bool last = false; // the walk's last reading before it replaced the page
+    bool left = false; // read as the document was being left
+    bool seen = false; // false: the walk asked, and no observer answered
+    proof::Observation observation = {};
+};
+
+// The domain of a query address's domain parameter, as the walk uses it.
+QString walkDomain(QString urlParameter);
 
 class BatchQueryServer final : public QObject {
     Q_OBJECT
@@ -92,16 +114,31 @@ public:
     // The time resting lines are measured against (tests set their own).
     void setClock(std::function<QDateTime()> clock);
 
+    // A new secret for the walks served from now on: only their pages'
+    // observations are taken. An empty one takes none.
+    void setObservationSecret(const QByteArray &secret);
+    static QByteArray makeSecret();
+    // Page `page` (1-based) of the last walk served: its address, and the
+    // list line it was made from.
+    QUrl addressOfPage(int page) const;
+    QString templateOfPage(int page) const;
+    // "http://127.0.0.1:<port>", the walk page's origin.
+    QString origin() const;
+
 Q_SIGNALS:
     // A batch page for `domain` went out; the templates in `leftOut` could
     // not take the domain (a host part that is no host name, say).
     void walkServed(const QString &domain, const QStringList &leftOut);
     // Right after walkServed, when the walk has pages.
     void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
+    // The walk page sent its frame to page `page`; redirects are the same page.
+    void pageStarted(int page);
+    // The walk page forwarded an observation of one of its pages.
+    void pageObserved(const tarnel::service::PageObservation &observation);
 
 private:
     class HttpServer;
-    enum class Resource { batchPage, script, style };
+    enum class Resource { batchPage, script, style, observation };
     // What the server answers: the method and the exact path, and the most a
     // request there may carry (0: no body at all).
     struct Route {
@@ -115,6 +152,7 @@ private:
     const Route *routeFor(QByteArrayView path, QByteArrayView method) const;
     QHttpServerResponse response(const QHttpServerRequest &request);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
+    QHttpServerResponse observation(const QHttpServerRequest &request);
     // The walk's addresses for `domain`, chosen by the list's state.
     QList<QUrl> choosePages(const QString &domain, int count);
 
@@ -127,6 +165,9 @@ private:
     QueryPageList m_pages;
     std::function<ListState()> m_listStateSource;
     std::function<QDateTime()> m_clock;
+    QByteArray m_secret;
+    QList<QUrl> m_walkAddresses; // of the last walk served, page by page
+    QStringList m_walkTemplates;
 };
 
 } // namespace tarnel::service

@@ -39,7 +39,12 @@ struct RequestHead {
     QByteArray version; // "HTTP/1.0" or "HTTP/1.1"
     QList<std::pair<QByteArray, QByteArray>> headers; // as sent, values trimmed
 
-    QByteArray path() const { return target.left(target.indexOf('?')); }
+    // The target up to its query; all of it when it has none.
+    QByteArray path() const
+    {
+        const qsizetype query = target.indexOf('?');
+        return query < 0 ? target : target.left(query);
+    }
     // Every value of the header `name` (case-insensitive).
     QList<QByteArray> values(QByteArrayView name) const;
 };

@@ -3,6 +3,12 @@
 // that the walk does not drift. The last one leaves a little early, so that
 // it is on its way before the window's count, ending at the same moment,
 // sends the pane elsewhere.
+//
+// The program's frame observer reads each query page's own document and
+// posts what it saw here, with the run's secret; this page forwards it to
+// its server under the page's number. Shortly before a page is replaced, it
+// asks the observer for a last reading. Messages without the secret, or from
+// any window but a frame of this walk, are dropped: every page can post here.
 'use strict';
 (() => {
   const data = JSON.parse(document.getElementById('walk-data').textContent);
@@ -19,6 +25,66 @@
   // Pages that fell behind (a late start, a busy renderer) follow each other
   // at least this far apart, not all at once.
   const gap = Math.min(data.period / 4, 1000);
+  // The window's count ends one period before the last page's would.
+  const endAt = (pages.length - 1) * data.period;
+  const readLead = Math.min(1000, data.period / 4);
+
+  // Each message goes at once, numbered, so that none waits behind another
+  // when the pane leaves this page; the server puts them in order.
+  let sequence = 0;
+  const send = (message) => {
+    if (!data.secret)
+      return;
+    const body = JSON.stringify(Object.assign({ secret: data.secret, sequence: ++sequence },
+      message));
+    fetch(data.observe, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body,
+      credentials: 'omit',
+      cache: 'no-store',
+      keepalive: body.length < 60000,
+    }).catch(() => {});
+  };
+
+  const framePages = new Map(); // a frame's window → its page number
+  const waitingForLast = new Map(); // page number → its end, once asked
+  const lastSeen = new Map(); // page number → what its observer last said
+  window.addEventListener('message', (event) => {
+    const message = event.data;
+    if (!message || typeof message !== 'object' || message.tarnel !== data.secret || !data.secret)
+      return;
+    const page = framePages.get(event.source);
+    if (page === undefined)
+      return;
+    const finish = waitingForLast.get(page);
+    const last = finish !== undefined && message.why === 'read';
+    // A reading like the one before says nothing new.
+    const said = JSON.stringify([message.document, message.why === 'hide', message.seen]);
+    if (!last && lastSeen.get(page) === said)
+      return;
+    lastSeen.set(page, said);
+    send({ page, document: String(message.document), why: String(message.why), last,
+      seen: message.seen });
+    if (last) {
+      waitingForLast.delete(page);
+      finish();
+    }
+  });
+
+  // Asks the page's observer for a reading and marks it the last one; a
+  // page that shows nothing observable answers nothing, and is ended all the same.
+  const askLast = (target, page, wait) => {
+    let done = false;
+    waitingForLast.set(page, () => { done = true; });
+    target.postMessage({ tarnelRead: true }, '*');
+    setTimeout(() => {
+      if (done)
+        return;
+      waitingForLast.delete(page);
+      send({ page, last: true });
+    }, wait);
+  };
 
   // A frame's page has arrived once its document is no longer the frame's
   // first, empty one (a query page of another site is not readable at all).
@@ -33,7 +99,7 @@
   // that has not arrived in two periods goes all the same. The frame may not
   // navigate the pane or open windows.
   let frames = [];
-  const load = (address) => {
+  const load = (address, page) => {
     const now = performance.now();
     frames = frames.filter((old) => {
       const done = arrived(old.frame) || now - old.at > 2 * data.period;
@@ -47,15 +113,25 @@
     frame.src = address;
     box.append(frame);
     frames.push({ frame, at: now });
+    framePages.set(frame.contentWindow, page);
+    send({ page, started: true });
+    return frame.contentWindow;
   };
 
   const walk = (start) => {
     let next = 0;
     const step = () => {
-      load(pages[next]);
+      const frame = load(pages[next], next + 1);
       const loaded = performance.now();
       ++next;
       progress.textContent = next + '/' + pages.length;
+      // The last reading, a little before the page is due to be replaced;
+      // the last page has only its lead before the window's count ends.
+      const page = next;
+      const ask = next < pages.length ? readLead : Math.min(readLead, data.lead / 2);
+      const leaves = next < pages.length ? Math.max(start + dueAt(next), loaded + gap)
+        : start + endAt;
+      setTimeout(() => askLast(frame, page, ask / 2), Math.max(0, leaves - ask - performance.now()));
       if (next < pages.length) {
         const at = Math.max(start + dueAt(next), loaded + gap);
         setTimeout(step, Math.max(0, at - performance.now()));

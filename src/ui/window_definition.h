@@ -117,6 +117,9 @@ struct EditBoxProperties {
     bool selectAllUntilTouched = false;
     // The button whose click Enter raises; empty: Enter does nothing.
     std::string_view enterClicks = {};
+    // A domain box: while its text names an international domain, the tip
+    // under the pointer gives the ASCII form that a run sends.
+    bool tipsAsciiDomain = false;
 };
 
 struct PicBoxProperties {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QUrl>
 
 namespace tarnel::ui {
 
@@ -76,6 +77,17 @@ private:
     QLineEdit *m_box;
 };
 
+// "发送为：xn--fsqu00a.xn--fiqs8s" under "例子.中国", also as pasted with
+// its scheme; no tip for a plain ASCII domain or for what is none.
+void tipAsciiDomain(QLineEdit &box, const QString &text)
+{
+    const QUrl address = QUrl::fromUserInput(text.trimmed());
+    const QString ascii = address.host(QUrl::FullyEncoded);
+    const bool international = address.isValid() && ascii.contains(QStringLiteral("xn--"))
+        && ascii != address.host(QUrl::PrettyDecoded);
+    box.setToolTip(international ? QStringLiteral("发送为：") + ascii : QString());
+}
+
 class EditBoxControl final : public Control {
 public:
     EditBoxControl(const ControlDefinition &definition, QWidget *parent, EventSink &events,
@@ -96,6 +108,11 @@ public:
         m_widget->setCursorPosition(0);
         if (properties.selectAllUntilTouched)
             new SelectAllUntilTouched(m_widget);
+        if (properties.tipsAsciiDomain) {
+            QObject::connect(m_widget, &QLineEdit::textChanged, m_widget,
+                [box = m_widget.data()](const QString &text) { tipAsciiDomain(*box, text); });
+            tipAsciiDomain(*m_widget, m_widget->text());
+        }
         if (!properties.enterClicks.empty()) {
             QObject::connect(m_widget, &QLineEdit::returnPressed, m_widget,
                 [this, button = properties.enterClicks] { raiseFor(button, clickKey); });

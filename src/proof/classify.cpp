@@ -1,0 +1,235 @@
+#include "proof/observation.h"
+#include "proof/text_match.h"
+
+#include <algorithm>
+
+namespace tarnel::proof {
+
+namespace {
+
+std::u32string trimmedName(std::string_view name)
+{
+    std::u32string folded = foldedCodePoints(name);
+    while (!folded.empty() && (folded.back() == U'.' || folded.back() == U' '))
+        folded.pop_back();
+    while (!folded.empty() && folded.front() == U' ')
+        folded.erase(folded.begin());
+    return folded;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The words of `text`, split at spaces and `separators`, lower-cased (ASCII).
+std::vector<std::string> wordsOf(std::string_view text, std::string_view separators = {})
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        if (isSpace(c) || separators.find(c) != std::string_view::npos) {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::string joined(const std::vector<std::string_view> &words)
+{
+    std::string out;
+    for (const std::string_view word : words) {
+        if (!out.empty())
+            out.push_back(' ');
+        out.append(word);
+    }
+    return out;
+}
+
+// Runs of white space as one space, none at the ends.
+std::string collapsed(std::string_view text)
+{
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (isSpace(c)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out.push_back(' ');
+        space = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool hasWord(std::string_view text, std::string_view word)
+{
+    const std::vector<std::string> words = wordsOf(text);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool linksTo(const SeenLink &link, const DomainForms &domain)
+{
+    const std::string host = hostOf(link.href);
+    return !host.empty()
+        && ((!domain.ascii.empty() && isHostWithin(host, domain.ascii))
+            || (!domain.unicode.empty() && isHostWithin(host, domain.unicode)));
+}
+
+bool names(std::string_view text, const DomainForms &domain)
+{
+    return (!domain.ascii.empty() && namesDomain(text, domain.ascii))
+        || (!domain.unicode.empty() && namesDomain(text, domain.unicode));
+}
+
+} // namespace
+
+std::string hostOf(std::string_view address)
+{
+    const std::size_t schemeEnd = address.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return {};
+    const std::vector<std::string> scheme = wordsOf(address.substr(0, schemeEnd));
+    if (scheme.size() != 1 || (scheme.front() != "http" && scheme.front() != "https"))
+        return {};
+    std::string_view authority = address.substr(schemeEnd + 3);
+    authority = authority.substr(0, std::min(authority.find_first_of("/?#\\"), authority.size()));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host = authority;
+    if (host.starts_with('[')) {
+        host = host.substr(0, std::min(host.find(']') + 1, host.size()));
+    } else if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+        host = host.substr(0, colon);
+    }
+    return utf8Of(trimmedName(host));
+}
+
+bool isHostWithin(std::string_view host, std::string_view domain)
+{
+    const std::u32string h = trimmedName(host);
+    const std::u32string d = trimmedName(domain);
+    if (d.empty() || h.size() < d.size())
+        return false;
+    if (h == d)
+        return true;
+    return h.ends_with(d) && h[h.size() - d.size() - 1] == U'.';
+}
+
+bool namesDomain(std::string_view text, std::string_view domain)
+{
+    const std::u32string t = foldedCodePoints(text);
+    const std::u32string d = trimmedName(domain);
+    if (d.empty())
+        return false;
+    for (std::size_t at = t.find(d); at != std::u32string::npos; at = t.find(d, at + 1)) {
+        if (at > 0 && isLabelCharacter(t[at - 1]))
+            continue;
+        const std::size_t end = at + d.size();
+        if (end < t.size() && isLabelCharacter(t[end]))
+            continue;
+        // "example.com.cn" is another name; "example.com." ends a sentence.
+        if (end + 1 < t.size() && t[end] == U'.' && isLabelCharacter(t[end + 1]))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+std::string relWordsOfInterest(std::string_view rel)
+{
+    const std::vector<std::string> words = wordsOf(rel);
+    std::vector<std::string_view> found;
+    for (const std::string_view word : {"nofollow", "ugc", "sponsored"}) {
+        if (std::find(words.begin(), words.end(), word) != words.end())
+            found.push_back(word);
+    }
+    return joined(found);
+}
+
+std::string robotsWordsOfInterest(std::string_view robots)
+{
+    const std::vector<std::string> words = wordsOf(robots, ",;");
+    const bool none = std::find(words.begin(), words.end(), "none") != words.end();
+    std::vector<std::string_view> found;
+    for (const std::string_view word : {"noindex", "nofollow"}) {
+        if (none || std::find(words.begin(), words.end(), word) != words.end())
+            found.push_back(word);
+    }
+    return joined(found);
+}
+
+Verdict classify(const Observation &seen, const DomainForms &domain)
+{
+    Verdict verdict;
+    verdict.evidence.shownAddress = seen.address;
+    verdict.evidence.robots = robotsWordsOfInterest(seen.robots);
+
+    // The first followed link speaks for the page; else the first link.
+    const SeenLink *evidence = nullptr;
+    for (const SeenLink &link : seen.links) {
+        if (!linksTo(link, domain))
+            continue;
+        if (!evidence)
+            evidence = &link;
+        if (relWordsOfInterest(link.rel).empty()) {
+            evidence = &link;
+            break;
+        }
+    }
+    if (evidence) {
+        verdict.outcome = Outcome::linked;
+        verdict.evidence.linkHref = evidence->href;
+        verdict.evidence.linkRel = relWordsOfInterest(evidence->rel);
+        return verdict;
+    }
+
+    std::vector<std::string_view> texts{seen.title};
+    texts.insert(texts.end(), seen.excerpts.begin(), seen.excerpts.end());
+    for (const std::string_view text : texts) {
+        if (names(text, domain)) {
+            verdict.outcome = Outcome::named;
+            verdict.evidence.excerpt = collapsed(text);
+            return verdict;
+        }
+    }
+    verdict.outcome = Outcome::shown;
+    return verdict;
+}
+
+void RunCounts::add(const PageResult &result)
+{
+    ++requested;
+    switch (result.outcome) {
+    case Outcome::linked:
+        ++shown;
+        ++linked;
+        if (hasWord(result.evidence.linkRel, "nofollow")
+            || hasWord(result.evidence.robots, "nofollow"))
+            ++nofollow;
+        break;
+    case Outcome::named:
+        ++shown;
+        ++named;
+        break;
+    case Outcome::shown:
+        ++shown;
+        break;
+    case Outcome::notShown:
+        ++notShown;
+        break;
+    case Outcome::unknown:
+        ++unknown;
+        break;
+    }
+}
+
+} // namespace tarnel::proof

@@ -1,0 +1,98 @@
+// What the frame observer saw of a query page's own document, and what that
+// comes to for a domain. Pure functions of their arguments; nothing here
+// depends on Qt.
+#pragma once
+
+#include "proof/page_outcome.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::proof {
+
+struct SeenLink {
+    std::string href = {}; // absolute, as the document resolved it
+    std::string rel = {}; // the rel attribute as written
+};
+
+// One reading of a document (UTF-8). The observer sends only what may bear
+// on the domain: the links whose host ends with it and the text around each
+// place it occurs in, loosely matched; classify() decides.
+struct Observation {
+    std::string address = {}; // the document's own address
+    std::string title = {};
+    std::vector<std::string> excerpts = {};
+    std::vector<SeenLink> links = {};
+    std::string robots = {}; // the content of its robots meta elements, joined by ","
+};
+
+// A domain in its two spellings, e.g. "bücher.example" and
+// "xn--bcher-kva.example". Either may be given alone.
+struct DomainForms {
+    std::string unicode = {};
+    std::string ascii = {};
+};
+
+struct Verdict {
+    Outcome outcome = Outcome::shown;
+    Evidence evidence;
+};
+
+// linked, named or shown: the observed document was shown in the frame.
+// A link counts when its host is the domain or one of its subdomains; the
+// text names it when either spelling stands in it as a whole name, compared
+// without regard to case.
+Verdict classify(const Observation &seen, const DomainForms &domain);
+
+// The host of an http or https address, lower-cased; empty for anything else.
+std::string hostOf(std::string_view address);
+
+// True when `host` is `domain` or a subdomain of it (both any case).
+bool isHostWithin(std::string_view host, std::string_view domain);
+
+// True when `text` names `domain` as a whole name: not as part of a longer
+// label ("myexample.com") nor of a longer name ("example.com.cn").
+bool namesDomain(std::string_view text, std::string_view domain);
+
+// The rel words that stop a link from being followed, in the order of
+// "nofollow ugc sponsored"; the robots words "noindex nofollow" ("none"
+// stands for both).
+std::string relWordsOfInterest(std::string_view rel);
+std::string robotsWordsOfInterest(std::string_view robots);
+
+// What the program learned of an address that gave the frame no document to
+// observe, by asking for it again itself.
+enum class ProbeFailure {
+    none, // an answer came
+    hostNotFound,
+    refused,
+    tls,
+    timedOut, // no answer in time
+    network, // any other failure to connect
+    skipped, // not asked (the run ended first)
+};
+
+struct ProbeResult {
+    ProbeFailure failure = ProbeFailure::skipped;
+    int status = 0; // HTTP status of the final answer, after redirects
+    std::string frameOptions = {}; // its X-Frame-Options header
+    std::string contentSecurityPolicy = {}; // its Content-Security-Policy header(s), joined by ","
+    std::string error = {}; // the network error, as text
+};
+
+// not shown with the reason the answer gives, or unknown when it gives
+// none. `frameAncestor` is the origin of the page that frames it, e.g.
+// "http://127.0.0.1:4711".
+Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor);
+
+// A page observed as `shown` whose address, asked again, answers with an
+// error status was the site's error page: not shown. Any other answer, or
+// none, leaves what was observed.
+Verdict recheckedShown(const Verdict &shown, const ProbeResult &probe);
+
+// The framing refusal in those headers, e.g. "X-Frame-Options: DENY", or empty.
+std::string framingRefusal(std::string_view frameOptions, std::string_view contentSecurityPolicy,
+    std::string_view frameAncestor);
+
+} // namespace tarnel::proof

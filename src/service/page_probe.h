@@ -1,0 +1,31 @@
+// Asks for a query page's address once more, from the program itself, when
+// the frame showed nothing that could be observed: the answer (or its
+// failure) tells why. No cookies go out or are kept, redirects are followed
+// as the frame would, and only the answer's head is read.
+#pragma once
+
+#include "proof/observation.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace tarnel::service {
+
+class PageProbe final : public QObject {
+    Q_OBJECT
+public:
+    explicit PageProbe(QObject *parent = nullptr);
+
+    // Calls `done` once, on this thread, with what came within `timeoutMs`;
+    // not at all when this probe is destroyed first.
+    void probe(const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done);
+
+private:
+    QNetworkAccessManager *m_network;
+};
+
+} // namespace tarnel::service

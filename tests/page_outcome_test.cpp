@@ -1,0 +1,197 @@
+// What a query page's observed document comes to for a domain, and what an
+// address that showed nothing tells when asked again: pure functions, as tables.
+#include "proof/observation.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnel::proof;
+
+namespace {
+
+const DomainForms shop{.unicode = "shop.example", .ascii = "shop.example"};
+const DomainForms books{.unicode = "bücher.example", .ascii = "xn--bcher-kva.example"};
+
+struct ClassifyCase {
+    const char *name;
+    DomainForms domain;
+    Observation seen;
+    Outcome outcome;
+    Evidence evidence; // shownAddress is always the document's address
+};
+
+Observation page(std::vector<SeenLink> links, std::vector<std::string> excerpts = {},
+    std::string robots = {}, std::string title = {})
+{
+    return {.address = "http://rank.test/site/x",
+        .title = std::move(title),
+        .excerpts = std::move(excerpts),
+        .links = std::move(links),
+        .robots = std::move(robots)};
+}
+
+class Classify : public ::testing::TestWithParam<ClassifyCase> { };
+
+TEST_P(Classify, GivesTheOutcomeAndItsEvidence)
+{
+    const ClassifyCase &c = GetParam();
+    const Verdict verdict = classify(c.seen, c.domain);
+    EXPECT_EQ(outcomeWord(verdict.outcome), outcomeWord(c.outcome));
+    EXPECT_EQ(verdict.evidence.linkHref, c.evidence.linkHref);
+    EXPECT_EQ(verdict.evidence.linkRel, c.evidence.linkRel);
+    EXPECT_EQ(verdict.evidence.robots, c.evidence.robots);
+    EXPECT_EQ(verdict.evidence.excerpt, c.evidence.excerpt);
+    EXPECT_EQ(verdict.evidence.shownAddress, c.seen.address);
+    EXPECT_EQ(verdict.evidence.reason, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Classify,
+    ::testing::Values(ClassifyCase{"link", shop, page({{"http://shop.example/", ""}}),
+                          Outcome::linked, {.linkHref = "http://shop.example/"}},
+        ClassifyCase{"subdomain_any_case", shop, page({{"https://WWW.Shop.Example:8443/a?b", ""}}),
+            Outcome::linked, {.linkHref = "https://WWW.Shop.Example:8443/a?b"}},
+        ClassifyCase{"longer_label_is_another_site", shop,
+            page({{"http://myshop.example/", ""}, {"http://shop.example.evil/", ""}}),
+            Outcome::shown, {}},
+        ClassifyCase{"host_in_path_or_userinfo_is_no_link", shop,
+            page({{"http://other.example/shop.example", ""},
+                {"http://shop.example@other.example/", ""}, {"mailto:a@shop.example", ""}}),
+            Outcome::shown, {}},
+        ClassifyCase{"nofollow_words", shop,
+            page({{"http://shop.example/", "NoFollow sponsored external ugc"}}), Outcome::linked,
+            {.linkHref = "http://shop.example/", .linkRel = "nofollow ugc sponsored"}},
+        ClassifyCase{"followed_link_speaks_first", shop,
+            page({{"http://shop.example/a", "nofollow"}, {"http://shop.example/b", "noopener"}}),
+            Outcome::linked, {.linkHref = "http://shop.example/b"}},
+        ClassifyCase{"robots_words", shop,
+            page({{"http://shop.example/", ""}}, {}, "NOINDEX, follow,noarchive"), Outcome::linked,
+            {.linkHref = "http://shop.example/", .robots = "noindex"}},
+        ClassifyCase{"robots_none", shop, page({}, {}, "none"), Outcome::shown,
+            {.robots = "noindex nofollow"}},
+        ClassifyCase{"idn_link_in_ascii", books, page({{"http://xn--bcher-kva.example/", ""}}),
+            Outcome::linked, {.linkHref = "http://xn--bcher-kva.example/"}},
+        ClassifyCase{"idn_link_in_unicode", books, page({{"http://www.BÜCHER.example/", ""}}),
+            Outcome::linked, {.linkHref = "http://www.BÜCHER.example/"}},
+        ClassifyCase{"named", shop, page({}, {"查询 SHOP.Example 的排名"}), Outcome::named,
+            {.excerpt = "查询 SHOP.Example 的排名"}},
+        ClassifyCase{"named_beside_han_without_space", shop, page({}, {"网站shop.example的结果"}),
+            Outcome::named, {.excerpt = "网站shop.example的结果"}},
+        ClassifyCase{"named_in_title_excerpt_collapsed", shop,
+            page({}, {}, {}, "  shop.example\n  - rank "), Outcome::named,
+            {.excerpt = "shop.example - rank"}},
+        ClassifyCase{"named_subdomain_and_sentence_end", shop, page({}, {"see www.shop.example."}),
+            Outcome::named, {.excerpt = "see www.shop.example."}},
+        ClassifyCase{"not_named_inside_longer_names", shop,
+            page({}, {"myshop.example", "shop.example.cn", "shop.examples", "my-shop.example"}),
+            Outcome::shown, {}},
+        ClassifyCase{"idn_named_in_unicode_any_case", books, page({}, {"Über BÜCHER.EXAMPLE"}),
+            Outcome::named, {.excerpt = "Über BÜCHER.EXAMPLE"}},
+        ClassifyCase{"idn_named_in_ascii", books, page({}, {"XN--BCHER-KVA.example"}),
+            Outcome::named, {.excerpt = "XN--BCHER-KVA.example"}},
+        ClassifyCase{"link_beats_name", shop,
+            page({{"http://shop.example/", "ugc"}}, {"shop.example"}), Outcome::linked,
+            {.linkHref = "http://shop.example/", .linkRel = "ugc"}},
+        ClassifyCase{"neither", shop, page({{"http://other.example/", ""}}, {"nothing here"}),
+            Outcome::shown, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ProbeCase {
+    const char *name;
+    ProbeResult probe;
+    Outcome outcome;
+    std::string reason;
+};
+
+class Unobserved : public ::testing::TestWithParam<ProbeCase> { };
+
+TEST_P(Unobserved, SaysWhyNothingWasShown)
+{
+    const Verdict verdict = unobserved(GetParam().probe, "http://127.0.0.1:4711");
+    EXPECT_EQ(outcomeWord(verdict.outcome), outcomeWord(GetParam().outcome));
+    EXPECT_EQ(verdict.evidence.reason, GetParam().reason);
+}
+
+ProbeResult answer(int status, std::string frameOptions = {}, std::string policy = {})
+{
+    return {.failure = ProbeFailure::none,
+        .status = status,
+        .frameOptions = std::move(frameOptions),
+        .contentSecurityPolicy = std::move(policy)};
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, Unobserved,
+    ::testing::Values(ProbeCase{"not_asked", {}, Outcome::unknown, "nothing observed"},
+        ProbeCase{"host_not_found", {.failure = ProbeFailure::hostNotFound}, Outcome::notShown,
+            "host not found"},
+        ProbeCase{
+            "refused", {.failure = ProbeFailure::refused}, Outcome::notShown, "connection refused"},
+        ProbeCase{"tls", {.failure = ProbeFailure::tls, .error = "certificate expired"},
+            Outcome::notShown, "TLS error (certificate expired)"},
+        ProbeCase{"hang", {.failure = ProbeFailure::timedOut}, Outcome::notShown,
+            "no answer before the next page"},
+        ProbeCase{"not_found", answer(404), Outcome::notShown, "HTTP error page (404)"},
+        ProbeCase{"server_error", answer(500, "DENY"), Outcome::notShown, "HTTP error page (500)"},
+        ProbeCase{"frame_options_deny", answer(200, "deny"), Outcome::notShown,
+            "framing refused (X-Frame-Options: DENY)"},
+        ProbeCase{"frame_options_sameorigin", answer(200, "SAMEORIGIN"), Outcome::notShown,
+            "framing refused (X-Frame-Options: SAMEORIGIN)"},
+        ProbeCase{"frame_options_allow_from_is_ignored",
+            answer(200, "ALLOW-FROM http://a.example/"), Outcome::unknown,
+            "nothing observed; the address answers HTTP 200"},
+        ProbeCase{"csp_none", answer(200, {}, "default-src 'self'; frame-ancestors 'none'"),
+            Outcome::notShown, "framing refused (Content-Security-Policy: frame-ancestors 'none')"},
+        ProbeCase{"csp_self", answer(200, {}, "frame-ancestors 'self' https://a.example"),
+            Outcome::notShown,
+            "framing refused (Content-Security-Policy: frame-ancestors 'self' https://a.example)"},
+        ProbeCase{"csp_in_second_policy", answer(200, {}, "script-src *, frame-ancestors 'none'"),
+            Outcome::notShown, "framing refused (Content-Security-Policy: frame-ancestors 'none')"},
+        ProbeCase{"csp_star", answer(200, {}, "frame-ancestors *"), Outcome::unknown,
+            "nothing observed; the address answers HTTP 200"},
+        ProbeCase{"csp_scheme", answer(200, {}, "frame-ancestors http:"), Outcome::unknown,
+            "nothing observed; the address answers HTTP 200"},
+        ProbeCase{"csp_host_and_port", answer(200, {}, "frame-ancestors http://127.0.0.1:*"),
+            Outcome::unknown, "nothing observed; the address answers HTTP 200"},
+        ProbeCase{"csp_other_port", answer(200, {}, "frame-ancestors 127.0.0.1:80"),
+            Outcome::notShown,
+            "framing refused (Content-Security-Policy: frame-ancestors 127.0.0.1:80)"},
+        ProbeCase{"csp_without_frame_ancestors", answer(200, {}, "default-src 'none'"),
+            Outcome::unknown, "nothing observed; the address answers HTTP 200"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RecheckedShown, OnlyAnErrorStatusUndoesShown)
+{
+    const Verdict shown{.outcome = Outcome::shown, .evidence = {.shownAddress = "http://a.test/"}};
+    const Verdict notFound = recheckedShown(shown, answer(404));
+    EXPECT_EQ(notFound.outcome, Outcome::notShown);
+    EXPECT_EQ(notFound.evidence.reason, "HTTP error page (404)");
+    EXPECT_EQ(notFound.evidence.shownAddress, "http://a.test/");
+    EXPECT_EQ(recheckedShown(shown, answer(200)).outcome, Outcome::shown);
+    EXPECT_EQ(recheckedShown(shown, {.failure = ProbeFailure::timedOut}).outcome, Outcome::shown);
+    const Verdict named{.outcome = Outcome::named, .evidence = {}};
+    EXPECT_EQ(recheckedShown(named, answer(500)).outcome, Outcome::named);
+}
+
+TEST(RunCounts, CountEachOutcomeAndTheLinksNotFollowed)
+{
+    RunCounts counts;
+    const auto add = [&counts](Outcome outcome, Evidence evidence = {}) {
+        counts.add({.outcome = outcome, .evidence = std::move(evidence)});
+    };
+    add(Outcome::linked, {.linkRel = "nofollow"});
+    add(Outcome::linked, {.linkRel = "ugc sponsored"});
+    add(Outcome::linked, {.robots = "noindex nofollow"});
+    add(Outcome::linked);
+    add(Outcome::named);
+    add(Outcome::shown);
+    add(Outcome::notShown);
+    add(Outcome::unknown);
+    EXPECT_EQ(counts,
+        (RunCounts{.requested = 8,
+            .shown = 6,
+            .named = 1,
+            .linked = 4,
+            .nofollow = 2,
+            .notShown = 1,
+            .unknown = 1}));
+}
+
+} // namespace

@@ -6,9 +6,15 @@
 #include "support/local_http_server.h"
 #include "support/pane_test.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
+
+#include <sched.h>
+#include <unistd.h>
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -50,6 +56,7 @@ private Q_SLOTS:
     void loadedPagesOwnWanderingsAreNotReported();
     void rendererEndIsReportedAsExpected();
     void reportedFailureEndsTheWatch();
+    void noNetworkIsUnreachable();
 
 private:
     // The fixture's init() makes a fresh pane for each case; every case
@@ -232,8 +239,58 @@ void BrowserLoadFailuresTest::reportedFailureEndsTheWatch()
     QCOMPARE(m_reports.size(), 1);
 }
 
+namespace {
+
+constexpr char emptyNetworkMode[] = "--in-empty-network";
+
+// Run in a network namespace of its own, where not even loopback is up: the
+// pane loads a local address and prints the failure it reports.
+int loadInEmptyNetwork(int argc, char **argv)
+{
+    browser::prepareProcess();
+    QApplication application(argc, argv);
+    browser::Engine engine;
+    PaneWindow window(engine);
+    std::optional<ui::PaneLoadFailure> reported;
+    window.pane->onLoadFailed([&](const ui::PaneLoadFailure &failure) { reported = failure; });
+    window.pane->setAddress(u"http://127.0.0.1:54321/seo/seo.asp"_s);
+    if (!QTest::qWaitFor([&] { return reported.has_value(); }, 20000))
+        return 3;
+    std::printf("failure %d status %d\n", int(reported->failure), reported->status);
+    return 0;
+}
+
+} // namespace
+
+// No route at all: the engine's "unreachable" (-109, or -106 once it sees
+// itself offline), through the engine rather than as a code on its own.
+void BrowserLoadFailuresTest::noNetworkIsUnreachable()
+{
+    if (geteuid() != 0)
+        QSKIP("a network namespace of the test's own needs root (unshare(CLONE_NEWNET))");
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationFilePath());
+    helper.setArguments({QString::fromLatin1(emptyNetworkMode), u"-platform"_s, u"offscreen"_s});
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.setChildProcessModifier([] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(4);
+    });
+    helper.start();
+    QVERIFY(helper.waitForFinished(40000));
+    if (helper.exitCode() == 4)
+        QSKIP("no network namespace can be made here");
+    const QByteArray output = helper.readAllStandardOutput().trimmed();
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(output.split(' ').value(1).toInt(), int(LoadFailure::unreachable));
+    const int code = output.split(' ').value(3).toInt();
+    QVERIFY2(code == -109 || code == -106, output.constData());
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], emptyNetworkMode) == 0)
+        return loadInEmptyNetwork(argc, argv);
     return runEngineTest<BrowserLoadFailuresTest>(argc, argv);
 }
 

@@ -73,3 +73,4 @@ add_test(NAME small_screen_test
     COMMAND ${CMAKE_COMMAND} -E env X11_SESSION_SCREEN=800x600x24 ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
         ${CMAKE_CURRENT_SOURCE_DIR}/small_screen_test.py $<TARGET_FILE:tarnel>)
 set_tests_properties(small_screen_test PROPERTIES TIMEOUT 90)
+tarnel_add_test(run_notification_test QT LIBS tarnel::app tarnel_settings_standin Qt6::DBus)

@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "app/history_entry.h"
 #include "app/program_services.h"
+#include "app/run_notification.h"
 #include "app/signals.h"
 #include "app/start_up.h"
 #include "app/toolkit_start.h"
@@ -55,6 +56,9 @@ int runProgram(int argc, char **argv)
     // was opened from, and before the services whose history it shows.
     HistoryEntry historyEntry(services.history());
     Frame frame(standardHandlers(), &services);
+    const RunNotification notification(services, [&frame] {
+        return frame.window() != nullptr && frame.window()->widget()->isActiveWindow();
+    });
     onTerminationRequest(&application, [&frame](TerminationRequest) { frame.close(); });
     // Once the event loop runs, the main window is built.
     QTimer::singleShot(0, &historyEntry, [&historyEntry, &frame] {

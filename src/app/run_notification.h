@@ -1,0 +1,39 @@
+// A desktop notification when a run ends while the main window is not the
+// active one (minimised, or behind other windows): how it ended, and how
+// many query pages link to the site. It goes to org.freedesktop.Notifications
+// on the session bus, without waiting for an answer; where no such service
+// (or no bus) is, nothing happens.
+#pragma once
+
+#include "contract/contract.h"
+#include "proof/page_outcome.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tarnel::app {
+
+class ProgramServices;
+
+// The text for a run's end; none for a run that ended with the program.
+std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
+    const QString &reason, const proof::RunCounts &counts);
+
+class RunNotification final : public QObject {
+    Q_OBJECT
+public:
+    // `windowIsActive` tells whether the user has the main window in front.
+    RunNotification(
+        ProgramServices &services, std::function<bool()> windowIsActive, QObject *parent = nullptr);
+
+private:
+    void runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
+        const proof::RunCounts &counts);
+
+    std::function<bool()> m_windowIsActive;
+};
+
+} // namespace tarnel::app

@@ -22,7 +22,7 @@ using ui::Property;
 // How long the maker's page may take after a completed run before the next
 // domain's run takes the pane, and how long a run's last results may take.
 constexpr int makersPageMs = 10000;
-constexpr int resultsMs = 10000;
+constexpr int resultsMs = 30000;
 
 bool isSpeedMessage(const ui::Text &message)
 {
@@ -50,6 +50,20 @@ DomainRunner::DomainRunner(
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, &DomainRunner::settle);
     connect(&m_services, &ProgramServices::pageResult, this, &DomainRunner::notePageResult);
+    connect(&m_services, &ProgramServices::runEnded, this, &DomainRunner::noteRunEnded);
+}
+
+void DomainRunner::noteRunEnded()
+{
+    // It can come at once, from within the run's end on the way to the services.
+    m_runSettled = true;
+    if (m_phase != Phase::settling)
+        return;
+    m_waitingForResults = false;
+    // The maker's page keeps no more than its own time.
+    if (m_waitingForPage && m_settleTimer.remainingTime() > makersPageMs)
+        m_settleTimer.start(makersPageMs);
+    settleIfDone();
 }
 
 void DomainRunner::notePageResult(const proof::PageResult &result)
@@ -148,6 +162,7 @@ ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
 
 void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
+    m_runSettled = false;
     m_services.recordRunStart(domain, queryAddress);
     m_phase = Phase::running;
     const qint64 pageMs = qint64(m_periodMs) * m_millisecondsPerSecond / 1000;
@@ -189,8 +204,10 @@ void DomainRunner::endDomain(DomainEnd end, const QString &reason)
             settleIfDone();
         });
     }
-    m_waitingForResults = ran && m_resultsSettle;
-    m_settleTimer.start(m_waitingForPage ? makersPageMs : resultsMs);
+    // The services tell when the run's last page has its result, and the
+    // record and the history have its end; the next run waits for that.
+    m_waitingForResults = ran && !m_runSettled;
+    m_settleTimer.start(m_waitingForResults ? resultsMs : makersPageMs);
     // Out of the handler that ended it before anything else runs.
     QTimer::singleShot(0, this, &DomainRunner::settleIfDone);
 }

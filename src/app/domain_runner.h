@@ -72,6 +72,7 @@ private:
     void finish(int exitCode);
     void noteWrite(std::string_view control, ui::Property property, const ui::Value &value);
     void notePageResult(const proof::PageResult &result);
+    void noteRunEnded();
 
     RunOptions m_options;
     ProgramServices &m_services;
@@ -94,8 +95,7 @@ private:
     bool m_endingRan = false;
     bool m_waitingForPage = false;
     bool m_waitingForResults = false;
-    // Whether the services say when a run's last result has come.
-    bool m_resultsSettle = false;
+    bool m_runSettled = false; // the services said the run's last result came
     QTimer m_settleTimer;
     QMetaObject::Connection m_pageConnection;
 };

@@ -8,11 +8,15 @@ from standin import host_rules
 from subjects import Harness, Peer
 
 REPEATS = 5
+# The quick form's tries of the paired items (service, cli): enough for a
+# median of two alternations, and the form stays under 8 minutes.
+QUICK_REPEATS = 2
 
 
 class Bench:
     def __init__(self, build_dir, standin, quick, log_dir):
         self.build_dir, self.standin, self.quick, self.log_dir = build_dir, standin, quick, log_dir
+        self.repeats = QUICK_REPEATS if quick else REPEATS
         self.rules = host_rules(standin.port)
         env = dict(os.environ)
         # The program appends its own switches to whatever the variable holds.

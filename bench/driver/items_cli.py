@@ -6,7 +6,6 @@ import os
 import subprocess
 import tempfile
 
-from bench_context import REPEATS
 from items_memory import _measure_tree
 from items_service import SCALE, _first_query_page, _query_list
 from stats import summary
@@ -32,7 +31,7 @@ def cli(bench):
     cli_env = {key: value for key, value in bench.harness_env.items() if key != "DISPLAY"}
     found = {"window": [], "cli": []}
     try:
-        for attempt in range(REPEATS):
+        for attempt in range(bench.repeats):
             for mode in ("window", "cli") if attempt % 2 == 0 else ("cli", "window"):
                 mark = bench.standin.mark()
                 if mode == "window":

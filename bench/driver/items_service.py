@@ -6,7 +6,6 @@ import os
 import tempfile
 import time
 
-from bench_context import REPEATS
 from items_memory import _measure_tree
 from standin import QUERY_HOSTS, STAND_IN_DOMAIN
 from stats import summary
@@ -45,7 +44,7 @@ def service(bench):
                              XDG_STATE_HOME=os.path.join(home, "state"))
     found = {mode: {"idle": [], "run": []} for mode in ("builtin", "remote")}
     try:
-        for attempt in range(REPEATS):
+        for attempt in range(bench.repeats):
             for mode in ("builtin", "remote") if attempt % 2 == 0 else ("remote", "builtin"):
                 common = (f"--service={mode}", f"--service-scale={SCALE}", "--scenario=run")
                 idle = bench.harness(*common, "--runs=0", "--hold")

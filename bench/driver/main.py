@@ -58,6 +58,7 @@ def main():
     results = {"form": "quick" if options.quick else "full",
                "started": datetime.datetime.now().isoformat(timespec="seconds"),
                "machine": machine(), "logs": log_dir, "items": {}, "seconds": {}}
+    run_began = time.monotonic()
     with StandIn() as standin:
         bench = Bench(options.build_dir, standin, options.quick, log_dir)
         for name in chosen:
@@ -68,6 +69,8 @@ def main():
             else:
                 results["items"][name] = ITEMS[name](bench)
             results["seconds"][name] = round(time.monotonic() - began, 1)
+            print(f"[bench] {name}: {results['seconds'][name]} s "
+                  f"({round(time.monotonic() - run_began)} s so far)", flush=True)
         results["leftovers"] = bench.leftovers
 
     json_path = os.path.join(options.out_dir, "results.json")

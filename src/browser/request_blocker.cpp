@@ -1,8 +1,11 @@
 #include "browser/request_blocker.h"
 
-#include <QWebEngineUrlRequestInfo>
+#include "browser/origin.h"
+#include "contract/batch_query.h"
 
 namespace tarnel::browser {
+
+using namespace Qt::StringLiterals;
 
 RequestBlocker::RequestBlocker(std::shared_ptr<const PaneMode> mode, QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent)
@@ -13,6 +16,14 @@ RequestBlocker::RequestBlocker(std::shared_ptr<const PaneMode> mode, QObject *pa
 void RequestBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (m_mode->offline && isNetworkScheme(info.requestUrl().scheme())) {
+        info.block(true);
+        return;
+    }
+    // Measured on Qt WebEngine 6.4.2: a request from inside a frame carries
+    // the top-level page as its first party and the frame's document's
+    // origin as its initiator; a frame's own request, the origin of the
+    // document that placed it.
+    if (isNeedlessInWalk(info.firstPartyUrl(), info.initiator(), info.resourceType())) {
         info.block(true);
         return;
     }
@@ -30,6 +41,33 @@ bool RequestBlocker::isNetworkScheme(const QString &scheme)
         QStringLiteral("ftp"),
     };
     return network.contains(scheme, Qt::CaseInsensitive);
+}
+
+bool RequestBlocker::isWalkPage(const QUrl &address)
+{
+    return address.scheme() == u"http"_s && address.host() == u"127.0.0.1"_s
+        && address.path() == QLatin1StringView(batch_query::path);
+}
+
+bool RequestBlocker::isNeedlessInWalk(
+    const QUrl &walkPage, const QUrl &initiator, QWebEngineUrlRequestInfo::ResourceType type)
+{
+    using Info = QWebEngineUrlRequestInfo;
+    switch (type) {
+    case Info::ResourceTypeImage:
+    case Info::ResourceTypeFontResource:
+    case Info::ResourceTypeMedia:
+    case Info::ResourceTypeFavicon:
+    case Info::ResourceTypeSubFrame:
+        break;
+    default:
+        return false;
+    }
+    if (!isWalkPage(walkPage))
+        return false;
+    // The walk page's own requests, its query frames among them, come from
+    // its origin; those of the documents inside the frames from theirs.
+    return !initiator.isEmpty() && !sameOrigin(initiator, walkPage);
 }
 
 } // namespace tarnel::browser

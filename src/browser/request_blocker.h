@@ -1,9 +1,11 @@
-// Keeps a page off the network while its pane is offline.
+// Keeps a page off the network while its pane is offline, and keeps the
+// built-in service's walk to what a visit needs.
 #pragma once
 
 #include "browser/pane_mode.h"
 
 #include <QUrl>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <memory>
@@ -19,6 +21,13 @@ public:
 
     // Schemes whose requests leave the machine (loopback counts as network too).
     static bool isNetworkScheme(const QString &scheme);
+    // The built-in service's walk page: its batch page on 127.0.0.1.
+    static bool isWalkPage(const QUrl &address);
+    // A request made from inside one of the walk's query frames (not by the
+    // walk page itself) that no visit needs: an image, a font, media or a
+    // frame nested in the query page. `walkPage` is the request's first party.
+    static bool isNeedlessInWalk(
+        const QUrl &walkPage, const QUrl &initiator, QWebEngineUrlRequestInfo::ResourceType type);
 
 Q_SIGNALS:
     // A frame of the page is sent to `address` by a document of `initiator`

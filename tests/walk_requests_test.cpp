@@ -1,0 +1,142 @@
+// What the built-in service's walk fetches: in its query frames the page's
+// document, its scripts and its own requests, but no image, font, media or
+// nested frame. The same page as the maker's page in the pane, or in a
+// pop-up, loads all of them.
+#include "browser/request_blocker.h"
+#include "service/batch_query_server.h"
+#include "service/query_pages.h"
+#include "support/browser_test_window.h"
+#include "support/engine_test_main.h"
+#include "support/pane_test.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Where { walk, pane, popup };
+
+// Everything a heavy query page asks for, by the path the server sees.
+const QByteArrayList needless = {"/pic.png", "/face.woff2", "/clip.webm", "/nested"};
+const QByteArrayList needed = {"/heavy", "/app.js", "/own"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Where)
+
+class WalkRequestsTest final : public PaneTest {
+    Q_OBJECT
+public:
+    using PaneTest::PaneTest;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server.route("/heavy",
+            HttpResponse::titled("rank",
+                "<style>@font-face{font-family:F;src:url(/face.woff2)}body{font-family:F}</style>"
+                "<p>shop.example</p><img src=\"/pic.png\">"
+                "<video autoplay muted src=\"/clip.webm\"></video>"
+                "<iframe src=\"http://ads.tarnel.test/nested\"></iframe>"
+                "<script src=\"/app.js\"></script>"));
+        m_server.route(
+            "/app.js", HttpResponse{200, {{"Content-Type", "text/javascript"}}, "fetch('/own');"});
+        m_server.route("/own", HttpResponse::text("ok"));
+        m_server.route("/nested", HttpResponse::titled("ad"));
+        m_server.route("/opener", HttpResponse::titled("opener"));
+        for (const QByteArray &path : {"/pic.png", "/face.woff2", "/clip.webm"})
+            m_server.route(
+                path, HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, "x"});
+
+        m_service.setQueryPages(
+            service::parseQueryPages("http://q1.tarnel.test/heavy?d={domain}\n"));
+        QVERIFY(m_service.listen());
+    }
+
+    void fetchesWhatTheVisitNeeds_data();
+    void fetchesWhatTheVisitNeeds();
+    void walkPageIsTheBuiltInBatchPage();
+
+private:
+    QWebEnginePage *openPopup();
+
+    service::BatchQueryServer m_service{100};
+};
+
+QWebEnginePage *WalkRequestsTest::openPopup()
+{
+    if (!loadAndWait(pane(), m_server.origin() + u"/opener"_s))
+        return nullptr;
+    QSignalSpy opened(m_engine.get(), &browser::Engine::popupOpened);
+    evaluate(pane()->page(), u"window.open(''); true"_s);
+    if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000))
+        return nullptr;
+    auto *view = qobject_cast<QWebEngineView *>(opened.at(0).at(0).value<QWidget *>());
+    return view ? view->page() : nullptr;
+}
+
+void WalkRequestsTest::fetchesWhatTheVisitNeeds_data()
+{
+    QTest::addColumn<Where>("where");
+    QTest::addColumn<bool>("trimmed");
+    QTest::newRow("walk's query frame") << Where::walk << true;
+    QTest::newRow("maker's page in the pane") << Where::pane << false;
+    QTest::newRow("pop-up") << Where::popup << false;
+}
+
+void WalkRequestsTest::fetchesWhatTheVisitNeeds()
+{
+    QFETCH(Where, where);
+    QFETCH(bool, trimmed);
+
+    const QString heavy = u"http://q1.tarnel.test/heavy?d=shop.example"_s;
+    switch (where) {
+    case Where::walk:
+        pane()->setAddress(
+            u"http://%1/seo/seo.asp?url=shop.example/&page=1&auto=yes&ttime=15"_s.arg(
+                m_service.host()));
+        break;
+    case Where::pane:
+        pane()->setAddress(heavy);
+        break;
+    case Where::popup: {
+        QWebEnginePage *popup = openPopup();
+        QVERIFY(popup);
+        m_server.clearLog();
+        popup->load(QUrl(heavy));
+        break;
+    }
+    }
+    for (const QByteArray &path : needed)
+        QVERIFY2(m_server.waitForRequest(path), path.constData());
+    if (trimmed) {
+        // Long enough for what the page asked for at the same time to have come.
+        QTest::qWait(1000);
+        for (const QByteArray &path : needless)
+            QVERIFY2(m_server.countFor(path) == 0, path.constData());
+    } else {
+        for (const QByteArray &path : needless)
+            QVERIFY2(m_server.waitForRequest(path), path.constData());
+    }
+}
+
+void WalkRequestsTest::walkPageIsTheBuiltInBatchPage()
+{
+    using browser::RequestBlocker;
+    QVERIFY(RequestBlocker::isWalkPage(QUrl(u"http://127.0.0.1:4711/seo/seo.asp?url=a.com/"_s)));
+    QVERIFY(
+        !RequestBlocker::isWalkPage(QUrl(u"http://batch.tarnel.test/seo/seo.asp?url=a.com/"_s)));
+    QVERIFY(!RequestBlocker::isWalkPage(QUrl(u"http://127.0.0.1:4711/seo/walk.js"_s)));
+    QVERIFY(!RequestBlocker::isWalkPage(QUrl(u"https://127.0.0.1:4711/seo/seo.asp"_s)));
+}
+
+int main(int argc, char **argv)
+{
+    return runEngineTest<WalkRequestsTest>(argc, argv);
+}
+
+#include "walk_requests_test.moc"

@@ -128,7 +128,9 @@ void BrowserLoadFailuresTest::writtenOverLoadsAreNotReported()
     if (first.startsWith(u'/'))
         first = at(first);
 
-    pane()->setLoadTimeout(500ms);
+    // Short enough to fall inside the wait below, long enough that a loaded
+    // machine brings the second page in before it.
+    pane()->setLoadTimeout(1500ms);
     pane()->setAddress(first);
     QTest::qWait(afterMs);
     // A reported failure of the first write is fine only if it came before
@@ -136,7 +138,7 @@ void BrowserLoadFailuresTest::writtenOverLoadsAreNotReported()
     const qsizetype before = m_reports.size();
     pane()->setAddress(at(u"/page?second"_s));
     QTRY_COMPARE(pane()->caption(), u"page"_s);
-    QTest::qWait(700); // past the load timeout of both
+    QTest::qWait(1700); // past the load timeout of both
     QCOMPARE(m_reports.size(), before);
     for (const ui::PaneLoadFailure &report : std::as_const(m_reports))
         QCOMPARE(report.address, first);

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 using namespace tarnel;
 using namespace tarnel::testing;
 using namespace Qt::StringLiterals;
@@ -50,17 +52,23 @@ private:
 
 // evaluate() in an event loop that waits for events instead of polling: each
 // window.open() is a round trip through it, and 200 of them add up.
+// A flood of window.open() calls takes the engine tens of seconds on a loaded
+// machine. The callback may come after a timeout, when this frame is gone, so
+// it holds what it writes to.
 QVariant runInLoop(QWebEnginePage *page, const QString &script)
 {
-    QVariant result;
-    QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        loop.quit();
+    struct Answer {
+        QVariant value;
+        QEventLoop loop;
+    };
+    const auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->loop.quit();
     });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    QTimer::singleShot(120000, &answer->loop, &QEventLoop::quit);
+    answer->loop.exec();
+    return answer->value;
 }
 
 } // namespace

@@ -325,9 +325,8 @@ void PageProofTest::everyPageSaysWhatItShowed()
     // The redirect's target is no page of its own: the numbers stay the walk's.
     QCOMPARE(
         resultOf(13).value(column::address), u"http://adhost.tarnel.test/with-ad?d=shop.example"_s);
-    // The outcomes above came with the walk's frames trimmed: the ad frame
-    // nested in a query page was never fetched.
-    QCOMPARE(m_server.countFor("/ad"), 0);
+    // The ad frame nested in a query page was fetched, and counted for nothing.
+    QVERIFY(m_server.countFor("/ad") > 0);
 }
 
 void PageProofTest::summaryAndSignalsFollowTheEnd()

@@ -1,6 +1,7 @@
 // What the built-in service's walk fetches: in its query frames the page's
-// document, its scripts and its own requests, but no image, font, media or
-// nested frame. The same page as the maker's page in the pane, or in a
+// document, its scripts, its own requests and frames (a page may send its
+// own frame on by script), but no image, font or media, not even in a frame
+// nested in it. The same page as the maker's page in the pane, or in a
 // pop-up, loads all of them.
 #include "browser/request_blocker.h"
 #include "service/batch_query_server.h"
@@ -21,8 +22,8 @@ namespace {
 enum class Where { walk, pane, popup };
 
 // Everything a heavy query page asks for, by the path the server sees.
-const QByteArrayList needless = {"/pic.png", "/face.woff2", "/clip.webm", "/nested"};
-const QByteArrayList needed = {"/heavy", "/app.js", "/own"};
+const QByteArrayList needless = {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"};
+const QByteArrayList needed = {"/heavy", "/app.js", "/own", "/nested"};
 
 } // namespace
 
@@ -46,14 +47,18 @@ private Q_SLOTS:
         m_server.route(
             "/app.js", HttpResponse{200, {{"Content-Type", "text/javascript"}}, "fetch('/own');"});
         m_server.route("/own", HttpResponse::text("ok"));
-        m_server.route("/nested", HttpResponse::titled("ad"));
+        m_server.route("/nested", HttpResponse::titled("ad", "<img src=\"/nested.png\">"));
+        m_server.route("/moving",
+            HttpResponse::titled("moving", "<script>location.replace('/moved')</script>"));
+        m_server.route("/moved", HttpResponse::titled("moved"));
         m_server.route("/opener", HttpResponse::titled("opener"));
-        for (const QByteArray &path : {"/pic.png", "/face.woff2", "/clip.webm"})
+        for (const QByteArray &path : {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"})
             m_server.route(
                 path, HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, "x"});
 
         m_service.setQueryPages(
-            service::parseQueryPages("http://q1.tarnel.test/heavy?d={domain}\n"));
+            service::parseQueryPages("http://q1.tarnel.test/heavy?d={domain}\n"
+                                     "http://q2.tarnel.test/moving?d={domain}\n"));
         QVERIFY(m_service.listen());
     }
 
@@ -97,7 +102,7 @@ void WalkRequestsTest::fetchesWhatTheVisitNeeds()
     switch (where) {
     case Where::walk:
         pane()->setAddress(
-            u"http://%1/seo/seo.asp?url=shop.example/&page=1&auto=yes&ttime=15"_s.arg(
+            u"http://%1/seo/seo.asp?url=shop.example/&page=2&auto=yes&ttime=15"_s.arg(
                 m_service.host()));
         break;
     case Where::pane:
@@ -118,6 +123,8 @@ void WalkRequestsTest::fetchesWhatTheVisitNeeds()
         QTest::qWait(1000);
         for (const QByteArray &path : needless)
             QVERIFY2(m_server.countFor(path) == 0, path.constData());
+        // The second page sends its frame on by script: that is the visit too.
+        QVERIFY(m_server.waitForRequest("/moved"));
     } else {
         for (const QByteArray &path : needless)
             QVERIFY2(m_server.waitForRequest(path), path.constData());

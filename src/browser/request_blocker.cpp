@@ -58,8 +58,10 @@ bool RequestBlocker::isNeedlessInWalk(
     case Info::ResourceTypeFontResource:
     case Info::ResourceTypeMedia:
     case Info::ResourceTypeFavicon:
-    case Info::ResourceTypeSubFrame:
         break;
+    // Not frames: a query page that sends its own frame on by script asks
+    // exactly as a frame nested in it does, and that page is the visit. A
+    // nested frame's own images, fonts and media are still left out.
     default:
         return false;
     }

@@ -49,13 +49,15 @@ def title_of(window):
     return line[len(prefix):-1] if line.startswith(prefix) else None
 
 
+def window_titled_now(process, title):
+    for window in xdotool('search', '--onlyvisible', '--pid', str(process.pid), '--name', '.'):
+        if title_of(window) == title:
+            return window
+    return None
+
+
 def window_titled(process, title):
-    def find():
-        for window in xdotool('search', '--onlyvisible', '--pid', str(process.pid), '--name', '.'):
-            if title_of(window) == title:
-                return window
-        return None
-    return wait_for(find)
+    return wait_for(lambda: window_titled_now(process, title))
 
 
 def box_texts(process, title):
@@ -153,11 +155,18 @@ def message_box_then_signal(signal_number):
         return
     name = signal.Signals(signal_number).name
     if signal_number == signal.SIGTERM:
-        # An empty domain, then 开始: the focus starts in the domain box.
-        xdotool('windowactivate', '--sync', window, 'key', '--delay', '50',
-                'ctrl+a', 'BackSpace', 'Tab', 'space')
+        # An empty domain, then Enter, which starts as 开始 does: the focus
+        # starts in the domain box. A loaded machine may lose keys sent while
+        # the window takes the focus, so they go again until the box is up.
+        box = None
+        for _ in range(3):
+            xdotool('windowactivate', '--sync', window, 'key', '--delay', '50',
+                    'ctrl+a', 'BackSpace', 'Return')
+            box = wait_for(lambda: window_titled_now(process, '信息：'), timeout=10.0)
+            if box is not None:
+                break
         # The signal comes while the box waits for its answer.
-        if window_titled(process, '信息：') is None:
+        if box is None:
             fail('no box titled exactly 信息：')
         elif '确定' not in box_texts(process, '信息：'):
             fail(f'under LANG=C the 信息： box says {box_texts(process, "信息：")}')

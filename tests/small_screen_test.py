@@ -28,10 +28,17 @@ def output(*command):
     return subprocess.run(command, capture_output=True, text=True).stdout
 
 
-def main_window(process):
-    for window in output('xdotool', 'search', '--onlyvisible', '--pid', str(process.pid),
-                         '--name', 'Tarnel').split():
-        return window
+def main_windows(process):
+    return output('xdotool', 'search', '--onlyvisible', '--pid', str(process.pid),
+                  '--name', 'Tarnel').split()
+
+
+def framed_main_window(process):
+    """The program's window that openbox has framed: the search may also name
+    one of the toolkit's own before the main window is mapped."""
+    for window in main_windows(process):
+        if frame_of(window):
+            return window
     return None
 
 
@@ -64,9 +71,8 @@ def main():
         process = subprocess.Popen([PROGRAM], env=environment,
                                    stdout=subprocess.DEVNULL, stderr=errors)
         try:
-            window = wait_for(lambda: main_window(process))
             # Placed, framed, and settled where the program put it.
-            frame = window and wait_for(lambda: frame_of(window))
+            window = wait_for(lambda: framed_main_window(process), timeout=60.0)
             time.sleep(1)
             frame = window and frame_of(window)
         finally:

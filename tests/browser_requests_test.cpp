@@ -59,23 +59,9 @@ private Q_SLOTS:
     void noPageIcons();
 
 private:
-    // The page of a new pop-up of the pane, or nullptr.
-    QWebEnginePage *openPopup();
     // The page that a row of `where` works in.
     QWebEnginePage *pageFor(Where where);
 };
-
-QWebEnginePage *BrowserRequestsTest::openPopup()
-{
-    if (!loadAndWait(pane(), m_server.origin() + u"/opener"_s))
-        return nullptr;
-    QSignalSpy opened(m_engine.get(), &browser::Engine::popupOpened);
-    evaluate(pane()->page(), u"window.open(''); true"_s);
-    if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000))
-        return nullptr;
-    auto *view = qobject_cast<QWebEngineView *>(opened.at(0).at(0).value<QWidget *>());
-    return view ? view->page() : nullptr;
-}
 
 QWebEnginePage *BrowserRequestsTest::pageFor(Where where)
 {

@@ -67,22 +67,8 @@ private Q_SLOTS:
     void walkPageIsTheBuiltInBatchPage();
 
 private:
-    QWebEnginePage *openPopup();
-
     service::BatchQueryServer m_service{100};
 };
-
-QWebEnginePage *WalkRequestsTest::openPopup()
-{
-    if (!loadAndWait(pane(), m_server.origin() + u"/opener"_s))
-        return nullptr;
-    QSignalSpy opened(m_engine.get(), &browser::Engine::popupOpened);
-    evaluate(pane()->page(), u"window.open(''); true"_s);
-    if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000))
-        return nullptr;
-    auto *view = qobject_cast<QWebEngineView *>(opened.at(0).at(0).value<QWidget *>());
-    return view ? view->page() : nullptr;
-}
 
 void WalkRequestsTest::fetchesWhatTheVisitNeeds_data()
 {

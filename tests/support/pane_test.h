@@ -8,6 +8,9 @@
 #include "support/local_http_server.h"
 
 #include <QObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -23,6 +26,20 @@ public:
 
 protected:
     browser::WebPane *pane() const { return m_window->pane; }
+
+    // The page of a new pop-up that the pane opens from the server's /opener
+    // page (which the test routes), or nullptr.
+    QWebEnginePage *openPopup()
+    {
+        if (!loadAndWait(pane(), m_server.origin() + QStringLiteral("/opener")))
+            return nullptr;
+        QSignalSpy opened(m_engine.get(), &browser::Engine::popupOpened);
+        evaluate(pane()->page(), QStringLiteral("window.open(''); true"));
+        if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000))
+            return nullptr;
+        auto *view = qobject_cast<QWebEngineView *>(opened.at(0).at(0).value<QWidget *>());
+        return view ? view->page() : nullptr;
+    }
 
     LocalHttpServer &m_server;
     std::unique_ptr<browser::Engine> m_engine;

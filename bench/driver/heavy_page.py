@@ -12,6 +12,9 @@ bytes sent can be told by page.
 /seo/heavy.asp?url=D&pages=N&walk=MS is the peer's walk over the same pages:
 one frame, sent to the next page every `walk` ms.
 
+To tell what the cost is made of, `ads=N` and `scripts=N` (on the page, or on
+the walk, which passes them on) make a page with fewer ad frames or scripts.
+
 The artefacts are made here at first use and kept under the temporary
 directory: the images with zlib, the video with Debian's ffmpeg (left out,
 and said so, where it is missing), the font bytes from fonts-dejavu-core.
@@ -191,19 +194,20 @@ BATCH = """<!doctype html><meta charset="utf-8"><title>批量查询 {url}</title
     if (++step > pages) return;
     document.getElementById('step').textContent = step;
     document.getElementById('query').src = 'http://' + hosts[step % hosts.length]
-        + '.tarnel.test/heavy?step=' + step + '&url=' + encodeURIComponent({url_js});
+        + '.tarnel.test/heavy?step=' + step + {variant_js} + '&url=' + encodeURIComponent({url_js});
     setTimeout(next, walk);
   }};
   next();
 </script>"""
 
 
-def page(step, url):
+def page(step, url, ad_frames=AD_FRAMES, script_count=SCRIPTS):
     images = "".join(f'<img src="/heavy/img{i}.png?p={step}" width="480" height="300" alt="">'
                      for i in range(IMAGES))
     ads = "".join(f'<iframe src="http://ad{n}.tarnel.test/heavy-ad?p={step}&amp;n={n}" '
-                  f'width="300" height="250"></iframe>' for n in range(1, AD_FRAMES + 1))
-    scripts = "\n".join(f'<script src="/heavy/lib{i}.js?p={step}"></script>' for i in range(SCRIPTS))
+                  f'width="300" height="250"></iframe>' for n in range(1, ad_frames + 1))
+    scripts = "\n".join(f'<script src="/heavy/lib{i}.js?p={step}"></script>'
+                        for i in range(script_count))
     rows = "".join(f"<tr><td>{i}</td><td>site{(step * 31 + i) % 997}.example</td>"
                    f"<td>{(step * 7919 + i * 104729) % 1000000}</td></tr>" for i in range(1, 61))
     return PAGE.format(step=step, url=_html(url), url_js=json.dumps(url), images=images, ads=ads,
@@ -216,9 +220,9 @@ def ad(step, n):
     return AD.format(n=n, step=step, images=images, script=n % SCRIPTS)
 
 
-def batch(url, pages, walk, hosts):
+def batch(url, pages, walk, hosts, variant=""):
     return BATCH.format(url=_html(url), url_js=json.dumps(url), pages=pages, walk=walk,
-                        hosts=json.dumps(hosts))
+                        hosts=json.dumps(hosts), variant_js=json.dumps(variant))
 
 
 def _html(text):
@@ -242,11 +246,16 @@ def step_of(path, params):
 def answer(artefacts, host, path, params, hosts):
     """(content type, body, cache control) for a request of the heavy stand-in, or None."""
     first = lambda key, default="": params.get(key, [default])[0]
+    count = lambda key, default: max(0, min(int(first(key, str(default))), default))
     if host.startswith("batch.") and path == "/seo/heavy.asp":
-        body = batch(first("url"), int(first("pages", "10")), int(first("walk", "1000")), hosts)
+        variant = "".join(f"&{key}={int(first(key))}" for key in ("ads", "scripts") if key in params)
+        body = batch(first("url"), int(first("pages", "10")), int(first("walk", "1000")), hosts,
+                     variant)
         return "text/html; charset=utf-8", body.encode(), "private"
     if path == "/heavy":
-        return "text/html; charset=utf-8", page(step_of(path, params) or 0, first("url")).encode(), "private"
+        body = page(step_of(path, params) or 0, first("url"), count("ads", AD_FRAMES),
+                    count("scripts", SCRIPTS))
+        return "text/html; charset=utf-8", body.encode(), "private"
     if path == "/heavy-ad":
         return "text/html; charset=utf-8", ad(step_of(path, params) or 0, int(first("n", "1"))).encode(), "private"
     if path.startswith("/heavy/"):

@@ -3,6 +3,7 @@
 #include "browser/memory_watcher.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -145,6 +146,31 @@ TEST(MemoryWatcher, StaysUnderTheLimit)
     watcher.check();
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(standIn.running());
+}
+
+// The poll's own look, from its thread, leads to the end on the owner's
+// thread: the page hears why from there before the engine tells it.
+// Turned off, the watch ends nothing, whatever a renderer holds.
+TEST(MemoryWatcher, ItsOwnPollEndsARendererPastTheLimitUnlessTurnedOff)
+{
+    application();
+    for (const qint64 limit : {qint64(1), qint64(0)}) {
+        StandIn standIn;
+        const auto process = browser::renderer::identify(standIn.pid());
+        ASSERT_TRUE(process.has_value());
+        int ended = 0;
+        MemoryWatcher watcher(
+            [&] {
+                return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
+            },
+            nullptr);
+        watcher.setLimit(limit);
+        const QDeadlineTimer deadline(limit > 0 ? 10000 : 3 * MemoryWatcher::pollMs);
+        while (ended == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(ended, limit > 0 ? 1 : 0) << "limit " << limit;
+        EXPECT_EQ(standIn.running(), limit == 0) << "limit " << limit;
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "browser/browser_log.h"
 
 #include <QHash>
+#include <QMetaObject>
+
+#include <chrono>
 
 namespace tarnel::browser {
 
@@ -10,24 +13,89 @@ namespace {
 
 constexpr char limitVariable[] = "TARNEL_RENDERER_MEMORY_LIMIT_MB";
 
+bool anyPastLimit(const std::vector<renderer::Process> &processes, qint64 limit)
+{
+    for (const renderer::Process &process : processes) {
+        const std::optional<qint64> used = renderer::privateMemory(process);
+        if (used && *used > limit)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 MemoryWatcher::MemoryWatcher(std::function<QList<WatchedRenderer>()> renderers, QObject *parent)
     : QObject(parent)
     , m_renderers(std::move(renderers))
+    , m_limit(limitFromEnvironment())
+    , m_polledLimit(m_limit)
+    , m_poller([this](const std::stop_token &stop) { poll(stop); })
 {
-    m_timer.setInterval(pollMs);
-    connect(&m_timer, &QTimer::timeout, this, &MemoryWatcher::check);
-    setLimit(limitFromEnvironment());
+}
+
+MemoryWatcher::~MemoryWatcher()
+{
+    m_poller.request_stop();
+    m_poller.join();
 }
 
 void MemoryWatcher::setLimit(qint64 bytes)
 {
     m_limit = bytes;
-    if (m_limit > 0)
-        m_timer.start();
-    else
-        m_timer.stop();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_polledLimit = m_limit;
+    }
+    refresh();
+}
+
+void MemoryWatcher::refresh()
+{
+    std::vector<renderer::Process> processes;
+    if (m_limit > 0) {
+        for (const WatchedRenderer &watched : m_renderers()) {
+            if (watched.process.pid > 0)
+                processes.push_back(watched.process);
+        }
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_polled = std::move(processes);
+    }
+    m_changed.notify_all();
+}
+
+void MemoryWatcher::poll(const std::stop_token &stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (!stop.stop_requested()) {
+        // Nothing to read: sleep until there is.
+        m_changed.wait(lock, stop, [this] { return m_polledLimit > 0 && !m_polled.empty(); });
+        if (stop.stop_requested())
+            return;
+        const std::vector<renderer::Process> processes = m_polled;
+        const qint64 limit = m_polledLimit;
+        lock.unlock();
+        const bool past = anyPastLimit(processes, limit);
+        lock.lock();
+        // The end itself, and telling the pages, belong to the pages' thread,
+        // so that a page hears why before the engine tells it of the end.
+        if (past && !m_checkQueued) {
+            m_checkQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    {
+                        const std::lock_guard guard(m_mutex);
+                        m_checkQueued = false;
+                    }
+                    check();
+                },
+                Qt::QueuedConnection);
+        }
+        m_changed.wait_for(lock, stop, std::chrono::milliseconds(pollMs), [] { return false; });
+    }
 }
 
 qint64 MemoryWatcher::limitFromEnvironment()
@@ -47,6 +115,8 @@ qint64 MemoryWatcher::limitFromEnvironment()
 
 void MemoryWatcher::check()
 {
+    if (m_limit <= 0)
+        return;
     // Pages of one site may share a renderer: read each renderer once, and
     // tell every page of one that is ended.
     QHash<qint64, QList<WatchedRenderer>> byRenderer;

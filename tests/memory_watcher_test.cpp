@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tarnel;
 using browser::MemoryWatcher;
 using browser::WatchedRenderer;
@@ -146,6 +148,23 @@ TEST(MemoryWatcher, StaysUnderTheLimit)
     watcher.check();
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(standIn.running());
+}
+
+// The poll keeps its reader open: it reads the process it was opened on,
+// and nothing once that one has ended or when the id named another.
+TEST(MemoryReader, ReadsOnlyTheProcessItWasOpenedOn)
+{
+    application();
+    auto standIn = std::make_unique<StandIn>();
+    const auto process = browser::renderer::identify(standIn->pid());
+    ASSERT_TRUE(process.has_value());
+    const browser::renderer::MemoryReader reader(*process);
+    EXPECT_GT(reader.privateMemory().value_or(0), 0);
+    auto earlier = *process;
+    earlier.started -= 1;
+    EXPECT_FALSE(browser::renderer::MemoryReader(earlier).privateMemory().has_value());
+    standIn.reset(); // killed and reaped
+    EXPECT_FALSE(reader.privateMemory().has_value());
 }
 
 // The poll's own look, from its thread, leads to the end on the owner's

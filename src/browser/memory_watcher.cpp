@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tarnel::browser {
@@ -13,14 +14,41 @@ namespace {
 
 constexpr char limitVariable[] = "TARNEL_RENDERER_MEMORY_LIMIT_MB";
 
-bool anyPastLimit(const std::vector<renderer::Process> &processes, qint64 limit)
+// The least room any renderer has left below `limit`; negative once one has passed it.
+qint64 leastRoom(const std::vector<renderer::MemoryReader> &readers, qint64 limit)
 {
-    for (const renderer::Process &process : processes) {
-        const std::optional<qint64> used = renderer::privateMemory(process);
-        if (used && *used > limit)
-            return true;
+    qint64 room = limit;
+    for (const renderer::MemoryReader &reader : readers) {
+        if (const std::optional<qint64> used = reader.privateMemory())
+            room = std::min(room, limit - *used);
     }
-    return false;
+    return room;
+}
+
+// Far below the limit, a renderer growing as fast as the watch allows for
+// cannot pass it before the next look; near it, looks come every pollMs.
+std::chrono::milliseconds nextLook(qint64 room)
+{
+    const qint64 reachedInMs = room / (MemoryWatcher::fastestGrowth / 1000);
+    return std::chrono::milliseconds(
+        std::clamp<qint64>(reachedInMs, MemoryWatcher::pollMs, MemoryWatcher::longestPollMs));
+}
+
+// Readers for `processes`, keeping those already open.
+std::vector<renderer::MemoryReader> reopen(
+    std::vector<renderer::MemoryReader> open, const std::vector<renderer::Process> &processes)
+{
+    std::vector<renderer::MemoryReader> readers;
+    readers.reserve(processes.size());
+    for (const renderer::Process &process : processes) {
+        const auto kept = std::find_if(open.begin(), open.end(),
+            [&](const renderer::MemoryReader &reader) { return reader.process() == process; });
+        if (kept != open.end())
+            readers.push_back(std::move(*kept));
+        else
+            readers.emplace_back(process);
+    }
+    return readers;
 }
 
 } // namespace
@@ -61,23 +89,32 @@ void MemoryWatcher::refresh()
     }
     {
         const std::lock_guard lock(m_mutex);
+        if (processes == m_polled)
+            return;
         m_polled = std::move(processes);
+        ++m_polledChanges;
     }
     m_changed.notify_all();
 }
 
 void MemoryWatcher::poll(const std::stop_token &stop)
 {
+    std::vector<renderer::MemoryReader> readers;
+    quint64 readersFor = 0;
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {
         // Nothing to read: sleep until there is.
         m_changed.wait(lock, stop, [this] { return m_polledLimit > 0 && !m_polled.empty(); });
         if (stop.stop_requested())
             return;
-        const std::vector<renderer::Process> processes = m_polled;
         const qint64 limit = m_polledLimit;
+        if (readersFor != m_polledChanges) {
+            readersFor = m_polledChanges;
+            readers = reopen(std::move(readers), m_polled);
+        }
         lock.unlock();
-        const bool past = anyPastLimit(processes, limit);
+        const qint64 room = leastRoom(readers, limit);
+        const bool past = room < 0;
         lock.lock();
         // The end itself, and telling the pages, belong to the pages' thread,
         // so that a page hears why before the engine tells it of the end.
@@ -94,7 +131,7 @@ void MemoryWatcher::poll(const std::stop_token &stop)
                 },
                 Qt::QueuedConnection);
         }
-        m_changed.wait_for(lock, stop, std::chrono::milliseconds(pollMs), [] { return false; });
+        m_changed.wait_for(lock, stop, nextLook(room), [] { return false; });
     }
 }
 

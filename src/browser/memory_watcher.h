@@ -30,7 +30,12 @@ public:
     static constexpr qint64 defaultLimit = qint64(1) << 30;
     // Past 1 TiB, a value is a slip of the keyboard rather than a limit.
     static constexpr qint64 largestLimitMegabytes = qint64(1) << 20;
+    // Looks come every pollMs near the limit, and up to longestPollMs apart
+    // while every renderer is so far below it that growing by fastestGrowth
+    // bytes a second it could not pass it in between.
     static constexpr int pollMs = 500;
+    static constexpr int longestPollMs = 2000;
+    static constexpr qint64 fastestGrowth = qint64(512) << 20;
 
     // `renderers` lists the renderers to watch; it is called on this
     // object's thread, by refresh() and check().
@@ -64,6 +69,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::vector<renderer::Process> m_polled; // guarded by m_mutex
+    quint64 m_polledChanges = 0; // guarded by m_mutex
     qint64 m_polledLimit; // guarded by m_mutex
     bool m_checkQueued = false; // guarded by m_mutex
     // Last: it stops and joins before anything it reads is gone.

@@ -14,6 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import items_cli  # noqa: E402
+import items_heavy  # noqa: E402
 import items_memory  # noqa: E402
 import items_service  # noqa: E402
 import items_soak  # noqa: E402
@@ -25,9 +26,9 @@ from standin import StandIn  # noqa: E402
 
 ITEMS = {"startup": items_speed.startup, "ticks": items_speed.ticks,
          "growth": items_memory.growth, "soak": items_soak.soak,
-         "service": items_service.service, "cli": items_cli.cli}
+         "service": items_service.service, "cli": items_cli.cli, "heavy": items_heavy.heavy}
 
-ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli"]
+ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy"]
 
 
 def package_version(name):
@@ -50,6 +51,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--out-dir", required=True)
     parser.add_argument("--only", help="comma-separated items: " + ",".join(ORDER))
+    parser.add_argument("--before-build-dir", help="the program before its walk was trimmed (heavy)")
     options = parser.parse_args()
     chosen = options.only.split(",") if options.only else ORDER
 
@@ -61,6 +63,7 @@ def main():
     run_began = time.monotonic()
     with StandIn() as standin:
         bench = Bench(options.build_dir, standin, options.quick, log_dir)
+        bench.before_dir = options.before_build_dir
         for name in chosen:
             began = time.monotonic()
             print(f"[bench] {name} …", flush=True)

@@ -112,6 +112,8 @@ def rows(results):
         out.append(("soak", "next run completed and on the maker's page",
                     f"{k['next_runs_completed']}/{n}",
                     f"exit code {k['exit_code']}" + ("" if k["exited_by_itself"] else ", stopped"), ""))
+    if items.get("heavy"):
+        out += heavy_rows(items["heavy"])
     out.append(("all", "helper processes left after exit", str(len(results["leftovers"])), "", ""))
     foreign = (items.get("memory") or {}).get("foreign_engine_processes")
     if foreign:
@@ -120,12 +122,66 @@ def rows(results):
     return out
 
 
+def heavy_rows(h):
+    out = []
+    figures = (("cpu_s", "CPU s of the tree over the walk", 2), ("peak_pss_mb", "peak PSS, MB", 1),
+               ("peak_anon_mb", "peak Pss_Anon, MB", 1), ("mb_fetched", "MB the stand-in sent", 2),
+               ("requests", "requests", 0))
+    title = f"{h['pages']} heavy pages, one every {h['walk_ms']} ms"
+    for key, label, digits in figures:
+        ratios = lambda name: num(h[f"{name}_ratios"][key], 2, "×") if key in h[f"{name}_ratios"] else ""
+        out.append(("heavy", f"{label} ({title})", fmt(h["program"][key], digits),
+                    "peer " + fmt(h["peer"][key], digits), ratios("program")))
+        if "before" in h:
+            out.append(("heavy", "  the same, the program before its walk was trimmed",
+                        fmt(h["before"][key], digits), "peer " + fmt(h["peer"][key], digits),
+                        ratios("before")))
+    return out
+
+
+def _growth_ratio(g):
+    anon = (g or {}).get("as built", {}).get("anon_mb_after_runs")
+    if not anon:
+        return None, None
+    runs = sorted(anon, key=int)
+    return ratio_of(anon[runs[-1]], anon[runs[0]]), runs[-1]
+
+
+def goals(results):
+    """(goal, measured ratio, met / missed) for each goal whose item ran."""
+    items = results["items"]
+    found = []
+    h = items.get("heavy")
+    if h:
+        r = h["program_ratios"]
+        found += [("heavy walk: CPU ≤ 0.4× headless Chromium", r["cpu_s"], 0.4),
+                  ("heavy walk: bytes fetched ≤ 0.3× headless Chromium", r["mb_fetched"], 0.3),
+                  ("heavy walk: peak Pss_Anon ≤ 0.5× headless Chromium", r["peak_anon_mb"], 0.5)]
+    if items.get("cpu"):
+        found.append(("beacon page: CPU ≤ 0.8× headless Chromium", items["cpu"]["ratio"], 0.8))
+    if items.get("startup"):
+        found.append(("start-up ≤ 1.05× the web-view floor", items["startup"].get("web_view_ratio"), 1.05))
+    if items.get("growth"):
+        measured, last = _growth_ratio(items["growth"])
+        found.append((f"Pss_Anon after {last} runs ≤ 1.1× after 1", measured, 1.1))
+    return [(goal, measured, "n/a" if measured is None else "met" if measured <= limit else "MISSED")
+            for goal, measured, limit in found]
+
+
+def _columns(header, body):
+    widths = [max(len(str(r[i])) for r in [header, *body]) for i in range(len(header))]
+    line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
+    return [line(header), line(["-" * w for w in widths]), *map(line, body)]
+
+
 def table(results):
     header = ("item", "figure (median [min–max])", "program", "peer / floor", "ratio")
-    body = rows(results)
-    widths = [max(len(str(r[i])) for r in [header, *body]) for i in range(5)]
-    line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
-    return "\n".join([line(header), line(["-" * w for w in widths]), *map(line, body)])
+    lines = _columns(header, rows(results))
+    found = goals(results)
+    if found:
+        lines += ["", *_columns(("goal", "measured ratio", "verdict"),
+                                [(goal, num(measured, 2, "×"), verdict) for goal, measured, verdict in found])]
+    return "\n".join(lines)
 
 
 def _panel(axes, title, xlabel, ylabel, series, markers=()):

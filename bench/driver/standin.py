@@ -8,7 +8,8 @@ hosts q1..q4.tarnel.test, one every `walk_ms`:
   - "frame": the batch page stays and loads each query page into a frame,
   - "top":   each query page navigates the whole pane to the next one, so a
              run leaves a long back/forward list behind.
-Any other path on maker.tarnel.test is the maker's page.
+Any other path on maker.tarnel.test is the maker's page. /heavy, /heavy-ad,
+/heavy/* and /seo/heavy.asp are the heavy stand-in (heavy_page.py).
 """
 
 import http.server
@@ -17,6 +18,8 @@ import threading
 import time
 import urllib.parse
 import zlib
+
+import heavy_page
 
 STAND_IN_DOMAIN = "tarnel.test"
 QUERY_HOSTS = ["q1", "q2", "q3", "q4"]
@@ -87,6 +90,21 @@ QUERY = """<!doctype html><meta charset="utf-8"><title>查询 {step} - {url}</ti
 MAKER = """<!doctype html><meta charset="utf-8"><title>maker</title><h1>谢谢使用</h1>"""
 
 
+class _CountingWriter:
+    """The connection's writer, counting the bytes handed to the socket."""
+
+    def __init__(self, writer):
+        self._writer, self.count = writer, 0
+
+    def write(self, data):
+        written = self._writer.write(data)
+        self.count += len(data) if written is None else written
+        return written
+
+    def __getattr__(self, name):
+        return getattr(self._writer, name)
+
+
 class _Server(http.server.ThreadingHTTPServer):
     def handle_error(self, request, client_address):
         pass  # a browser that drops a connection mid-request is no error of the bench
@@ -99,6 +117,8 @@ class StandIn:
         self.walk_ms = 1000
         self.walk_mode = "frame"
         self.log = []  # (monotonic ns, host, path, query)
+        self.sent = []  # (monotonic ns of the request, host, path, heavy page step or None, bytes)
+        self.heavy = heavy_page.Artefacts()
         self._lock = threading.Lock()
         self._server = _Server(("127.0.0.1", 0), self._handler())
         self._server.daemon_threads = True
@@ -126,6 +146,10 @@ class StandIn:
         return [e for e in entries
                 if (path is None or e[2] == path)
                 and (host_prefix is None or e[1].startswith(host_prefix))]
+
+    def sent_since(self, since_ns):
+        with self._lock:
+            return [e for e in self.sent if e[0] >= since_ns]
 
     def batch_url(self, domain="www.bench-site.test", speed="15"):
         return (f"http://batch.{STAND_IN_DOMAIN}/seo/seo.asp?url={domain}/"
@@ -157,16 +181,35 @@ class StandIn:
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
 
+            def setup(self):
+                super().setup()
+                self.wfile = _CountingWriter(self.wfile)
+
             def do_GET(self):
                 host = self.headers.get("Host", "").split(":")[0]
                 target = urllib.parse.urlsplit(self.path)
+                params = urllib.parse.parse_qs(target.query)
+                at, before = time.monotonic_ns(), self.wfile.count
                 with standin._lock:
-                    standin.log.append((time.monotonic_ns(), host, target.path, target.query))
+                    standin.log.append((at, host, target.path, target.query))
+                try:
+                    self._answer(host, target, params)
+                finally:
+                    with standin._lock:
+                        standin.sent.append((at, host, target.path,
+                                             heavy_page.step_of(target.path, params),
+                                             self.wfile.count - before))
+
+            def _answer(self, host, target, params):
+                heavy = heavy_page.answer(standin.heavy, host, target.path, params, QUERY_HOSTS)
+                if heavy:
+                    self._send(200, *heavy)
+                    return
                 if target.path == "/badge.png":
                     n = int(urllib.parse.parse_qs(target.query).get("n", ["0"])[0])
                     self._send(200, "image/png", BADGES[n % len(BADGES)], "max-age=3600")
                     return
-                page = standin._page(host, target.path, urllib.parse.parse_qs(target.query))
+                page = standin._page(host, target.path, params)
                 if page is None:
                     self._send(404, "text/plain", b"not here")
                 else:

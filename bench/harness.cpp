@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -19,7 +21,9 @@ using namespace Qt::StringLiterals;
 using namespace ui::names;
 using ui::Property;
 
-const ui::Text typedDomain = "www.bench-site.test";
+// The stand-in's maker's page (driver/standin.py).
+const QString makersPageHost = u"maker.tarnel.test"_s;
+const QString makersPageTitle = u"maker"_s;
 
 double msBetween(std::int64_t from, std::int64_t to)
 {
@@ -118,6 +122,9 @@ void Harness::attach(app::Frame &frame)
 
 bool Harness::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        if (auto *box = qobject_cast<QMessageBox *>(watched))
+            answerBox(box);
     if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType() && m_frame
         && m_frame->window()
         && static_cast<QWidget *>(watched)->window() == m_frame->window()->widget()) {
@@ -166,10 +173,11 @@ void Harness::runScenario()
         m_lastLoadUrl = page->url();
         m_lastLoadOk = ok;
         // Counted as it happens: another load may finish before a wait returns.
-        if (ok && m_lastLoadUrl.host() == u"maker.tarnel.test")
+        if (ok && m_lastLoadUrl.host() == makersPageHost)
             ++m_makersPageLoads;
         Waiter::poke();
     });
+    connect(page, &QWebEnginePage::titleChanged, this, [] { Waiter::poke(); });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
         [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
             ++m_terminations;
@@ -236,6 +244,7 @@ void Harness::runRuns()
         emitEvent({{u"event"_s, u"run-end"_s}, {u"run"_s, m_run}, {u"outcome"_s, outcome},
             {u"ticks"_s, m_ticks}, {u"label"_s, label()}, {u"makers_page"_s, makersPage},
             {u"history"_s, historyBefore}, {u"url"_s, pane()->url().toString()},
+            {u"shown"_s, shownAddress().toString()}, {u"title"_s, pane()->title()},
             {u"last_load"_s, m_lastLoadUrl.toString()}, {u"last_load_ok"_s, m_lastLoadOk},
             {u"ns"_s, double(monotonicNs())}});
         if (m_options.checkpoints.contains(m_run)) {
@@ -259,7 +268,7 @@ void Harness::finish()
 
 void Harness::type()
 {
-    m_frame->write(domainBox, Property::content, typedDomain);
+    m_frame->write(domainBox, Property::content, ui::Text(typedDomain));
     m_frame->write(speedBox, Property::content, ui::toGbk(m_options.speed));
 }
 
@@ -291,7 +300,27 @@ QWebEngineView *Harness::pane() const
 
 bool Harness::waitForMakersPage(qint64 loadsBefore, int timeoutMs)
 {
-    return Waiter::until([&] { return m_makersPageLoads > loadsBefore; }, timeoutMs);
+    // The engine reports one loadFinished for main-frame loads that overlap:
+    // the maker's page asked for while a query page is still loading may load
+    // without a signal of its own. Its title shows it too.
+    Waiter::until(
+        [&] { return m_makersPageLoads > loadsBefore || pane()->title() == makersPageTitle; },
+        timeoutMs);
+    // A step of the walk still in flight would have landed by now; the
+    // document shown has the last word.
+    Waiter::sleep(300);
+    return shownAddress().host() == makersPageHost;
+}
+
+QUrl Harness::shownAddress()
+{
+    QString address;
+    pane()->page()->runJavaScript(u"location.href"_s, [&address](const QVariant &value) {
+        address = value.toString();
+        Waiter::poke();
+    });
+    Waiter::until([&] { return !address.isNull(); }, 5000);
+    return QUrl(address);
 }
 
 QString Harness::collectGarbage()
@@ -308,6 +337,24 @@ QString Harness::collectGarbage()
         });
     Waiter::until([&] { return !answer.isNull(); }, 5000);
     return answer.isNull() ? u"no answer"_s : answer;
+}
+
+void Harness::answerBox(QMessageBox *box)
+{
+    // From the box's own event loop, once it runs.
+    QTimer::singleShot(0, box, [this, box] {
+        m_boxes.append({box->windowTitle(), box->text()});
+        emitEvent({{u"event"_s, u"box"_s}, {u"run"_s, m_run}, {u"title"_s, box->windowTitle()},
+            {u"text"_s, box->text()}, {u"ns"_s, double(monotonicNs())}});
+        QAbstractButton *button = box->defaultButton();
+        if (!button && !box->buttons().isEmpty())
+            button = box->buttons().constFirst();
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            box->reject();
+        Waiter::poke();
+    });
 }
 
 void Harness::drainCommands()

@@ -11,9 +11,15 @@
 #include <QString>
 #include <QWebEngineView>
 
+class QMessageBox;
+
 #include <cstdint>
+#include <string_view>
 
 namespace tarnel::bench {
+
+// What the harness types into the domain box.
+inline constexpr std::string_view typedDomain = "www.bench-site.test";
 
 struct Options {
     QString scenario = QStringLiteral("startup"); // startup | run | soak
@@ -57,6 +63,10 @@ private:
     void soakCycles();
     void soakKills();
     void finish();
+    struct Box {
+        QString title;
+        QString text;
+    };
 
     void type();
     void click();
@@ -64,8 +74,14 @@ private:
     QString label(); // 标签2, as text
     std::int32_t readInteger(std::string_view control, ui::Property property);
     QWebEngineView *pane() const;
+    // Whether the pane shows the maker's page, and stays on it, once a run
+    // has completed.
     bool waitForMakersPage(qint64 loadsBefore, int timeoutMs);
+    QUrl shownAddress(); // of the document the pane shows, asked of the page
     QString collectGarbage();
+    // Reads a message box the program shows and presses its button, as a
+    // user would: nothing else ends the box's own event loop.
+    void answerBox(QMessageBox *box);
     void drainCommands();
     bool quitRequested();
     bool driverGone();
@@ -86,6 +102,7 @@ private:
     QUrl m_lastLoadUrl;
     bool m_lastLoadOk = false;
     int m_terminations = 0;
+    QList<Box> m_boxes; // every message box answered, in order
 };
 
 } // namespace tarnel::bench

@@ -1,10 +1,12 @@
 // The soak scenario: start/cancel cycles, then runs whose renderer the
-// driver kills half-way; each must still complete and reach the maker's page.
+// driver kills half-way: each must fail with its box and leave the window
+// idle, and the run after it must complete and reach the maker's page.
 #include "harness.h"
 
 #include "contract/batch_query.h"
 #include "contract/names.h"
 #include "run/texts.h"
+#include "ui/gbk.h"
 
 #include <QJsonArray>
 
@@ -75,28 +77,61 @@ void Harness::soakCycles()
 
 void Harness::soakKills()
 {
+    const std::int32_t periodMs = m_options.periodMs > 0 ? m_options.periodMs : 100;
+    const QString typed = ui::fromGbk(ui::Text(typedDomain));
+    const QString expectedEnd = ui::fromGbk(ui::Text(run::texts::reasonSeparator)
+        + ui::Text(run::texts::crashed) + ui::Text(run::texts::sentenceEnd));
     for (int kill = 1; kill <= m_options.kills && !quitRequested(); ++kill) {
         m_run = kill;
         m_ticks = 0;
         type();
         click();
-        m_frame->write(runTimer, Property::period,
-            std::int32_t(m_options.periodMs > 0 ? m_options.periodMs : 100));
+        m_frame->write(runTimer, Property::period, periodMs);
         // Let the walk get going before the renderer goes.
         const bool walking = Waiter::until([this] { return m_ticks >= 10; }, 10000);
         const int terminationsBefore = m_terminations;
+        const qsizetype boxesBefore = m_boxes.size();
         emitEvent({{u"event"_s, u"kill-now"_s}, {u"run"_s, kill}, {u"ticks"_s, m_ticks}});
         Waiter::until([&] { return m_killReports.size() >= kill || driverGone(); }, 10000);
         const int killed = m_killReports.size() >= kill ? m_killReports.at(kill - 1) : -1;
+        // The run fails with a box, which answerBox() presses away.
+        Waiter::until([&] { return m_boxes.size() > boxesBefore; }, 10000);
         Waiter::until([&] { return m_terminations > terminationsBefore; }, 5000);
+        const int ticksAtEnd = m_ticks;
+        const Box box = m_boxes.size() > boxesBefore ? m_boxes.at(boxesBefore) : Box{};
+        const bool reported = box.title == u"信息："_s
+            && box.text.startsWith(ui::fromGbk(ui::Text(run::texts::cannotOpen)))
+            && box.text.contains(typed) && box.text.endsWith(expectedEnd);
+        QStringList notIdle;
+        if (read(runButton, Property::caption) != run::texts::start)
+            notIdle << u"caption"_s;
+        if (read(progressText, Property::caption) != batch_query::noPage)
+            notIdle << u"label"_s;
+        if (readInteger(runTimer, Property::period) != 0)
+            notIdle << u"timer"_s;
+        if (m_frame->readBoolean(domainBox, Property::disabled))
+            notIdle << u"domain box"_s;
+        // Nothing ticks once the run has failed.
+        Waiter::sleep(3 * periodMs);
+        if (m_ticks != ticksAtEnd)
+            notIdle << u"ticked after the failure"_s;
+
+        // The next run, with its renderer left alone.
+        m_ticks = 0;
+        type();
+        click();
+        m_frame->write(runTimer, Property::period, periodMs);
         const qint64 loadsBefore = m_makersPageLoads;
         const bool completed = Waiter::until(
-            [this] { return read(runButton, Property::caption) == run::texts::finished; }, 30000);
+            [this] { return read(runButton, Property::caption) == run::texts::finished; },
+            periodMs * batch_query::pageCount + 30000);
         const bool makersPage = completed && waitForMakersPage(loadsBefore, 3000);
         emitEvent({{u"event"_s, u"kill-run"_s}, {u"run"_s, kill}, {u"walking"_s, walking},
             {u"killed"_s, killed}, {u"terminations_seen"_s, m_terminations - terminationsBefore},
-            {u"completed"_s, completed}, {u"ticks"_s, m_ticks}, {u"label"_s, label()},
-            {u"makers_page"_s, makersPage}});
+            {u"box"_s, box.text}, {u"failure_reported"_s, reported},
+            {u"not_idle"_s, notIdle.join(u", "_s)}, {u"idle"_s, notIdle.isEmpty()},
+            {u"boxes"_s, int(m_boxes.size() - boxesBefore)}, {u"next_completed"_s, completed},
+            {u"next_label"_s, label()}, {u"next_makers_page"_s, makersPage}});
     }
 }
 

@@ -3,10 +3,14 @@
 
 Run by accessibility_test.sh, which starts the accessibility bus and the program.
 """
+import os
 import sys
 import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'support'))
+from desktop import descendants, wait_for  # noqa: E402
 
 
 def find_application(name, timeout=20.0):
@@ -21,24 +25,6 @@ def find_application(name, timeout=20.0):
                     return application
         time.sleep(0.1)
     sys.exit(f'FAIL: no application named {name!r} on the accessibility bus')
-
-
-def descendants(node):
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def wait_for(condition, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.05)
-    sys.exit(f'FAIL: {what}')
 
 
 def main():

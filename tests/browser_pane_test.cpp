@@ -27,6 +27,7 @@ private Q_SLOTS:
     void addressReachesTheServerAsWritten();
     void sameAddressTwiceLoadsTwice();
     void writeDuringALoadReplacesIt();
+    void writeWinsOverAPageThatNavigatesItself();
     void addressReadsTheEndOfARedirect();
     void standInHostsReachTheLocalServerOnly();
     void fontSizeIsClampedAndZoomsThePage_data();
@@ -115,6 +116,42 @@ void BrowserPaneTest::writeDuringALoadReplacesIt()
     const QList<RecordedRequest> requests = m_server.requests();
     QCOMPARE(requests.at(0).path, "/slow");
     QCOMPARE(requests.at(1).path, "/fast");
+}
+
+// A query page that sends the whole pane on by script, a few milliseconds
+// after each load and across hosts, as a walk does: the address written (the
+// maker's page at the end of a run) is where the pane stays, wherever the
+// walk was when it came.
+void BrowserPaneTest::writeWinsOverAPageThatNavigatesItself()
+{
+    m_server.route("/step", [](const RecordedRequest &request) {
+        const int step = request.query.toInt();
+        HttpResponse page = HttpResponse::titled("step " + QByteArray::number(step),
+            "<script>addEventListener('load', () => setTimeout(() => { location.href = "
+            "'http://q"
+                + QByteArray::number(step % 4 + 1) + ".tarnel.test/step?"
+                + QByteArray::number(step + 1) + "'; }, 2));</script>");
+        page.delayMs = 5 + step % 3 * 5; // some time on the way, as over a network
+        return page;
+    });
+    m_server.route("/maker", HttpResponse::titled("maker"));
+    const QString maker = u"http://maker.tarnel.test/maker"_s;
+    QStringList wrong;
+    for (int round = 0; round < 10; ++round) {
+        pane()->setAddress(u"http://q1.tarnel.test/step?1"_s);
+        // The write lands at a different point of a step each round.
+        QTest::qWait(100 + round * 3);
+        const qsizetype makerRequests = m_server.countFor("/maker");
+        pane()->setAddress(maker);
+        const bool arrived = m_server.waitForRequest("/maker", int(makerRequests) + 1).has_value()
+            && QTest::qWaitFor([&] { return pane()->caption() == u"maker"_s; }, 5000);
+        // Whatever the walk still had in flight would have landed by now.
+        QTest::qWait(200);
+        const QString shown = evaluate(pane()->page(), u"location.href"_s).toString();
+        if (!arrived || shown != maker)
+            wrong << u"round %1: %2 (%3)"_s.arg(round).arg(shown, pane()->caption());
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 void BrowserPaneTest::addressReadsTheEndOfARedirect()

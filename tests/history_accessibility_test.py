@@ -4,10 +4,19 @@
 Run by history_accessibility_test.sh, which seeds the history (three runs of
 example.com and =other.test) and starts the accessibility bus and the program.
 """
+import os
 import sys
 import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'support'))
+from desktop import descendants, wait_for as wait_passing  # noqa: E402
+
+
+def wait_for(condition, what, timeout=10.0):
+    # A table or button looked for may not be there yet.
+    wait_passing(condition, what, timeout, passing=(StopIteration, LookupError))
 
 
 def find_frame(title, timeout=20.0):
@@ -24,27 +33,6 @@ def find_frame(title, timeout=20.0):
                     return application, frame
         time.sleep(0.1)
     sys.exit(f'FAIL: no window {title!r} of tarnel on the accessibility bus')
-
-
-def descendants(node):
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def wait_for(condition, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            if condition():
-                return
-        except (StopIteration, LookupError):
-            pass
-        time.sleep(0.1)
-    sys.exit(f'FAIL: {what}')
 
 
 def find(root, role, name):

@@ -3,10 +3,13 @@
 #include "browser/memory_watcher.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tarnel;
 using browser::MemoryWatcher;
@@ -88,63 +91,91 @@ private:
     QProcess m_process;
 };
 
-TEST(MemoryWatcher, EndsARendererPastTheLimit)
+// A watcher of one stand-in renderer, known by `startShift` ticks off its
+// real start: not 0 when the id has passed to another process since.
+struct WatchedStandIn {
+    explicit WatchedStandIn(quint64 startShift = 0)
+        : process(browser::renderer::identify(standIn.pid()).value_or(browser::renderer::Process{}))
+        , watcher(
+              [this] {
+                  return QList<WatchedRenderer>{{process, [this] { ++ended; }}};
+              },
+              nullptr)
+    {
+        process.started -= startShift;
+    }
+
+    StandIn standIn;
+    browser::renderer::Process process;
+    int ended = 0;
+    MemoryWatcher watcher;
+};
+
+struct CheckCase {
+    const char *what;
+    qint64 limit;
+    quint64 startShift;
+    bool ends;
+};
+
+class Check : public ::testing::TestWithParam<CheckCase> { };
+
+TEST_P(Check, EndsOnlyTheSameRendererPastTheLimit)
 {
     application();
-    StandIn standIn;
-    const auto process = browser::renderer::identify(standIn.pid());
-    ASSERT_TRUE(process.has_value());
-    int ended = 0;
-    MemoryWatcher watcher(
-        [&] {
-            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
-        },
-        nullptr);
-    watcher.setLimit(1);
-    watcher.check();
-    EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(standIn.running());
+    const CheckCase &c = GetParam();
+    WatchedStandIn watched(c.startShift);
+    ASSERT_GT(watched.process.pid, 0);
+    watched.watcher.setLimit(c.limit);
+    watched.watcher.check();
+    EXPECT_EQ(watched.ended, c.ends ? 1 : 0) << c.what;
+    EXPECT_EQ(watched.standIn.running(), !c.ends) << c.what;
+    if (c.startShift != 0) {
+        EXPECT_FALSE(browser::renderer::end(watched.process));
+        EXPECT_TRUE(watched.standIn.running());
+    }
 }
 
-TEST(MemoryWatcher, LeavesAloneAProcessThatTheIdNoLongerNames)
+INSTANTIATE_TEST_SUITE_P(Cases, Check,
+    ::testing::Values(CheckCase{"past the limit", 1, 0, true},
+        CheckCase{"under the limit", qint64(64) << 30, 0, false},
+        CheckCase{"turned off", 0, 0, false},
+        // The renderer seen earlier under this id started at another time.
+        CheckCase{"the id names another process", 1, 1, false}));
+
+// The poll keeps its reader open: it reads the process it was opened on,
+// and nothing once that one has ended or when the id named another.
+TEST(MemoryReader, ReadsOnlyTheProcessItWasOpenedOn)
 {
     application();
-    StandIn standIn;
-    auto process = browser::renderer::identify(standIn.pid());
+    auto standIn = std::make_unique<StandIn>();
+    const auto process = browser::renderer::identify(standIn->pid());
     ASSERT_TRUE(process.has_value());
-    // The renderer seen earlier under this id started at another time: the
-    // id has passed to another process since.
-    process->started -= 1;
-    int ended = 0;
-    MemoryWatcher watcher(
-        [&] {
-            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
-        },
-        nullptr);
-    watcher.setLimit(1);
-    watcher.check();
-    EXPECT_EQ(ended, 0);
-    EXPECT_TRUE(standIn.running());
-    EXPECT_FALSE(browser::renderer::end(*process));
-    EXPECT_TRUE(standIn.running());
+    const browser::renderer::MemoryReader reader(*process);
+    EXPECT_GT(reader.privateMemory().value_or(0), 0);
+    auto earlier = *process;
+    earlier.started -= 1;
+    EXPECT_FALSE(browser::renderer::MemoryReader(earlier).privateMemory().has_value());
+    standIn.reset(); // killed and reaped
+    EXPECT_FALSE(reader.privateMemory().has_value());
 }
 
-TEST(MemoryWatcher, StaysUnderTheLimit)
+// The poll's own look, from its thread, leads to the end on the owner's
+// thread: the page hears why from there before the engine tells it.
+// Turned off, the watch ends nothing, whatever a renderer holds.
+TEST(MemoryWatcher, ItsOwnPollEndsARendererPastTheLimitUnlessTurnedOff)
 {
     application();
-    StandIn standIn;
-    const auto process = browser::renderer::identify(standIn.pid());
-    ASSERT_TRUE(process.has_value());
-    int ended = 0;
-    MemoryWatcher watcher(
-        [&] {
-            return QList<WatchedRenderer>{{*process, [&] { ++ended; }}};
-        },
-        nullptr);
-    watcher.setLimit(qint64(64) << 30);
-    watcher.check();
-    EXPECT_EQ(ended, 0);
-    EXPECT_TRUE(standIn.running());
+    for (const qint64 limit : {qint64(1), qint64(0)}) {
+        WatchedStandIn watched;
+        ASSERT_GT(watched.process.pid, 0);
+        watched.watcher.setLimit(limit);
+        const QDeadlineTimer deadline(limit > 0 ? 10000 : 3 * MemoryWatcher::pollMs);
+        while (watched.ended == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(watched.ended, limit > 0 ? 1 : 0) << "limit " << limit;
+        EXPECT_EQ(watched.standIn.running(), limit == 0) << "limit " << limit;
+    }
 }
 
 } // namespace

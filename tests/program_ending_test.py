@@ -18,6 +18,9 @@ import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'support'))
+from desktop import descendants, poll as wait_for  # noqa: E402
+
 PROGRAM = sys.argv[1]
 failures = []
 
@@ -25,16 +28,6 @@ failures = []
 def fail(what):
     print(f'FAIL: {what}', flush=True)
     failures.append(what)
-
-
-def wait_for(condition, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    return None
 
 
 def xdotool(*arguments):
@@ -74,14 +67,6 @@ def box_texts(process, title):
                     return [node.name for node in descendants(frame) if node.name]
         return None
     return wait_for(find) or []
-
-
-def descendants(node):
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield child
-            yield from descendants(child)
 
 
 def engine_processes(process):

@@ -84,7 +84,7 @@ private Q_SLOTS:
     void aPageNotShownThreeTimesRestsAndWakesAfterFourteenDays()
     {
         // Three domains' first runs, b not shown in each: any domain counts.
-        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s}) {
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s}) {
             QCOMPARE(walk(domain, 3, {{u'b', proof::Outcome::notShown}}), u"abc"_s);
         }
         QTRY_VERIFY(restingUntil('b').isValid());
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void aUserWakesARestingPage()
     {
-        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
             walk(domain, 3, {{u'b', proof::Outcome::notShown}});
         QTRY_VERIFY(restingUntil('b').isValid());
         QCOMPARE(walk(u"s.test"_s), u"acd"_s);
@@ -130,9 +130,9 @@ private Q_SLOTS:
         writeList("https://a.test/{domain}\nhttps://b.test/{domain}\n"
                   "https://c.test/{domain}\nhttps://d.test/{domain}\n");
         // a fails three times, then c; runs of two pass a by.
-        for (const QString domain : {u"a1.test"_s, u"a2.test"_s, u"a3.test"_s})
+        for (const QString &domain : {u"a1.test"_s, u"a2.test"_s, u"a3.test"_s})
             QCOMPARE(walk(domain, 3, {{u'a', proof::Outcome::notShown}}), u"abc"_s);
-        for (const QString domain : {u"c1.test"_s, u"c2.test"_s, u"c3.test"_s})
+        for (const QString &domain : {u"c1.test"_s, u"c2.test"_s, u"c3.test"_s})
             QCOMPARE(walk(domain, 2, {{u'c', proof::Outcome::notShown}}), u"bc"_s);
         QTRY_VERIFY(restingUntil('a').isValid() && restingUntil('c').isValid());
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         startServices();
         QTRY_VERIFY(m_services->history().isReady());
         QCOMPARE(walk(u"shop.test"_s), u"def"_s);
-        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
             walk(domain, 3, {{u'b', proof::Outcome::notShown}});
         std::swap(first, m_services);
         QCOMPARE(walk(u"shop.test"_s), u"gac"_s);

@@ -11,17 +11,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'support'))
+from desktop import poll  # noqa: E402
+
 PROGRAM = sys.argv[1]
-
-
-def wait_for(condition, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
 
 
 def output(*command):
@@ -72,7 +65,7 @@ def main():
                                    stdout=subprocess.DEVNULL, stderr=errors)
         try:
             # Placed, framed, and settled where the program put it.
-            window = wait_for(lambda: framed_main_window(process), timeout=60.0)
+            window = poll(lambda: framed_main_window(process), timeout=60.0)
             time.sleep(1)
             frame = window and frame_of(window)
         finally:

@@ -52,7 +52,7 @@ private Q_SLOTS:
             HttpResponse::titled("moving", "<script>location.replace('/moved')</script>"));
         m_server.route("/moved", HttpResponse::titled("moved"));
         m_server.route("/opener", HttpResponse::titled("opener"));
-        for (const QByteArray &path : {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"})
+        for (const char *path : {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"})
             m_server.route(
                 path, HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, "x"});
 

@@ -83,8 +83,10 @@ def growth(bench):
     """Memory after 1, 10 and 50 consecutive quick runs (each run ~52 navigations)."""
     checkpoints = [1, 3, 6] if bench.quick else [1, 10, 20, 30, 40, 50]
     variants = [("as built", [])] + ([] if bench.quick else [("history cleared", ["--clear-history"])])
-    # At 50 ms a tick a run takes 2.6 s, a little more than the page needs for its
-    # 52 steps: a step still in flight at completion can win over the maker's page.
+    # At 50 ms a tick a run takes 2.6 s, about what the page needs for its 52
+    # steps: the maker's page is often asked for while a step still loads, and
+    # then loads with no loadFinished of its own. The harness asks the page
+    # what it shows.
     result = {"checkpoints": checkpoints, "walk_ms": 10, "walk_mode": "top", "period_ms": 50}
     for label, extra in variants:
         bench.standin.configure(10, "top")

@@ -106,9 +106,12 @@ def rows(results):
     if k:
         out.append(("soak", "start/cancel cycles right", f"{k['cycles'] - len(k['cycle_failures'])}/{k['cycles']}",
                     f"click ms {fmt(k['cancel_click_ms'], 2)}", ""))
-        out.append(("soak", "runs completing after a renderer kill",
-                    f"{k['kill_runs_completed']}/{k['kills_requested']}",
-                    f"exit code {k['exit_code']}", ""))
+        n = k["kills_requested"]
+        out.append(("soak", "renderer kills: failure shown / window idle after",
+                    f"{k['kill_failures_reported']}/{n}", f"{k['kill_runs_idle']}/{n}", ""))
+        out.append(("soak", "next run completed and on the maker's page",
+                    f"{k['next_runs_completed']}/{n}",
+                    f"exit code {k['exit_code']}" + ("" if k["exited_by_itself"] else ", stopped"), ""))
     if items.get("heavy"):
         out += heavy_rows(items["heavy"])
     out.append(("all", "helper processes left after exit", str(len(results["leftovers"])), "", ""))

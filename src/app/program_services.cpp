@@ -58,7 +58,8 @@ int probeTimeoutMs(int millisecondsPerSecond)
 // outcome is not known count neither way.
 service::LineState lineStateOf(const history::TemplateState &state)
 {
-    service::LineState line{.wokenAt = state.wokenAt};
+    service::LineState line;
+    line.wokenAt = state.wokenAt;
     if (!state.recent.isEmpty())
         line.lastVisit = state.recent.front().time;
     for (const history::Visit &visit : state.recent) {
@@ -133,7 +134,7 @@ service::ListState ProgramServices::listState() const
         state.lines.insert(it.key(), lineStateOf(it.value()));
     const QHash<QString, int> &positions = m_history.listPositions();
     for (auto it = positions.begin(); it != positions.end(); ++it)
-        state.cursors.insert(it.key(), {.index = it.value()});
+        state.cursors.insert(it.key(), {.next = {}, .index = it.value()});
     return state;
 }
 

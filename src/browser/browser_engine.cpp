@@ -52,6 +52,7 @@ WebPane *Engine::createPane(QWidget *parent)
 {
     auto *pane = new WebPane(*m_profile, popupOpener(), parent);
     connect(pane->webPage(), &WebPage::frameRequested, this, &Engine::frameRequested);
+    watchRenderer(pane->webPage());
     m_panes.removeAll(nullptr);
     m_panes.append(pane);
     return pane;
@@ -120,6 +121,16 @@ QList<WatchedRenderer> Engine::renderers() const
     return renderers;
 }
 
+void Engine::watchRenderer(WebPage *page)
+{
+    // A page takes a renderer as a load starts or commits, and a fresh one
+    // after its renderer ended; the engine names none by a signal of its own.
+    connect(page, &QWebEnginePage::loadStarted, m_memoryWatcher, &MemoryWatcher::refresh);
+    connect(page, &QWebEnginePage::urlChanged, m_memoryWatcher, &MemoryWatcher::refresh);
+    connect(page, &QWebEnginePage::loadFinished, m_memoryWatcher, &MemoryWatcher::refresh);
+    m_memoryWatcher->refresh();
+}
+
 QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget *anchor)
 {
     m_popups.removeAll(nullptr);
@@ -130,6 +141,7 @@ QWebEnginePage *Engine::openPopup(const std::shared_ptr<PaneMode> &mode, QWidget
     auto *popup = new PopupWindow(*m_profile, popupOpener(), mode, anchor);
     popup->placeBesideAnchor(int(m_popups.size()));
     m_popups.append(popup);
+    watchRenderer(popup->webPage());
     popup->show();
     Q_EMIT popupOpened(popup);
     return popup->webPage();

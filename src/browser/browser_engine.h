@@ -67,6 +67,8 @@ private:
     void handleDownload(QWebEngineDownloadRequest *download);
     QList<WebPage *> pages() const;
     QList<WatchedRenderer> renderers() const;
+    // Polls the memory of `page`'s renderers from now on.
+    void watchRenderer(WebPage *page);
 
     QWebEngineProfile *m_profile;
     QList<QPointer<WebPane>> m_panes;

@@ -25,6 +25,29 @@ std::optional<Process> identify(qint64 pid);
 // processes), in bytes; nullopt when it cannot be read.
 std::optional<qint64> privateMemory(const Process &process);
 
+// A handle held open on one process's memory figures, for reading them
+// often: it reads the process it was opened on or nothing, even once the id
+// has passed to another process, and a read walks no path.
+class MemoryReader final {
+public:
+    // Nothing can be read when `process` is not, or no longer, the process
+    // that has its id.
+    explicit MemoryReader(const Process &process);
+    ~MemoryReader();
+    MemoryReader(MemoryReader &&other) noexcept;
+    MemoryReader &operator=(MemoryReader &&other) noexcept;
+    MemoryReader(const MemoryReader &) = delete;
+    MemoryReader &operator=(const MemoryReader &) = delete;
+
+    const Process &process() const { return m_process; }
+    // As privateMemory(); nullopt once the process has ended.
+    std::optional<qint64> privateMemory() const;
+
+private:
+    Process m_process;
+    int m_handle = -1;
+};
+
 // Ends the process at once, provided its id still names it; false when it
 // could not be ended or is no longer there.
 bool end(const Process &process);

@@ -12,6 +12,20 @@ std::optional<qint64> privateMemory(const Process &)
     return std::nullopt;
 }
 
+MemoryReader::MemoryReader(const Process &process)
+    : m_process(process)
+{
+}
+
+MemoryReader::~MemoryReader() = default;
+MemoryReader::MemoryReader(MemoryReader &&other) noexcept = default;
+MemoryReader &MemoryReader::operator=(MemoryReader &&other) noexcept = default;
+
+std::optional<qint64> MemoryReader::privateMemory() const
+{
+    return std::nullopt;
+}
+
 bool end(const Process &)
 {
     return false;

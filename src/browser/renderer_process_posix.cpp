@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -62,20 +63,59 @@ std::optional<Process> identify(qint64 pid)
 
 std::optional<qint64> privateMemory(const Process &process)
 {
-    if (!sameProcess(process))
-        return std::nullopt;
-    // statm: one short line of page counts, cheap to read at any size.
+    return MemoryReader(process).privateMemory();
+}
+
+MemoryReader::MemoryReader(const Process &process)
+    : m_process(process)
+{
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%lld/statm", static_cast<long long>(process.pid));
-    std::FILE *file = std::fopen(path, "re");
-    if (!file)
+    m_handle = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Held open, the file stays that process's: checked once, here.
+    if (m_handle >= 0 && !sameProcess(process)) {
+        ::close(m_handle);
+        m_handle = -1;
+    }
+}
+
+MemoryReader::~MemoryReader()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+MemoryReader::MemoryReader(MemoryReader &&other) noexcept
+    : m_process(other.m_process)
+    , m_handle(std::exchange(other.m_handle, -1))
+{
+}
+
+MemoryReader &MemoryReader::operator=(MemoryReader &&other) noexcept
+{
+    if (this != &other) {
+        if (m_handle >= 0)
+            ::close(m_handle);
+        m_process = other.m_process;
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+std::optional<qint64> MemoryReader::privateMemory() const
+{
+    if (m_handle < 0)
         return std::nullopt;
+    // statm: one short line of page counts, cheap to read at any size.
+    char line[128];
+    const ssize_t got = ::pread(m_handle, line, sizeof line - 1, 0);
+    if (got <= 0)
+        return std::nullopt;
+    line[got] = '\0';
     long long size = 0;
     long long resident = 0;
     long long shared = 0;
-    const int read = std::fscanf(file, "%lld %lld %lld", &size, &resident, &shared);
-    std::fclose(file);
-    if (read != 3 || resident < shared)
+    if (std::sscanf(line, "%lld %lld %lld", &size, &resident, &shared) != 3 || resident < shared)
         return std::nullopt;
     return (resident - shared) * static_cast<qint64>(sysconf(_SC_PAGESIZE));
 }

@@ -16,6 +16,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineView>
 
 namespace tarnel::browser {
@@ -83,6 +84,15 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
+    // Who moves the page, and when its document changes: the page's own
+    // navigations race the program's addresses.
+    connect(this, &QWebEnginePage::navigationRequested, this,
+        [](const QWebEngineNavigationRequest &request) {
+            qCDebug(browserLog) << "navigation asked:" << request.url() << request.navigationType()
+                                << "main frame" << request.isMainFrame();
+        });
+    connect(this, &QWebEnginePage::urlChanged, this,
+        [](const QUrl &url) { qCDebug(browserLog) << "address now:" << url; });
 }
 
 void WebPage::logLoading(const QWebEngineLoadingInfo &info) const

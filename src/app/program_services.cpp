@@ -208,6 +208,28 @@ ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
     return app::asciiDomain(domain);
 }
 
+bool ProgramServices::claimDomain(const ui::Text &domain)
+{
+    m_domainLock.reset();
+    m_domainLock.emplace(ui::fromGbk(domain));
+    switch (m_domainLock->state()) {
+    case DomainLock::State::held:
+        return true;
+    case DomainLock::State::busy:
+        qCDebug(appLog).noquote() << "not started:" << m_domainLock->path() << "is held by process"
+                                  << m_domainLock->holder();
+        m_domainLock.reset();
+        return false;
+    case DomainLock::State::unavailable:
+        if (!std::exchange(m_lockWarned, true))
+            qCWarning(appLog).noquote()
+                << "cannot lock" << m_domainLock->path()
+                << "; runs of the same domain from other processes are not refused";
+        return true;
+    }
+    return true;
+}
+
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     const QString address = ui::fromGbk(queryAddress);
@@ -277,6 +299,7 @@ void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QSt
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_running = false;
+    m_domainLock.reset();
     m_outcome = outcome;
     m_reason = ui::fromGbk(reason);
     m_endTime = QDateTime::currentDateTimeUtc();

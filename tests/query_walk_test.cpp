@@ -72,6 +72,21 @@ private Q_SLOTS:
         QCOMPARE(walk(u"shop.test"_s, 10), u"fgabcdefga"_s);
     }
 
+    // Lines added above the place, or the line before it removed: the next
+    // run starts at the line it would have, also after a restart, not at the
+    // number it had.
+    void anEditedListGoesOnFromTheLineNotItsNumber()
+    {
+        QCOMPARE(walk(u"shop.test"_s), u"abc"_s);
+        writeList("https://x.test/{domain}\nhttps://y.test/{domain}\n" + standIns);
+        QVERIFY(m_services->history().flush(10000));
+        startServices();
+        QTRY_VERIFY(m_services->history().isReady());
+        QCOMPARE(walk(u"shop.test"_s), u"def"_s);
+        writeList("https://a.test/{domain}\nhttps://g.test/{domain}\nhttps://h.test/{domain}\n");
+        QCOMPARE(walk(u"shop.test"_s), u"gha"_s);
+    }
+
     void twoDomainsKeepTheirOwnPlaces()
     {
         QCOMPARE(walk(u"one.test"_s), u"abc"_s);

@@ -132,9 +132,9 @@ service::ListState ProgramServices::listState() const
     const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
     for (auto it = templates.begin(); it != templates.end(); ++it)
         state.lines.insert(it.key(), lineStateOf(it.value()));
-    const QHash<QString, int> &positions = m_history.listPositions();
+    const QHash<QString, history::ListPosition> &positions = m_history.listPositions();
     for (auto it = positions.begin(); it != positions.end(); ++it)
-        state.cursors.insert(it.key(), {.next = {}, .index = it.value()});
+        state.cursors.insert(it.key(), {.next = it.value().next, .index = it.value().index});
     return state;
 }
 
@@ -143,7 +143,7 @@ void ProgramServices::noteChosenWalk(const QString &domain, const service::Chose
     if (!m_running)
         return;
     m_walkTemplates = walk.pages;
-    m_history.setListPosition(domain, walk.cursor.index);
+    m_history.setListPosition(domain, {.index = walk.cursor.index, .next = walk.cursor.next});
     for (const service::ChosenWalk::Passed &line : walk.resting) {
         m_record.append({.event = u"note"_s,
             .domain = m_domain,

@@ -18,6 +18,10 @@ Engine::Engine(QObject *parent)
     // No storage name: off the record, so nothing is read from or written to disk.
     m_profile(new QWebEngineProfile(this))
 {
+    // Off the record, the HTTP cache lives in the browser process's memory,
+    // and a walk fetches each query page once a run: it would hold tens of
+    // megabytes for nothing.
+    m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
     QWebEngineSettings *settings = m_profile->settings();
     // A local document must not reach other local files or remote sites.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

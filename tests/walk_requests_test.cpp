@@ -1,8 +1,9 @@
 // What the built-in service's walk fetches: in its query frames the page's
 // document, its scripts, its own requests and frames (a page may send its
-// own frame on by script), but no image, font or media, not even in a frame
-// nested in it. The same page as the maker's page in the pane, or in a
-// pop-up, loads all of them.
+// own frame on by script), but no image, font or media, and of a frame
+// nested in it only its document, stopped before its scripts. The same
+// page as the maker's page in the pane, or in a pop-up, loads all of them.
+#include "browser/frame_observer.h"
 #include "browser/request_blocker.h"
 #include "service/batch_query_server.h"
 #include "service/query_pages.h"
@@ -22,7 +23,8 @@ namespace {
 enum class Where { walk, pane, popup };
 
 // Everything a heavy query page asks for, by the path the server sees.
-const QByteArrayList needless = {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"};
+const QByteArrayList needless
+    = {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png", "/nested.js"};
 const QByteArrayList needed = {"/heavy", "/app.js", "/own", "/nested"};
 
 } // namespace
@@ -47,12 +49,15 @@ private Q_SLOTS:
         m_server.route(
             "/app.js", HttpResponse{200, {{"Content-Type", "text/javascript"}}, "fetch('/own');"});
         m_server.route("/own", HttpResponse::text("ok"));
-        m_server.route("/nested", HttpResponse::titled("ad", "<img src=\"/nested.png\">"));
+        m_server.route("/nested",
+            HttpResponse::titled(
+                "ad", "<img src=\"/nested.png\"><script src=\"/nested.js\"></script>"));
         m_server.route("/moving",
             HttpResponse::titled("moving", "<script>location.replace('/moved')</script>"));
         m_server.route("/moved", HttpResponse::titled("moved"));
         m_server.route("/opener", HttpResponse::titled("opener"));
-        for (const char *path : {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"})
+        for (const char *path :
+            {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png", "/nested.js"})
             m_server.route(
                 path, HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, "x"});
 
@@ -85,6 +90,13 @@ void WalkRequestsTest::fetchesWhatTheVisitNeeds()
     QFETCH(bool, trimmed);
 
     const QString heavy = u"http://q1.tarnel.test/heavy?d=shop.example"_s;
+    // As during a run, the observer and the stop of nested frames are in,
+    // but for the maker's page, which comes after.
+    browser::installFrameObserver(*m_engine->profile(),
+        where == Where::pane
+            ? browser::FrameObserverSettings{}
+            : browser::FrameObserverSettings{
+                .secret = "s", .walkOrigin = m_service.origin(), .domains = {u"shop.example"_s}});
     switch (where) {
     case Where::walk:
         pane()->setAddress(

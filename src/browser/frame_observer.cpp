@@ -15,6 +15,19 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString scriptName = u"tarnel-frame-observer"_s;
+const QString stopScriptName = u"tarnel-nested-frame-stop"_s;
+
+QString nestedFrameStopSource(const QString &walkOrigin)
+{
+    QFile file(u":/tarnel/browser/nested_frame_stop.js"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString source = QString::fromUtf8(file.readAll());
+    // A JSON string is a JavaScript string literal.
+    const QByteArray quoted = QJsonDocument(QJsonArray{walkOrigin}).toJson(QJsonDocument::Compact);
+    source.replace(u"@WALK_ORIGIN@"_s, QString::fromUtf8(quoted.mid(1, quoted.size() - 2)));
+    return source;
+}
 
 } // namespace
 
@@ -37,8 +50,10 @@ QString frameObserverSource(const FrameObserverSettings &settings)
 void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSettings &settings)
 {
     QWebEngineScriptCollection *scripts = profile.scripts();
-    for (const QWebEngineScript &old : scripts->find(scriptName))
-        scripts->remove(old);
+    for (const QString &name : {scriptName, stopScriptName}) {
+        for (const QWebEngineScript &old : scripts->find(name))
+            scripts->remove(old);
+    }
     if (settings.secret.isEmpty())
         return;
     QWebEngineScript script;
@@ -48,6 +63,14 @@ void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSetting
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setRunsOnSubFrames(true);
     scripts->insert(script);
+
+    QWebEngineScript stop;
+    stop.setName(stopScriptName);
+    stop.setSourceCode(nestedFrameStopSource(settings.walkOrigin));
+    stop.setWorldId(QWebEngineScript::ApplicationWorld);
+    stop.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    stop.setRunsOnSubFrames(true);
+    scripts->insert(stop);
 }
 
 } // namespace tarnel::browser

@@ -312,7 +312,7 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     const QJsonObject data = walkData(reply.body);
     QCOMPARE(data.value(u"domain"_s).toString(), domain);
     QCOMPARE(data.value(u"period"_s).toInt(), period);
-    QCOMPARE(data.value(u"lead"_s).toInt(), period / 2);
+    QCOMPARE(data.value(u"end"_s).toInt(), (pages - 1) * period);
     QCOMPARE(data.value(u"auto"_s).toBool(), automatic);
     const QJsonArray walk = data.value(u"pages"_s).toArray();
     QCOMPARE(walk.size(), pages);

@@ -27,7 +27,8 @@ namespace {
 
 constexpr int millisecondsPerSecond = 10;
 constexpr int periodMs = 15 * millisecondsPerSecond; // the speed "15"
-constexpr int leadMs = periodMs / 2;
+// The window counts 52 pages in 51 periods; the walk spreads its pages evenly over them.
+constexpr double turnMs = 51.0 * periodMs / 52;
 
 const QByteArray queryPages = "# stand-in query pages\n"
                               "http://rank.tarnel.test/site/{domain}\n"
@@ -198,15 +199,19 @@ void BuiltInServiceTest::walkReachesEveryQueryPageInStepWithTheCount()
     }
     QVERIFY(maker >= 0);
     QVERIFY2(lastPage < maker, "the 52nd query page must leave before the maker's page");
+    // The 52nd page has a turn of its own before the count ends, as long as
+    // the others' (give or take a loaded machine), not a moment.
+    const qint64 lastTurn = all.at(maker).receivedMs - all.at(lastPage).receivedMs;
+    QVERIFY2(lastTurn >= qint64(0.7 * turnMs),
+        qPrintable(u"the last page had %1 ms, a turn is %2"_s.arg(lastTurn).arg(turnMs)));
 
-    // Each page at its time: k periods after the click, the last one a
-    // little early. The first leaves once the service page has loaded, so it
-    // is left out; the others are measured against their median offset, so a
-    // late start or a busy machine moves them all, and only drift or a wrong
-    // step shows.
+    // Each page at its time: k turns after the click. The first leaves once
+    // the service page has loaded, so it is left out; the others are measured
+    // against their median offset, so a late start or a busy machine moves
+    // them all, and only drift or a wrong step shows.
     QList<qint64> offsets;
     for (int i = 1; i < pages.size(); ++i) {
-        const qint64 due = qint64(i) * periodMs - (i == pages.size() - 1 ? leadMs : 0);
+        const auto due = qint64(i * turnMs);
         offsets.append(pages.at(i).receivedMs - due);
     }
     QList<qint64> sorted = offsets;

@@ -230,7 +230,7 @@ private Q_SLOTS:
             QCOMPARE(a.recent.at(1).outcome, proof::Outcome::linked);
         }
         const Peek peek(m_path);
-        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 2);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
         QCOMPARE(peek.rows(u"SELECT requested, shown, named, linked, nofollow FROM runs"_s),
             QList<QVariantList>({{5, 4, 1, 1, 1}}));
         QCOMPARE(peek.rows(u"SELECT address, first_seen, last_seen, times, last_outcome, link_rel"
@@ -238,6 +238,35 @@ private Q_SLOTS:
             QList<QVariantList>(
                 {{u"https://a.test/example.com"_s, 2000, 2000, 1, u"shown"_s, u"nofollow"_s},
                     {u"https://b.test/example.com"_s, 3000, 3000, 1, u"named"_s, QVariant()}}));
+    }
+
+    // A version 2 file knows each domain's place by its index alone; the
+    // line is kept from the next run on.
+    void migratesAVersion2File()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        {
+            const Peek peek(m_path);
+            QSqlDatabase database = peek.database();
+            QString error;
+            QCOMPARE(history::migrate(database, &error, 2), history::MigrationResult::done);
+            QSqlQuery query(database);
+            QVERIFY(query.exec(u"INSERT INTO domain_positions (domain, position, updated_at)"
+                               " VALUES ('example.com', 7, 1000)"_s));
+        }
+        const history::ListPosition next{.index = 8, .next = u"https://b.test/{domain}"_s};
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QVERIFY(store.isAvailable());
+            QCOMPARE(store.listPosition(u"example.com"_s), history::ListPosition{.index = 7});
+            store.setListPosition(u"example.com"_s, next);
+            QVERIFY(store.flush(10000));
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 3);
+        QCOMPARE(peek.rows(u"SELECT position, next_line FROM domain_positions"_s),
+            QList<QVariantList>({{8, next.next}}));
     }
 
     void aNewerFileIsLeftAsItIs()
@@ -341,12 +370,13 @@ private Q_SLOTS:
     {
         const QString line = u"https://q1.test/{domain}"_s;
         const QDateTime until = QDateTime::currentDateTimeUtc().addDays(14);
+        const history::ListPosition place{.index = 52, .next = line};
         {
             history::HistoryStore store(m_path);
             QTRY_VERIFY(store.isReady());
             store.restTemplate(line, until);
-            store.setListPosition(u"Example.com"_s, 52);
-            QCOMPARE(store.listPosition(u"example.com"_s), std::optional<int>(52));
+            store.setListPosition(u"Example.com"_s, place);
+            QCOMPARE(store.listPosition(u"example.com"_s), place);
             QVERIFY(store.flush(10000));
             QTRY_COMPARE(store.templateStates().value(line).restingUntil.toMSecsSinceEpoch(),
                 until.toMSecsSinceEpoch());
@@ -354,7 +384,7 @@ private Q_SLOTS:
         {
             history::HistoryStore store(m_path);
             QTRY_VERIFY(store.isReady());
-            QCOMPARE(store.listPosition(u"EXAMPLE.com"_s), std::optional<int>(52));
+            QCOMPARE(store.listPosition(u"EXAMPLE.com"_s), place);
             QCOMPARE(store.listPosition(u"other.com"_s), std::nullopt);
             QCOMPARE(store.templateStates().value(line).restingUntil.toMSecsSinceEpoch(),
                 until.toMSecsSinceEpoch());

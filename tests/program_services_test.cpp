@@ -28,6 +28,26 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_data->filePath(u"home"_s)));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data->filePath(u"system"_s)));
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_state->filePath(u"runtime"_s)));
+    }
+
+    // A run in the window holds its domain, however spelled, against a run of
+    // another process until it ends; one held elsewhere is not started.
+    void aRunHoldsItsDomainUntilItEnds()
+    {
+        app::ProgramServices services("seo.example.com");
+        QVERIFY(services.claimDomain("shop.example"));
+        QCOMPARE(
+            app::DomainLock(u" HTTPS://Shop.Example/"_s).state(), app::DomainLock::State::busy);
+        services.recordRunEnd(ui::RunOutcome::cancelled, {});
+        {
+            const app::DomainLock elsewhere(u"shop.example"_s);
+            QCOMPARE(elsewhere.state(), app::DomainLock::State::held);
+            QVERIFY(!services.claimDomain("shop.example"));
+            QVERIFY(services.claimDomain("blog.example"));
+            services.recordRunEnd(ui::RunOutcome::completed, {});
+        }
+        QVERIFY(services.claimDomain("shop.example"));
     }
 
     void remoteHostIsTheBuilds()

@@ -72,6 +72,21 @@ private Q_SLOTS:
         QCOMPARE(walk(u"shop.test"_s, 10), u"fgabcdefga"_s);
     }
 
+    // Lines added above the place, or the line before it removed: the next
+    // run starts at the line it would have, also after a restart, not at the
+    // number it had.
+    void anEditedListGoesOnFromTheLineNotItsNumber()
+    {
+        QCOMPARE(walk(u"shop.test"_s), u"abc"_s);
+        writeList("https://x.test/{domain}\nhttps://y.test/{domain}\n" + standIns);
+        QVERIFY(m_services->history().flush(10000));
+        startServices();
+        QTRY_VERIFY(m_services->history().isReady());
+        QCOMPARE(walk(u"shop.test"_s), u"def"_s);
+        writeList("https://a.test/{domain}\nhttps://g.test/{domain}\nhttps://h.test/{domain}\n");
+        QCOMPARE(walk(u"shop.test"_s), u"gha"_s);
+    }
+
     void twoDomainsKeepTheirOwnPlaces()
     {
         QCOMPARE(walk(u"one.test"_s), u"abc"_s);
@@ -84,7 +99,7 @@ private Q_SLOTS:
     void aPageNotShownThreeTimesRestsAndWakesAfterFourteenDays()
     {
         // Three domains' first runs, b not shown in each: any domain counts.
-        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s}) {
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s}) {
             QCOMPARE(walk(domain, 3, {{u'b', proof::Outcome::notShown}}), u"abc"_s);
         }
         QTRY_VERIFY(restingUntil('b').isValid());
@@ -112,7 +127,7 @@ private Q_SLOTS:
 
     void aUserWakesARestingPage()
     {
-        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
             walk(domain, 3, {{u'b', proof::Outcome::notShown}});
         QTRY_VERIFY(restingUntil('b').isValid());
         QCOMPARE(walk(u"s.test"_s), u"acd"_s);
@@ -130,9 +145,9 @@ private Q_SLOTS:
         writeList("https://a.test/{domain}\nhttps://b.test/{domain}\n"
                   "https://c.test/{domain}\nhttps://d.test/{domain}\n");
         // a fails three times, then c; runs of two pass a by.
-        for (const QString domain : {u"a1.test"_s, u"a2.test"_s, u"a3.test"_s})
+        for (const QString &domain : {u"a1.test"_s, u"a2.test"_s, u"a3.test"_s})
             QCOMPARE(walk(domain, 3, {{u'a', proof::Outcome::notShown}}), u"abc"_s);
-        for (const QString domain : {u"c1.test"_s, u"c2.test"_s, u"c3.test"_s})
+        for (const QString &domain : {u"c1.test"_s, u"c2.test"_s, u"c3.test"_s})
             QCOMPARE(walk(domain, 2, {{u'c', proof::Outcome::notShown}}), u"bc"_s);
         QTRY_VERIFY(restingUntil('a').isValid() && restingUntil('c').isValid());
 
@@ -152,7 +167,7 @@ private Q_SLOTS:
         startServices();
         QTRY_VERIFY(m_services->history().isReady());
         QCOMPARE(walk(u"shop.test"_s), u"def"_s);
-        for (const QString domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s, u"r.test"_s})
             walk(domain, 3, {{u'b', proof::Outcome::notShown}});
         std::swap(first, m_services);
         QCOMPARE(walk(u"shop.test"_s), u"gac"_s);

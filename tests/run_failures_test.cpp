@@ -32,6 +32,7 @@ class ServicesUnderTest final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override { return {host}; }
     ui::Text asciiDomain(const ui::Text &domain) override { return app::asciiDomain(domain); }
+    bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override
     {

@@ -135,6 +135,11 @@ public:
             ? domain
             : Text();
     }
+    bool claimDomain(const Text &domain) override
+    {
+        claimed.push_back(domain);
+        return !heldElsewhere;
+    }
     void recordRunStart(const Text &domain, const Text &address) override
     {
         log.push_back(recordedStart(domain, address));
@@ -167,6 +172,8 @@ public:
 
     Log log;
     tarnel::ui::BatchService service{.host = Text(settings::batchQueryHost)};
+    bool heldElsewhere = false; // another process runs the domain
+    std::vector<Text> claimed;
 
 private:
     static State::key_type key(std::string_view control, Property property)
@@ -353,6 +360,27 @@ TEST(RunController, ServiceProblemIsReportedBeforeAnyWrite)
         EXPECT_EQ(window.run(click), Log{message(text)});
         EXPECT_EQ(window.state(), before);
     }
+}
+
+// Another process runs the domain: nothing starts. The domain is claimed as
+// cleaned, once every other check has passed.
+TEST(RunController, ADomainHeldElsewhereIsRefusedBeforeAnyWrite)
+{
+    const Text inUse = "\xC1\xED\xD2\xBB\xB8\xF6 tarnel \xD5\xFD\xD4\xDA\xD4\xCB\xD0\xD0"
+                       "\xD5\xE2\xB8\xF6\xCD\xF8\xD6\xB7\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC"
+                       "\xBD\xE1\xCA\xF8\xBA\xF3\xD4\xD9\xBF\xAA\xCA\xBC\xA1\xA3";
+    RecordingWindow window;
+    window.set(domainBox, Property::content, Text(" https://shop.example/ "));
+    window.heldElsewhere = true;
+    const RecordingWindow::State before = window.state();
+    EXPECT_EQ(window.run(click), Log{message(inUse)});
+    EXPECT_EQ(window.state(), before);
+    EXPECT_EQ(window.claimed, std::vector<Text>{"shop.example"});
+
+    RecordingWindow refusedSpeed;
+    refusedSpeed.set(speedBox, Property::content, Text("5"));
+    refusedSpeed.run(click);
+    EXPECT_TRUE(refusedSpeed.claimed.empty());
 }
 
 TEST(RunController, BuiltInServiceIsTheHostOfTheAddress)

@@ -12,6 +12,10 @@ bytes sent can be told by page.
 /seo/heavy.asp?url=D&pages=N&walk=MS is the peer's walk over the same pages:
 one frame, sent to the next page every `walk` ms.
 
+To tell what the cost is made of, `ads=N` and `scripts=N` (on the page, or on
+the walk, which passes them on) make a page with fewer ad frames or scripts,
+and `cache=0` one whose resources are sent with "no-store".
+
 The artefacts are made here at first use and kept under the temporary
 directory: the images with zlib, the video with Debian's ffmpeg (left out,
 and said so, where it is missing), the font bytes from fonts-dejavu-core.
@@ -151,8 +155,8 @@ class Artefacts:
 
 PAGE = """<!doctype html><meta charset="utf-8"><title>站点信息 {step} - {url}</title>
 <style>
-@font-face {{ font-family: HeavySerif; src: url(/heavy/font-serif.ttf?p={step}); }}
-@font-face {{ font-family: HeavyMono; src: url(/heavy/font-mono.ttf?p={step}); }}
+@font-face {{ font-family: HeavySerif; src: url(/heavy/font-serif.ttf?p={p_css}); }}
+@font-face {{ font-family: HeavyMono; src: url(/heavy/font-mono.ttf?p={p_css}); }}
 body {{ font: 13px HeavySerif, serif; margin: 8px; }}
 td, code {{ font-family: HeavyMono, monospace; }}
 td {{ border: 1px solid #ccc; padding: 2px 6px; }}
@@ -169,7 +173,7 @@ td {{ border: 1px solid #ccc; padding: 2px 6px; }}
   link.textContent = domain;
   document.getElementById('link-line').append(link);
 </script>
-<video autoplay muted playsinline width="426" height="240" src="/heavy/clip.webm?p={step}"></video>
+<video autoplay muted playsinline width="426" height="240" src="/heavy/clip.webm?p={p}"></video>
 <div class="gallery">{images}</div>
 <table>{rows}</table>
 <div class="ads">{ads}</div>
@@ -177,8 +181,8 @@ td {{ border: 1px solid #ccc; padding: 2px 6px; }}
 
 AD = """<!doctype html><meta charset="utf-8"><title>ad {n}</title>
 <body style="margin:0;font:12px sans-serif">
-<a href="http://ad{n}.tarnel.test/click?p={step}">{images}</a>
-<script src="/heavy/lib{script}.js?p={step}&amp;ad={n}"></script>"""
+<a href="http://ad{n}.tarnel.test/click?p={p}">{images}</a>
+<script src="/heavy/lib{script}.js?p={p}&amp;ad={n}"></script>"""
 
 BATCH = """<!doctype html><meta charset="utf-8"><title>批量查询 {url}</title>
 <style>iframe{{width:760px;height:560px;border:1px solid #999}}</style>
@@ -191,34 +195,37 @@ BATCH = """<!doctype html><meta charset="utf-8"><title>批量查询 {url}</title
     if (++step > pages) return;
     document.getElementById('step').textContent = step;
     document.getElementById('query').src = 'http://' + hosts[step % hosts.length]
-        + '.tarnel.test/heavy?step=' + step + '&url=' + encodeURIComponent({url_js});
+        + '.tarnel.test/heavy?step=' + step + {variant_js} + '&url=' + encodeURIComponent({url_js});
     setTimeout(next, walk);
   }};
   next();
 </script>"""
 
 
-def page(step, url):
-    images = "".join(f'<img src="/heavy/img{i}.png?p={step}" width="480" height="300" alt="">'
+def page(step, url, ad_frames=AD_FRAMES, script_count=SCRIPTS, no_store=False):
+    p = f"{step}&amp;cache=0" if no_store else step
+    images = "".join(f'<img src="/heavy/img{i}.png?p={p}" width="480" height="300" alt="">'
                      for i in range(IMAGES))
-    ads = "".join(f'<iframe src="http://ad{n}.tarnel.test/heavy-ad?p={step}&amp;n={n}" '
-                  f'width="300" height="250"></iframe>' for n in range(1, AD_FRAMES + 1))
-    scripts = "\n".join(f'<script src="/heavy/lib{i}.js?p={step}"></script>' for i in range(SCRIPTS))
+    ads = "".join(f'<iframe src="http://ad{n}.tarnel.test/heavy-ad?p={p}&amp;n={n}" '
+                  f'width="300" height="250"></iframe>' for n in range(1, ad_frames + 1))
+    scripts = "\n".join(f'<script src="/heavy/lib{i}.js?p={p}"></script>'
+                        for i in range(script_count))
     rows = "".join(f"<tr><td>{i}</td><td>site{(step * 31 + i) % 997}.example</td>"
                    f"<td>{(step * 7919 + i * 104729) % 1000000}</td></tr>" for i in range(1, 61))
-    return PAGE.format(step=step, url=_html(url), url_js=json.dumps(url), images=images, ads=ads,
+    return PAGE.format(step=step, p=p, p_css=str(p).replace("&amp;", "&"), url=_html(url), url_js=json.dumps(url), images=images, ads=ads,
                        scripts=scripts, rows=rows)
 
 
-def ad(step, n):
-    images = "".join(f'<img src="/heavy/ad{i}.png?p={step}&amp;ad={n}" width="300" height="125" alt="">'
+def ad(step, n, no_store=False):
+    p = f"{step}&amp;cache=0" if no_store else step
+    images = "".join(f'<img src="/heavy/ad{i}.png?p={p}&amp;ad={n}" width="300" height="125" alt="">'
                      for i in range(AD_IMAGES))
-    return AD.format(n=n, step=step, images=images, script=n % SCRIPTS)
+    return AD.format(n=n, p=p, images=images, script=n % SCRIPTS)
 
 
-def batch(url, pages, walk, hosts):
+def batch(url, pages, walk, hosts, variant=""):
     return BATCH.format(url=_html(url), url_js=json.dumps(url), pages=pages, walk=walk,
-                        hosts=json.dumps(hosts))
+                        hosts=json.dumps(hosts), variant_js=json.dumps(variant))
 
 
 def _html(text):
@@ -242,17 +249,25 @@ def step_of(path, params):
 def answer(artefacts, host, path, params, hosts):
     """(content type, body, cache control) for a request of the heavy stand-in, or None."""
     first = lambda key, default="": params.get(key, [default])[0]
+    count = lambda key, default: max(0, min(int(first(key, str(default))), default))
+    no_store = first("cache") == "0"
     if host.startswith("batch.") and path == "/seo/heavy.asp":
-        body = batch(first("url"), int(first("pages", "10")), int(first("walk", "1000")), hosts)
+        variant = "".join(f"&{key}={int(first(key))}" for key in ("ads", "scripts", "cache")
+                          if key in params)
+        body = batch(first("url"), int(first("pages", "10")), int(first("walk", "1000")), hosts,
+                     variant)
         return "text/html; charset=utf-8", body.encode(), "private"
     if path == "/heavy":
-        return "text/html; charset=utf-8", page(step_of(path, params) or 0, first("url")).encode(), "private"
+        body = page(step_of(path, params) or 0, first("url"), count("ads", AD_FRAMES),
+                    count("scripts", SCRIPTS), no_store)
+        return "text/html; charset=utf-8", body.encode(), "private"
     if path == "/heavy-ad":
-        return "text/html; charset=utf-8", ad(step_of(path, params) or 0, int(first("n", "1"))).encode(), "private"
+        body = ad(step_of(path, params) or 0, int(first("n", "1")), no_store)
+        return "text/html; charset=utf-8", body.encode(), "private"
     if path.startswith("/heavy/"):
         name = path[len("/heavy/"):]
         body = artefacts.files().get(name)
         if body is None:
             return None
-        return TYPES[os.path.splitext(name)[1]], body, "max-age=3600"
+        return TYPES[os.path.splitext(name)[1]], body, "no-store" if no_store else "max-age=3600"
     return None

@@ -128,6 +128,8 @@ def heavy_rows(h):
                ("peak_anon_mb", "peak Pss_Anon, MB", 1), ("mb_fetched", "MB the stand-in sent", 2),
                ("requests", "requests", 0))
     title = f"{h['pages']} heavy pages, one every {h['walk_ms']} ms"
+    if h.get("variant"):
+        title += f", pages with {h['variant'].lstrip('&')}"
     for key, label, digits in figures:
         ratios = lambda name: num(h[f"{name}_ratios"][key], 2, "×") if key in h[f"{name}_ratios"] else ""
         out.append(("heavy", f"{label} ({title})", fmt(h["program"][key], digits),

@@ -53,6 +53,8 @@ public:
 
     ui::BatchService batchQueryService() override;
     ui::Text asciiDomain(const ui::Text &domain) override;
+    // The runner holds each domain's lock itself, before it types the domain.
+    bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 

@@ -34,6 +34,7 @@ class BuildServices final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override;
     ui::Text asciiDomain(const ui::Text &domain) override;
+    bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome, const ui::Text &) override { }
 };

@@ -132,9 +132,9 @@ service::ListState ProgramServices::listState() const
     const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
     for (auto it = templates.begin(); it != templates.end(); ++it)
         state.lines.insert(it.key(), lineStateOf(it.value()));
-    const QHash<QString, int> &positions = m_history.listPositions();
+    const QHash<QString, history::ListPosition> &positions = m_history.listPositions();
     for (auto it = positions.begin(); it != positions.end(); ++it)
-        state.cursors.insert(it.key(), {.next = {}, .index = it.value()});
+        state.cursors.insert(it.key(), {.next = it.value().next, .index = it.value().index});
     return state;
 }
 
@@ -143,7 +143,7 @@ void ProgramServices::noteChosenWalk(const QString &domain, const service::Chose
     if (!m_running)
         return;
     m_walkTemplates = walk.pages;
-    m_history.setListPosition(domain, walk.cursor.index);
+    m_history.setListPosition(domain, {.index = walk.cursor.index, .next = walk.cursor.next});
     for (const service::ChosenWalk::Passed &line : walk.resting) {
         m_record.append({.event = u"note"_s,
             .domain = m_domain,
@@ -206,6 +206,28 @@ ui::BatchService ProgramServices::batchQueryService()
 ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
 {
     return app::asciiDomain(domain);
+}
+
+bool ProgramServices::claimDomain(const ui::Text &domain)
+{
+    m_domainLock.reset();
+    m_domainLock.emplace(ui::fromGbk(domain));
+    switch (m_domainLock->state()) {
+    case DomainLock::State::held:
+        return true;
+    case DomainLock::State::busy:
+        qCDebug(appLog).noquote() << "not started:" << m_domainLock->path() << "is held by process"
+                                  << m_domainLock->holder();
+        m_domainLock.reset();
+        return false;
+    case DomainLock::State::unavailable:
+        if (!std::exchange(m_lockWarned, true))
+            qCWarning(appLog).noquote()
+                << "cannot lock" << m_domainLock->path()
+                << "; runs of the same domain from other processes are not refused";
+        return true;
+    }
+    return true;
 }
 
 void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
@@ -277,6 +299,7 @@ void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QSt
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_running = false;
+    m_domainLock.reset();
     m_outcome = outcome;
     m_reason = ui::fromGbk(reason);
     m_endTime = QDateTime::currentDateTimeUtc();

@@ -9,6 +9,7 @@
 // their outcome unknown.
 #pragma once
 
+#include "app/domain_lock.h"
 #include "app/frame.h"
 #include "browser/frame_observer.h"
 #include "history/history_store.h"
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
 #include <string_view>
 
 namespace tarnel::app {
@@ -38,6 +40,7 @@ public:
 
     ui::BatchService batchQueryService() override;
     ui::Text asciiDomain(const ui::Text &domain) override;
+    bool claimDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
@@ -78,6 +81,9 @@ private:
     void finishRun(const proof::RunCounts &counts);
 
     QString m_remoteHost;
+    // The lock of the domain the window runs now, while it runs.
+    std::optional<DomainLock> m_domainLock;
+    bool m_lockWarned = false;
     service::BatchQueryServer m_server;
     record::RunRecord m_record;
     history::HistoryStore m_history;

@@ -131,6 +131,11 @@ public:
     // Empty when the text is no domain name.
     virtual Text asciiDomain(const Text &domain) = 0;
 
+    // Holds `domain` (as cleaned) for the run starting now, so that no other
+    // process runs it meanwhile; the hold ends with recordRunEnd. False while
+    // another process runs it. Where no hold can be made, the run goes on.
+    virtual bool claimDomain(const Text &domain) = 0;
+
     // The run record: where the domain was sent, and how each run ended.
     // `domain` is the one the user typed, cleaned; the address holds its
     // ASCII form. Writing it never fails a run.

@@ -72,6 +72,12 @@ const QStringList version2 = {
     " updated_at INTEGER NOT NULL)"_s,
 };
 
+// The line each domain's next run starts at, beside its index: a list edited
+// between runs moves the line, and the run goes on from it.
+const QStringList version3 = {
+    u"ALTER TABLE domain_positions ADD COLUMN next_line TEXT"_s,
+};
+
 #undef TARNEL_NOFOLLOW
 
 // Whether the last statement that failed here found the file locked.
@@ -133,7 +139,7 @@ bool fillTemplates(QSqlDatabase &database, QString *error)
 
 bool step(QSqlDatabase &database, int version, QString *error)
 {
-    const QStringList &statements = version == 1 ? version1 : version2;
+    const QStringList &statements = version == 1 ? version1 : version == 2 ? version2 : version3;
     for (const QString &statement : statements) {
         if (!exec(database, statement, error))
             return false;

@@ -10,7 +10,7 @@
 
 namespace tarnel::history {
 
-inline constexpr int schemaVersion = 2;
+inline constexpr int schemaVersion = 3;
 
 enum class MigrationResult {
     done,

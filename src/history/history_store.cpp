@@ -43,7 +43,8 @@ HistoryStore::HistoryStore(QString path, QObject *parent)
     });
     connect(m_writer, &HistoryWriter::written, this, &HistoryStore::written);
     connect(m_writer, &HistoryWriter::stateRead, this,
-        [this](const QList<TemplateState> &templates, const QHash<QString, int> &positions) {
+        [this](
+            const QList<TemplateState> &templates, const QHash<QString, ListPosition> &positions) {
             for (const TemplateState &state : templates)
                 m_templates.insert(state.queryTemplate, state);
             for (auto position = positions.begin(); position != positions.end(); ++position) {
@@ -85,8 +86,8 @@ template <typename Call> void HistoryStore::queue(Call &&call)
     QMetaObject::invokeMethod(m_writer, std::forward<Call>(call), Qt::QueuedConnection);
 }
 
-void HistoryStore::takeState(
-    bool available, const QList<TemplateState> &templates, const QHash<QString, int> &positions)
+void HistoryStore::takeState(bool available, const QList<TemplateState> &templates,
+    const QHash<QString, ListPosition> &positions)
 {
     for (const TemplateState &state : templates)
         m_templates.insert(state.queryTemplate, state);
@@ -137,7 +138,7 @@ void HistoryStore::refresh()
     queue([writer = m_writer] { writer->readState(); });
 }
 
-void HistoryStore::setListPosition(const QString &domain, int position)
+void HistoryStore::setListPosition(const QString &domain, const ListPosition &position)
 {
     m_positions.insert(domain.toLower(), position);
     m_positionsSetSinceRefresh.insert(domain.toLower());
@@ -147,7 +148,7 @@ void HistoryStore::setListPosition(const QString &domain, int position)
     });
 }
 
-std::optional<int> HistoryStore::listPosition(const QString &domain) const
+std::optional<ListPosition> HistoryStore::listPosition(const QString &domain) const
 {
     const auto found = m_positions.constFind(domain.toLower());
     if (found == m_positions.constEnd())

@@ -40,16 +40,16 @@ public:
     // Ends a rest now, and notes when, so that the visits before it no
     // longer count against the template.
     void wakeTemplate(const QString &queryTemplate);
-    void setListPosition(const QString &domain, int position);
+    void setListPosition(const QString &domain, const ListPosition &position);
     // Reads the templates' states and the domains' places again, for what
     // other programs on the same file wrote meanwhile.
     void refresh();
 
     // Empty until ready(); then every template the history knows.
     const QHash<QString, TemplateState> &templateStates() const { return m_templates; }
-    std::optional<int> listPosition(const QString &domain) const;
+    std::optional<ListPosition> listPosition(const QString &domain) const;
     // Every domain's place, by the domain in lower case.
-    const QHash<QString, int> &listPositions() const { return m_positions; }
+    const QHash<QString, ListPosition> &listPositions() const { return m_positions; }
 
     bool isReady() const { return m_ready; }
     // False once the database could not be opened (after ready()).
@@ -72,7 +72,7 @@ Q_SIGNALS:
 private:
     template <typename Call> void queue(Call &&call);
     void takeState(bool available, const QList<TemplateState> &templates,
-        const QHash<QString, int> &positions);
+        const QHash<QString, ListPosition> &positions);
 
     QString m_path;
     QThread m_thread;
@@ -82,7 +82,7 @@ private:
     bool m_available = false;
     QString m_lastProblem;
     QHash<QString, TemplateState> m_templates;
-    QHash<QString, int> m_positions;
+    QHash<QString, ListPosition> m_positions;
     // Places set here since the last refresh() asked: newer than what it reads.
     QSet<QString> m_positionsSetSinceRefresh;
 };

@@ -41,4 +41,13 @@ struct TemplateState {
 
 inline constexpr int recentVisits = 5;
 
+// Where a domain's next run starts in the list: at the line `next`, which
+// stood at `index` when its last run was chosen; an empty `next` (a history
+// of a version before it was kept) is the index alone.
+struct ListPosition {
+    int index = 0;
+    QString next = {};
+    bool operator==(const ListPosition &) const = default;
+};
+
 } // namespace tarnel::history

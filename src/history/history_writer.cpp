@@ -273,15 +273,16 @@ void HistoryWriter::readState()
         Q_EMIT stateRead(readTemplates(), readPositions());
 }
 
-QHash<QString, int> HistoryWriter::readPositions()
+QHash<QString, ListPosition> HistoryWriter::readPositions()
 {
-    QHash<QString, int> positions;
+    QHash<QString, ListPosition> positions;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT domain, position FROM domain_positions"_s))
+    if (!query.exec(u"SELECT domain, position, coalesce(next_line, '') FROM domain_positions"_s))
         return positions;
     while (query.next())
-        positions.insert(query.value(0).toString(), query.value(1).toInt());
+        positions.insert(query.value(0).toString(),
+            {.index = query.value(1).toInt(), .next = query.value(2).toString()});
     return positions;
 }
 
@@ -342,16 +343,19 @@ void HistoryWriter::wake(const QString &queryTemplate, const QDateTime &now)
     Q_EMIT written();
 }
 
-void HistoryWriter::setListPosition(const QString &domain, int position, const QDateTime &now)
+void HistoryWriter::setListPosition(
+    const QString &domain, const ListPosition &position, const QDateTime &now)
 {
     if (!usable())
         return;
     QSqlQuery upsert(QSqlDatabase::database(m_connectionName, false));
-    upsert.prepare(u"INSERT INTO domain_positions (domain, position, updated_at) VALUES (?, ?, ?)"
-                   " ON CONFLICT (domain) DO UPDATE SET position = excluded.position,"
+    upsert.prepare(u"INSERT INTO domain_positions (domain, position, next_line, updated_at)"
+                   " VALUES (?, ?, ?, ?) ON CONFLICT (domain) DO UPDATE SET"
+                   " position = excluded.position, next_line = excluded.next_line,"
                    " updated_at = excluded.updated_at"_s);
     upsert.addBindValue(domain.toLower());
-    upsert.addBindValue(position);
+    upsert.addBindValue(position.index);
+    upsert.addBindValue(position.next);
     upsert.addBindValue(now.toMSecsSinceEpoch());
     if (!begin())
         return;

@@ -22,7 +22,7 @@ public:
     void endRun(int run, const RunEnd &end);
     void setRestingUntil(const QString &queryTemplate, const QDateTime &until);
     void wake(const QString &queryTemplate, const QDateTime &now);
-    void setListPosition(const QString &domain, int position, const QDateTime &now);
+    void setListPosition(const QString &domain, const ListPosition &position, const QDateTime &now);
     // What the list's selection needs, read again (other programs may have written).
     void readState();
     void close();
@@ -33,10 +33,10 @@ Q_SIGNALS:
     void problem(const QString &message);
     // Opened (or not), with what the list's selection needs from it at hand.
     void opened(bool available, const QList<tarnel::history::TemplateState> &templates,
-        const QHash<QString, int> &positions);
+        const QHash<QString, ListPosition> &positions);
     void templateChanged(const tarnel::history::TemplateState &state);
     void stateRead(const QList<tarnel::history::TemplateState> &templates,
-        const QHash<QString, int> &positions);
+        const QHash<QString, ListPosition> &positions);
     // Something was committed that the window may show.
     void written();
 
@@ -53,7 +53,7 @@ private:
     bool updateTemplate(const QString &queryTemplate, const Visit &visit);
     TemplateState readTemplate(const QString &queryTemplate);
     QList<TemplateState> readTemplates();
-    QHash<QString, int> readPositions();
+    QHash<QString, ListPosition> readPositions();
 
     QString m_path = {};
     QString m_connectionName = {};

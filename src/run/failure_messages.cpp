@@ -11,8 +11,10 @@ ui::Text secondsText(std::int32_t milliseconds)
 {
     const std::int32_t tenths = (milliseconds + 50) / 100;
     ui::Text text = decimalText(tenths / 10);
-    if (tenths % 10 != 0)
-        text += "." + decimalText(tenths % 10);
+    if (tenths % 10 != 0) {
+        text += '.';
+        text += decimalText(tenths % 10);
+    }
     return text;
 }
 

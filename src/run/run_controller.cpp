@@ -60,6 +60,10 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
         window.showMessage(serviceProblemMessage(service));
         return;
     }
+    if (!services.claimDomain(domain)) {
+        window.showMessage(ui::Text(texts::domainInUse));
+        return;
+    }
 
     // The box shows what the run takes; the address carries its ASCII form.
     const ui::Text address = queryAddress(service.host, asciiDomain, speed);

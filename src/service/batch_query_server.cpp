@@ -309,7 +309,8 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
     if (selection.pages.isEmpty())
         return walk;
 
-    ChosenWalk chosen{.cursor = selection.cursor};
+    ChosenWalk chosen;
+    chosen.cursor = selection.cursor;
     for (const int line : selection.pages) {
         walk.append(usable.at(line));
         chosen.pages.append(lines.at(line));
@@ -411,7 +412,9 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     const QJsonObject data{
         {u"domain"_s, domain},
         {u"period"_s, periodMs},
-        {u"lead"_s, std::min<qint64>(lastPageLeadMs, periodMs / 2)},
+        // The window's count ends this long after the pane was sent here:
+        // its first page counts at once, every other one a period later.
+        {u"end"_s, qint64(count - 1) * periodMs},
         {u"auto"_s, automatic},
         {u"pages"_s, pages},
         {u"secret"_s, QString::fromLatin1(m_secret)},

@@ -80,9 +80,6 @@ public:
     static constexpr int defaultPageCount = batch_query::pageCount;
     static constexpr int largestPageCount = 500;
     static constexpr double longestPeriodSeconds = 3600.0;
-    // The last page leaves this much early (at most half a period), so that it
-    // is requested before the window's count ends at the same moment.
-    static constexpr int lastPageLeadMs = 500;
     // The longest domain: a host name has at most 253 characters.
     static constexpr qsizetype longestDomain = 253;
 

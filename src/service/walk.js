@@ -1,8 +1,9 @@
 // Walks through the query pages of the data block, one frame each: the first
-// at once, then one every period, each due at a fixed time from the start so
-// that the walk does not drift. The last one leaves a little early, so that
-// it is on its way before the window's count, ending at the same moment,
-// sends the pane elsewhere.
+// at once, then the others spread evenly over the window's count, each due at
+// a fixed time from the start so that the walk does not drift. The count
+// ends one period short of a period a page (it counts its first page at
+// once), so a page's turn is a little under a period: the last page has as
+// long as the others before the window sends the pane elsewhere.
 //
 // The program's frame observer reads each query page's own document and
 // posts what it saw here, with the run's secret; this page forwards it to
@@ -18,16 +19,13 @@
   document.getElementById('domain').textContent = data.domain;
   progress.textContent = '0/' + pages.length;
 
-  const dueAt = (index) => {
-    const due = index * data.period;
-    return index > 0 && index === pages.length - 1 ? due - data.lead : due;
-  };
+  const endAt = data.end;
+  const turn = endAt / pages.length;
+  const dueAt = (index) => index * turn;
   // Pages that fell behind (a late start, a busy renderer) follow each other
   // at least this far apart, not all at once.
-  const gap = Math.min(data.period / 4, 1000);
-  // The window's count ends one period before the last page's would.
-  const endAt = (pages.length - 1) * data.period;
-  const readLead = Math.min(1000, data.period / 4);
+  const gap = Math.min(turn / 4, 1000);
+  const readLead = Math.min(1000, turn / 4);
 
   // Each message goes at once, numbered, so that none waits behind another
   // when the pane leaves this page; the server puts them in order.
@@ -125,13 +123,13 @@
       const loaded = performance.now();
       ++next;
       progress.textContent = next + '/' + pages.length;
-      // The last reading, a little before the page is due to be replaced;
-      // the last page has only its lead before the window's count ends.
+      // The last reading, a little before the page is due to be replaced,
+      // the last page's before the window's count ends.
       const page = next;
-      const ask = next < pages.length ? readLead : Math.min(readLead, data.lead / 2);
       const leaves = next < pages.length ? Math.max(start + dueAt(next), loaded + gap)
         : start + endAt;
-      setTimeout(() => askLast(frame, page, ask / 2), Math.max(0, leaves - ask - performance.now()));
+      setTimeout(() => askLast(frame, page, readLead / 2),
+        Math.max(0, leaves - readLead - performance.now()));
       if (next < pages.length) {
         const at = Math.max(start + dueAt(next), loaded + gap);
         setTimeout(step, Math.max(0, at - performance.now()));

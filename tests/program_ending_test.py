@@ -69,6 +69,33 @@ def box_texts(process, title):
     return wait_for(find) or []
 
 
+def control(process, role, name):
+    """A control of the program's main window, read through AT-SPI."""
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            application = desktop.getChildAtIndex(index)
+            if application is None or application.get_process_id() != process.pid:
+                continue
+            for node in descendants(application):
+                if node.getRoleName() == role and node.name == name:
+                    return node
+        return None
+    return wait_for(find, 10.0)
+
+
+def start_through_the_button(process):
+    """An empty domain box, and 开始 pressed as a screen reader presses it."""
+    domain = control(process, 'text', '网址：http://')
+    button = control(process, 'push button', '开始')
+    if domain is None or button is None:
+        return
+    domain.queryEditableText().setTextContents('')
+    actions = button.queryAction()
+    actions.doAction(next(i for i in range(actions.nActions)
+                          if actions.getName(i) in ('Press', 'press', 'click')))
+
+
 def engine_processes(process):
     children = subprocess.run(['pgrep', '-P', str(process.pid), '-f', 'QtWebEngineProcess'],
                               capture_output=True, text=True).stdout.split()
@@ -142,14 +169,17 @@ def message_box_then_signal(signal_number):
     if signal_number == signal.SIGTERM:
         # An empty domain, then Enter, which starts as 开始 does: the focus
         # starts in the domain box. A loaded machine may lose keys sent while
-        # the window takes the focus, so they go again until the box is up.
-        box = None
-        for _ in range(3):
-            xdotool('windowactivate', '--sync', window, 'key', '--delay', '50',
-                    'ctrl+a', 'BackSpace', 'Return')
-            box = wait_for(lambda: window_titled_now(process, '信息：'), timeout=10.0)
+        # the window takes the focus; then 开始 is pressed through AT-SPI,
+        # which needs no focus.
+        xdotool('windowactivate', '--sync', window, 'key', '--delay', '50',
+                'ctrl+a', 'BackSpace', 'Return')
+        box = wait_for(lambda: window_titled_now(process, '信息：'), timeout=10.0)
+        for _ in range(2):
             if box is not None:
                 break
+            print('the keys got lost; pressing 开始 through AT-SPI', flush=True)
+            start_through_the_button(process)
+            box = wait_for(lambda: window_titled_now(process, '信息：'), timeout=15.0)
         # The signal comes while the box waits for its answer.
         if box is None:
             fail('no box titled exactly 信息：')

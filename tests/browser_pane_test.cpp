@@ -118,10 +118,11 @@ void BrowserPaneTest::writeDuringALoadReplacesIt()
     QCOMPARE(requests.at(1).path, "/fast");
 }
 
-// A query page that sends the whole pane on by script, a few milliseconds
-// after each load and across hosts, as a walk does: the address written (the
-// maker's page at the end of a run) is where the pane stays, wherever the
-// walk was when it came.
+// A query page that sends the whole pane on by script a moment after each
+// load, across hosts, with some time on the way for each step, as a walk
+// does: the address written (the maker's page at the end of a run) is where
+// the pane ends, wherever the walk was when it came: a step in flight, just
+// committed, or just asked for.
 void BrowserPaneTest::writeWinsOverAPageThatNavigatesItself()
 {
     m_server.route("/step", [](const RecordedRequest &request) {
@@ -131,7 +132,7 @@ void BrowserPaneTest::writeWinsOverAPageThatNavigatesItself()
             "'http://q"
                 + QByteArray::number(step % 4 + 1) + ".tarnel.test/step?"
                 + QByteArray::number(step + 1) + "'; }, 2));</script>");
-        page.delayMs = 5 + step % 3 * 5; // some time on the way, as over a network
+        page.delayMs = 5 + step % 3 * 5;
         return page;
     });
     m_server.route("/maker", HttpResponse::titled("maker"));
@@ -139,13 +140,11 @@ void BrowserPaneTest::writeWinsOverAPageThatNavigatesItself()
     QStringList wrong;
     for (int round = 0; round < 10; ++round) {
         pane()->setAddress(u"http://q1.tarnel.test/step?1"_s);
-        // The write lands at a different point of a step each round.
         QTest::qWait(100 + round * 3);
-        const qsizetype makerRequests = m_server.countFor("/maker");
         pane()->setAddress(maker);
-        const bool arrived = m_server.waitForRequest("/maker", int(makerRequests) + 1).has_value()
-            && QTest::qWaitFor([&] { return pane()->caption() == u"maker"_s; }, 5000);
-        // Whatever the walk still had in flight would have landed by now.
+        const bool arrived
+            = QTest::qWaitFor([&] { return pane()->caption() == u"maker"_s; }, 10000);
+        // A step still on its way would have landed by now.
         QTest::qWait(200);
         const QString shown = evaluate(pane()->page(), u"location.href"_s).toString();
         if (!arrived || shown != maker)

@@ -1,6 +1,7 @@
 #include "browser/load_watch.h"
 
 #include "browser/load_failures.h"
+#include "browser/origin.h"
 #include "browser/renderer_probe.h"
 
 #include <QWebEngineLoadingInfo>
@@ -13,15 +14,6 @@ namespace {
 
 // How long a renderer has to show it is alive, once the wait has run out.
 constexpr std::chrono::milliseconds longestProbe{2000};
-
-// One spelling for the address written and the engine's own: encoded, with
-// the root path the engine adds.
-QByteArray spelling(QUrl url)
-{
-    if (url.path().isEmpty() && !url.host().isEmpty())
-        url.setPath(QStringLiteral("/"));
-    return url.adjusted(QUrl::NormalizePathSegments).toEncoded(QUrl::FullyEncoded);
-}
 
 } // namespace
 
@@ -45,9 +37,9 @@ void LoadWatch::watch(const QUrl &url)
     if (url.isEmpty() || !url.isValid() || url.scheme() == QLatin1String("about"))
         return;
     m_watching = true;
-    m_addresses = {spelling(url)};
+    m_addresses = {addressSpelling(url)};
     // The engine tells of no commit that leaves the address as it is.
-    m_committed = spelling(m_page.url()) == m_addresses.first();
+    m_committed = addressSpelling(m_page.url()) == m_addresses.first();
     m_timer.start();
 }
 
@@ -66,7 +58,7 @@ void LoadWatch::setTimeout(std::chrono::milliseconds timeout)
 
 bool LoadWatch::isWatched(const QUrl &url) const
 {
-    return m_addresses.contains(spelling(url));
+    return m_addresses.contains(addressSpelling(url));
 }
 
 void LoadWatch::urlChanged(const QUrl &url)
@@ -74,7 +66,7 @@ void LoadWatch::urlChanged(const QUrl &url)
     if (!m_watching)
         return;
     // A load written over may still commit its page, its error page most of all.
-    const QByteArray spelled = spelling(url);
+    const QByteArray spelled = addressSpelling(url);
     if (spelled != m_addresses.first() && m_writtenOver.contains(spelled))
         return;
     // The main frame committed a document: the server did send a page (or

@@ -1,5 +1,6 @@
 #include "browser/web_page.h"
 
+#include "browser/arrival_guard.h"
 #include "browser/browser_log.h"
 #include "browser/origin.h"
 #include "browser/page_dialogs.h"
@@ -16,7 +17,6 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
 #include <QWebEngineView>
 
 namespace tarnel::browser {
@@ -52,7 +52,9 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     , m_mode(std::move(mode))
     , m_seen(seen)
     , m_scope(new dialogs::DialogScope(this))
+    , m_arrival(new ArrivalGuard(*this))
 {
+    connect(m_arrival, &ArrivalGuard::pageKeepsLeaving, this, &WebPage::endStuckRenderer);
     // A child, so that it outlives the page's own teardown.
     auto *blocker = new RequestBlocker(m_mode, this);
     connect(blocker, &RequestBlocker::frameRequested, this, &WebPage::frameRequested);
@@ -84,15 +86,6 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
-    // Who moves the page, and when its document changes: the page's own
-    // navigations race the program's addresses.
-    connect(this, &QWebEnginePage::navigationRequested, this,
-        [](const QWebEngineNavigationRequest &request) {
-            qCDebug(browserLog) << "navigation asked:" << request.url() << request.navigationType()
-                                << "main frame" << request.isMainFrame();
-        });
-    connect(this, &QWebEnginePage::urlChanged, this,
-        [](const QUrl &url) { qCDebug(browserLog) << "address now:" << url; });
 }
 
 void WebPage::logLoading(const QWebEngineLoadingInfo &info) const
@@ -146,6 +139,7 @@ void WebPage::startAfresh(const QUrl &target)
     // Until the new address has loaded, what another site's document asks
     // gets its safe answer: that document is being left, and while it keeps
     // asking, it cannot be left.
+    m_arrival->expect(target);
     m_leavingFor = target;
     m_leaving = true;
     m_askedWhileLeaving = 0;

@@ -27,6 +27,8 @@ class QWebEngineDownloadRequest;
 
 namespace tarnel::browser {
 
+class ArrivalGuard;
+
 namespace dialogs {
 class DialogScope;
 struct Asking;
@@ -120,6 +122,7 @@ private:
     Seen m_seen;
     QPointer<QWidget> m_anchor;
     dialogs::DialogScope *m_scope;
+    ArrivalGuard *m_arrival;
     int m_dialogsAsked = 0;
     bool m_asking = false;
     bool m_dialogsBlocked = false;

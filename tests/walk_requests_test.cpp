@@ -22,9 +22,11 @@ namespace {
 
 enum class Where { walk, pane, popup };
 
-// Everything a heavy query page asks for, by the path the server sees.
+// Everything a heavy query page asks for, by the path the server sees. The
+// nested frame's script may be fetched ahead by the engine's preload scanner,
+// but must not run: running, it asks for /nested-ran.
 const QByteArrayList needless
-    = {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png", "/nested.js"};
+    = {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png", "/nested-ran"};
 const QByteArrayList needed = {"/heavy", "/app.js", "/own", "/nested"};
 
 } // namespace
@@ -56,8 +58,10 @@ private Q_SLOTS:
             HttpResponse::titled("moving", "<script>location.replace('/moved')</script>"));
         m_server.route("/moved", HttpResponse::titled("moved"));
         m_server.route("/opener", HttpResponse::titled("opener"));
-        for (const char *path :
-            {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png", "/nested.js"})
+        m_server.route("/nested.js",
+            HttpResponse{200, {{"Content-Type", "text/javascript"}}, "fetch('/nested-ran');"});
+        m_server.route("/nested-ran", HttpResponse::text("ok"));
+        for (const char *path : {"/pic.png", "/face.woff2", "/clip.webm", "/nested.png"})
             m_server.route(
                 path, HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, "x"});
 

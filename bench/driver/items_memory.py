@@ -91,7 +91,9 @@ def growth(bench):
     for label, extra in variants:
         bench.standin.configure(10, "top")
         curves = []
-        for _ in range(REPEATS):
+        # The quick form's tries are the paired items' few: its six runs can
+        # say whether memory comes back, not whether it is bounded.
+        for _ in range(bench.repeats):
             harness = bench.harness("--scenario=run", "--speed=15", "--period=50",
                                     f"--runs={checkpoints[-1]}",
                                     "--checkpoints=" + ",".join(map(str, checkpoints)),
@@ -128,6 +130,7 @@ def growth(bench):
             "pss_mb_after_runs": figures, "anon_mb_after_runs": anon, "curves": curves,
             "early_mb_per_run": early, "late_mb_per_run": late,
             "history_entries_at_end": summary(history),
-            # Bounded: the late runs add less than 0.1 MB each, or a third of what the early ones did.
-            "grows_without_bound": late > 0.1 and late > early / 3}
+            # Bounded: the late runs add less than 0.1 MB each, or a third of
+            # what the early ones did. Six runs are too few to tell (None).
+            "grows_without_bound": None if bench.quick else late > 0.1 and late > early / 3}
     return result

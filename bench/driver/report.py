@@ -97,7 +97,8 @@ def rows(results):
             out.append(("growth", f"anonymous MB per run, early / late ({label})",
                         f"{num(v['early_mb_per_run'], 3)} / {num(v['late_mb_per_run'], 3)}",
                         "history " + fmt(v["history_entries_at_end"], 0),
-                        "UNBOUNDED" if v["grows_without_bound"] else "bounded"))
+                        "too few runs to tell" if v["grows_without_bound"] is None
+                        else "UNBOUNDED" if v["grows_without_bound"] else "bounded"))
             runs = sum(c["runs"] for c in v["curves"])
             out.append(("growth", f"runs completed / reached the maker's page ({label})",
                         f"{sum(c['completed'] for c in v['curves'])}/{runs}",

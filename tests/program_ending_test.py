@@ -53,14 +53,19 @@ def window_titled(process, title):
     return wait_for(lambda: window_titled_now(process, title))
 
 
+def applications_of(process):
+    """The process's applications on the accessibility bus (one, once it is up)."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        application = desktop.getChildAtIndex(index)
+        if application is not None and application.get_process_id() == process.pid:
+            yield application
+
+
 def box_texts(process, title):
     """The texts of the program's box of that title, read through AT-SPI."""
     def find():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            application = desktop.getChildAtIndex(index)
-            if application is None or application.get_process_id() != process.pid:
-                continue
+        for application in applications_of(process):
             for frame_index in range(application.childCount):
                 frame = application.getChildAtIndex(frame_index)
                 if frame is not None and frame.name == title:
@@ -72,11 +77,7 @@ def box_texts(process, title):
 def control(process, role, name):
     """A control of the program's main window, read through AT-SPI."""
     def find():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            application = desktop.getChildAtIndex(index)
-            if application is None or application.get_process_id() != process.pid:
-                continue
+        for application in applications_of(process):
             for node in descendants(application):
                 if node.getRoleName() == role and node.name == name:
                     return node

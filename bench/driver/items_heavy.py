@@ -13,8 +13,9 @@ import tempfile
 import time
 
 import procfs
+import items_service
 from items_service import SCALE
-from standin import QUERY_HOSTS, STAND_IN_DOMAIN
+from standin import STAND_IN_DOMAIN
 from stats import ratio, summary
 from subjects import Harness, Peer
 
@@ -30,12 +31,7 @@ VARIANT = os.environ.get("TARNEL_BENCH_HEAVY_PAGE", "")
 def _query_list(folder):
     # As many lines as a run walks, so that pages past the tenth are told
     # apart by their step and left out of the figures.
-    path = os.path.join(folder, "tarnel", "query-pages.txt")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        for step in range(1, 53):
-            host = QUERY_HOSTS[step % len(QUERY_HOSTS)]
-            f.write(f"http://{host}.{STAND_IN_DOMAIN}/heavy?step={step}{VARIANT}&url={{domain}}\n")
+    items_service._query_list(folder, f"heavy?{VARIANT.lstrip('&')}&" if VARIANT else "heavy?")
 
 
 def _page_requests(bench, since_ns):

@@ -15,13 +15,14 @@ from stats import summary
 SCALE = 67
 
 
-def _query_list(folder):
+def _query_list(folder, page="query?"):
+    """The built-in list under `folder`: 52 lines, one a step, on the stand-in's query hosts."""
     path = os.path.join(folder, "tarnel", "query-pages.txt")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         for step in range(1, 53):
             host = QUERY_HOSTS[step % len(QUERY_HOSTS)]
-            f.write(f"http://{host}.{STAND_IN_DOMAIN}/query?step={step}&url={{domain}}\n")
+            f.write(f"http://{host}.{STAND_IN_DOMAIN}/{page}step={step}&url={{domain}}\n")
 
 
 def _first_query_page(bench, mark, timeout=30):

@@ -1,6 +1,8 @@
 // The memory watcher's own cost: the engine's pane page holds about 800 MB,
-// and the watcher looks at its renderer as at every poll, many times over.
-// Prints the time of one look and what polling every 500 ms costs a core.
+// and its renderer is looked at many times over, as the poll's thread looks
+// (a read of the statm it holds open) and as the end's check on the GUI
+// thread does (the file opened afresh). Prints the time of one look and what
+// polling every 500 ms costs a core.
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "browser/memory_watcher.h"
@@ -52,22 +54,27 @@ int main(int argc, char **argv)
     std::printf("renderer private memory: %lld MiB\n",
         static_cast<long long>(browser::renderer::privateMemory(*process).value_or(-1) >> 20));
 
+    const browser::renderer::MemoryReader reader(*process);
     browser::MemoryWatcher watcher(
         [&] {
             return QList<browser::WatchedRenderer>{{*process, {}}};
         },
         nullptr);
     watcher.setLimit(qint64(64) << 30); // never reached: the look alone is timed
-    constexpr int looks = 20000;
-    QElapsedTimer wall;
-    const double cpuBefore = threadCpuNs();
-    wall.start();
-    for (int i = 0; i < looks; ++i)
-        watcher.check();
-    const double wallNs = double(wall.nsecsElapsed()) / looks;
-    const double cpuNs = (threadCpuNs() - cpuBefore) / looks;
-    std::printf("one look: %.1f us wall, %.1f us CPU\n", wallNs / 1e3, cpuNs / 1e3);
-    std::printf("polling every %d ms: %.4f %% of a core\n", browser::MemoryWatcher::pollMs,
-        100.0 * cpuNs / (browser::MemoryWatcher::pollMs * 1e6));
+    const auto time = [](const char *what, const auto &look) {
+        constexpr int looks = 20000;
+        QElapsedTimer wall;
+        const double cpuBefore = threadCpuNs();
+        wall.start();
+        for (int i = 0; i < looks; ++i)
+            look();
+        const double wallNs = double(wall.nsecsElapsed()) / looks;
+        const double cpuNs = (threadCpuNs() - cpuBefore) / looks;
+        std::printf("%s: %.1f us wall, %.1f us CPU a look; every %d ms: %.4f %% of a core\n", what,
+            wallNs / 1e3, cpuNs / 1e3, browser::MemoryWatcher::pollMs,
+            100.0 * cpuNs / (browser::MemoryWatcher::pollMs * 1e6));
+    };
+    time("the poll's look", [&] { return reader.privateMemory(); });
+    time("the end's check", [&] { watcher.check(); });
     return 0;
 }

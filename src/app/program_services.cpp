@@ -210,7 +210,6 @@ ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
 
 bool ProgramServices::claimDomain(const ui::Text &domain)
 {
-    m_domainLock.reset();
     m_domainLock.emplace(ui::fromGbk(domain));
     switch (m_domainLock->state()) {
     case DomainLock::State::held:

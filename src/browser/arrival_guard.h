@@ -28,7 +28,6 @@ public:
 
     // The program is loading `target` into the page.
     void expect(const QUrl &target);
-    bool arriving() const { return m_arriving; }
     // How often the address is loaded again before the page's renderer goes.
     static constexpr int reloadsBeforeGivingUp = 10;
 

@@ -17,34 +17,41 @@ using namespace Qt::StringLiterals;
 const QString scriptName = u"tarnel-frame-observer"_s;
 const QString stopScriptName = u"tarnel-nested-frame-stop"_s;
 
-QString nestedFrameStopSource(const QString &walkOrigin)
+// A script of the browser's resources, its @CONFIG@ replaced by `config`.
+QString scriptWith(const QString &resource, const QJsonObject &config)
 {
-    QFile file(u":/tarnel/browser/nested_frame_stop.js"_s);
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QString source = QString::fromUtf8(file.readAll());
-    // A JSON string is a JavaScript string literal.
-    const QByteArray quoted = QJsonDocument(QJsonArray{walkOrigin}).toJson(QJsonDocument::Compact);
-    source.replace(u"@WALK_ORIGIN@"_s, QString::fromUtf8(quoted.mid(1, quoted.size() - 2)));
+    source.replace(
+        u"@CONFIG@"_s, QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
     return source;
+}
+
+// A script of the program's own world, run in every frame but the top one's.
+QWebEngineScript subFrameScript(
+    const QString &name, const QString &source, QWebEngineScript::InjectionPoint point)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(point);
+    script.setRunsOnSubFrames(true);
+    return script;
 }
 
 } // namespace
 
 QString frameObserverSource(const FrameObserverSettings &settings)
 {
-    QFile file(u":/tarnel/browser/frame_observer.js"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject config{
-        {u"secret"_s, QString::fromLatin1(settings.secret)},
-        {u"walkOrigin"_s, settings.walkOrigin},
-        {u"domains"_s, QJsonArray::fromStringList(settings.domains)},
-    };
-    QString source = QString::fromUtf8(file.readAll());
-    source.replace(
-        u"@CONFIG@"_s, QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
-    return source;
+    return scriptWith(u":/tarnel/browser/frame_observer.js"_s,
+        {
+            {u"secret"_s, QString::fromLatin1(settings.secret)},
+            {u"walkOrigin"_s, settings.walkOrigin},
+            {u"domains"_s, QJsonArray::fromStringList(settings.domains)},
+        });
 }
 
 void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSettings &settings)
@@ -56,21 +63,13 @@ void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSetting
     }
     if (settings.secret.isEmpty())
         return;
-    QWebEngineScript script;
-    script.setName(scriptName);
-    script.setSourceCode(frameObserverSource(settings));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setRunsOnSubFrames(true);
-    scripts->insert(script);
-
-    QWebEngineScript stop;
-    stop.setName(stopScriptName);
-    stop.setSourceCode(nestedFrameStopSource(settings.walkOrigin));
-    stop.setWorldId(QWebEngineScript::ApplicationWorld);
-    stop.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    stop.setRunsOnSubFrames(true);
-    scripts->insert(stop);
+    scripts->insert(
+        subFrameScript(scriptName, frameObserverSource(settings), QWebEngineScript::DocumentReady));
+    // The stop knows the walk's origin, and nothing of the run's secret.
+    scripts->insert(subFrameScript(stopScriptName,
+        scriptWith(
+            u":/tarnel/browser/nested_frame_stop.js"_s, {{u"walkOrigin"_s, settings.walkOrigin}}),
+        QWebEngineScript::DocumentCreation));
 }
 
 } // namespace tarnel::browser

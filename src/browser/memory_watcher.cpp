@@ -62,12 +62,6 @@ MemoryWatcher::MemoryWatcher(std::function<QList<WatchedRenderer>()> renderers, 
 {
 }
 
-MemoryWatcher::~MemoryWatcher()
-{
-    m_poller.request_stop();
-    m_poller.join();
-}
-
 void MemoryWatcher::setLimit(qint64 bytes)
 {
     m_limit = bytes;

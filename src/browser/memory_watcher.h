@@ -40,7 +40,6 @@ public:
     // `renderers` lists the renderers to watch; it is called on this
     // object's thread, by refresh() and check().
     explicit MemoryWatcher(std::function<QList<WatchedRenderer>()> renderers, QObject *parent);
-    ~MemoryWatcher() override;
 
     // The limit in bytes for one renderer's own memory; 0 or less turns the watch off.
     void setLimit(qint64 bytes);
@@ -72,7 +71,7 @@ private:
     quint64 m_polledChanges = 0; // guarded by m_mutex
     qint64 m_polledLimit; // guarded by m_mutex
     bool m_checkQueued = false; // guarded by m_mutex
-    // Last: it stops and joins before anything it reads is gone.
+    // Last: destroyed first, it stops and joins before anything it reads is gone.
     std::jthread m_poller;
 };
 

@@ -4,7 +4,7 @@
 // Only where the walk page is the outermost ancestor; a pop-up's or the
 // maker's page's frames load as they are.
 (() => {
-  const walkOrigin = @WALK_ORIGIN@;
+  const { walkOrigin } = @CONFIG@;
   const ancestors = location.ancestorOrigins;
   if (ancestors && ancestors.length >= 2 && ancestors[ancestors.length - 1] === walkOrigin)
     window.stop();

@@ -3,11 +3,9 @@ platform) next to the same run in the window: memory and CPU of each tree
 while the built-in service walks a query page a second."""
 
 import os
-import subprocess
-import tempfile
 
 from items_memory import _measure_tree
-from items_service import SCALE, _first_query_page, _query_list
+from items_service import SCALE, _first_query_page, builtin_home
 from stats import summary
 from subjects import Subject
 
@@ -21,16 +19,10 @@ def _cli(bench, env):
 def cli(bench):
     bench.standin.configure(1000, "frame")
     settle, window = (3, 5) if bench.quick else (10, 30)
-    home = tempfile.mkdtemp(prefix="tarnel-bench-cli-")
-    _query_list(os.path.join(home, "config"))
-    saved = dict(bench.harness_env)
-    folders = dict(XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_STATE_HOME=os.path.join(home, "state"))
-    bench.harness_env.update(folders)
-    # No display for the command line: it needs none.
-    cli_env = {key: value for key, value in bench.harness_env.items() if key != "DISPLAY"}
     found = {"window": [], "cli": []}
-    try:
+    with builtin_home(bench, "tarnel-bench-cli-"):
+        # No display for the command line: it needs none.
+        cli_env = {key: value for key, value in bench.harness_env.items() if key != "DISPLAY"}
         for attempt in range(bench.repeats):
             for mode in ("window", "cli") if attempt % 2 == 0 else ("cli", "window"):
                 mark = bench.standin.mark()
@@ -47,10 +39,6 @@ def cli(bench):
                                                    if start <= r[0] <= end])
                 found[mode].append(measured)
                 bench.finish(subject, "cli")
-    finally:
-        bench.harness_env.clear()
-        bench.harness_env.update(saved)
-        subprocess.run(["rm", "-rf", home], check=False)
 
     def figures(runs):
         pick = lambda key: summary([r[key] if r else None for r in runs])

@@ -2,7 +2,9 @@
 the program's tree while idle (the built-in server listening, or no server)
 and while a run walks a query page a second."""
 
+import contextlib
 import os
+import shutil
 import tempfile
 import time
 
@@ -13,6 +15,23 @@ from stats import summary
 # ttime=15 at 67 ms a second: a query page about every second, as the remote
 # stand-in walks with walk_ms=1000.
 SCALE = 67
+
+
+@contextlib.contextmanager
+def builtin_home(bench, prefix):
+    """A temporary home for the built-in service's list and the run record,
+    the harness's environment while it lasts; the home's path."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    _query_list(os.path.join(home, "config"))
+    saved = dict(bench.harness_env)
+    bench.harness_env.update(XDG_CONFIG_HOME=os.path.join(home, "config"),
+                             XDG_STATE_HOME=os.path.join(home, "state"))
+    try:
+        yield home
+    finally:
+        bench.harness_env.clear()
+        bench.harness_env.update(saved)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def _query_list(folder, page="query?"):
@@ -38,13 +57,8 @@ def _first_query_page(bench, mark, timeout=30):
 def service(bench):
     bench.standin.configure(1000, "frame")
     settle, window = (3, 5) if bench.quick else (10, 30)
-    home = tempfile.mkdtemp(prefix="tarnel-bench-service-")
-    _query_list(os.path.join(home, "config"))
-    saved = dict(bench.harness_env)
-    bench.harness_env.update(XDG_CONFIG_HOME=os.path.join(home, "config"),
-                             XDG_STATE_HOME=os.path.join(home, "state"))
     found = {mode: {"idle": [], "run": []} for mode in ("builtin", "remote")}
-    try:
+    with builtin_home(bench, "tarnel-bench-service-"):
         for attempt in range(bench.repeats):
             for mode in ("builtin", "remote") if attempt % 2 == 0 else ("remote", "builtin"):
                 common = (f"--service={mode}", f"--service-scale={SCALE}", "--scenario=run")
@@ -64,9 +78,6 @@ def service(bench):
                                                    if start <= r[0] <= end])
                 found[mode]["run"].append(measured)
                 bench.finish(running, "service")
-    finally:
-        bench.harness_env.clear()
-        bench.harness_env.update(saved)
 
     def figures(runs):
         pick = lambda key: summary([r[key] if r else None for r in runs])

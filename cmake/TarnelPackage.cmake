@@ -29,11 +29,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What no linked library brings: the faces the window's text is set in, Qt's
-# Chinese translations, and Qt SQL's SQLite driver, a plugin that the history
-# loads by name. Qt WebEngine's helper process (libqt6webenginecore6-bin),
+# Chinese translations, Qt SQL's SQLite driver, a plugin that the history
+# loads by name, and the Public Suffix List's file, which libpsl5 (through its
+# shlibs) only recommends. Qt WebEngine's helper process (libqt6webenginecore6-bin),
 # which Qt starts as a program, comes through the shlibs of libqt6webenginecore6.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-arphic-uming, fonts-wqy-microhei, qt6-translations-l10n, libqt6sql6-sqlite")
+    "fonts-arphic-uming, fonts-wqy-microhei, qt6-translations-l10n, libqt6sql6-sqlite, publicsuffix")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

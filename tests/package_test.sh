@@ -36,6 +36,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.
 [[ $(field Description) == *外链添加助手* ]] || fail "the summary lacks the program's name"
 depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
 for needed in fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n libqt6sql6-sqlite \
+    publicsuffix libpsl5 \
     libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 libqt6sql6 libqt6core6 libc6 \
     libstdc++6; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed"

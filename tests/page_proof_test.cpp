@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace tarnel;
 using namespace tarnel::testing;
 using namespace tarnel::ui::names;
@@ -115,11 +117,12 @@ private Q_SLOTS:
 
     void everyPageSaysWhatItShowed();
     void summaryAndSignalsFollowTheEnd();
+    void aSubdomainTypedMatchesItsWholeSite();
 
 private:
     QString recordPath() const { return m_state.filePath(u"tarnel/runs.csv"_s); }
     void writeList(const QByteArray &text);
-    void runUntilSettled(int pages);
+    void runUntilSettled(int pages, const char *domain = "shop.example");
     QStringList resultOf(int page) const;
 
     LocalHttpServer &m_server;
@@ -181,6 +184,13 @@ void PageProofTest::initTestCase()
             "body:JSON.stringify({secret:'',page:14,last:true,seen})}).catch(()=>{});"
             "</script>"));
 
+    // Of the site, of another of its hosts, and of a look-alike.
+    m_server.route("/blog", HttpResponse::titled("rank", linkTo("http://blog.shop.example/post")));
+    m_server.route("/lookalike",
+        HttpResponse::titled(
+            "rank", "<p>see myshop.example</p>" + linkTo("http://myshop.example/")));
+    m_server.route("/mention", HttpResponse::titled("rank", "<p>Report for Shop.Example: 7</p>"));
+
     m_engine = std::make_unique<browser::Engine>();
 }
 
@@ -216,11 +226,11 @@ void PageProofTest::writeList(const QByteArray &text)
     list.write(text);
 }
 
-// Runs the list for shop.example until `pages` pages have their results,
-// then cancels; the record is read once the run has settled.
-void PageProofTest::runUntilSettled(int pages)
+// Runs the list for `domain` until `pages` pages have their results, then
+// cancels; the record is read once the run has settled.
+void PageProofTest::runUntilSettled(int pages, const char *domain)
 {
-    m_frame->write(编辑框1, Property::content, ui::Text("shop.example"));
+    m_frame->write(编辑框1, Property::content, ui::Text(domain));
     m_frame->write(编辑框2, Property::content, ui::Text("15"));
     QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
     m_frame->write(时钟2, Property::period, periodMs);
@@ -362,6 +372,45 @@ void PageProofTest::summaryAndSignalsFollowTheEnd()
     QVERIFY2(
         QStringList({u"linked"_s, u"shown"_s, u"unknown"_s}).contains(last.value(column::outcome)),
         qPrintable(last.join(u" | "_s)));
+}
+
+// Typed with "www.", the domain stands for its site: links to the
+// registrable domain and to any of its hosts count, each kept as it was
+// written; a look-alike does not.
+void PageProofTest::aSubdomainTypedMatchesItsWholeSite()
+{
+    writeList("http://links.tarnel.test/links?d={domain}\n"
+              "http://blog.tarnel.test/blog?d={domain}\n"
+              "http://mention.tarnel.test/mention?d={domain}\n"
+              "http://lookalike.tarnel.test/lookalike?d={domain}\n");
+    runUntilSettled(4, "www.shop.example");
+    struct Expected {
+        QString outcome;
+        QString link = {};
+        QString detail = {};
+    };
+    const Expected expected[] = {
+        {u"linked"_s, u"http://shop.example/"_s},
+        {u"linked"_s, u"http://blog.shop.example/post"_s},
+        {u"named"_s, {}, u"Report for Shop.Example: 7"_s},
+        {u"shown"_s},
+    };
+    for (int page = 1; page <= 4; ++page) {
+        const QStringList line = resultOf(page);
+        const Expected &e = expected[page - 1];
+        const QString where = u"page %1: %2"_s.arg(page).arg(line.join(u" | "_s));
+        QVERIFY2(line.value(column::domain) == u"www.shop.example"_s, qPrintable(where));
+        QVERIFY2(line.value(column::outcome) == e.outcome, qPrintable(where));
+        QVERIFY2(line.value(column::link) == e.link, qPrintable(where));
+        QVERIFY2(line.value(column::detail).contains(e.detail), qPrintable(where));
+    }
+    // The start says what counts.
+    const auto start = std::find_if(m_record.begin(), m_record.end(),
+        [](const QStringList &line) { return line.value(column::event) == u"start"_s; });
+    QVERIFY(start != m_record.end());
+    QVERIFY2(start->value(column::detail)
+                 .endsWith(u"; links to and mentions of shop.example and its subdomains count"_s),
+        qPrintable(start->join(u" | "_s)));
 }
 
 int main(int argc, char **argv)

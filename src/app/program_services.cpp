@@ -74,21 +74,6 @@ service::LineState lineStateOf(const history::TemplateState &state)
 
 } // namespace
 
-proof::DomainForms domainForms(const QString &domain)
-{
-    QString host = domain.trimmed();
-    for (qsizetype i = 0; i < host.size(); ++i) {
-        if (QStringView(u"/:?#").contains(host.at(i))) {
-            host.truncate(i);
-            break;
-        }
-    }
-    const QByteArray ace = QUrl::toAce(host);
-    const QString ascii = ace.isEmpty() ? host.toLower() : QString::fromLatin1(ace).toLower();
-    const QString unicode = ace.isEmpty() ? host.toLower() : QUrl::fromAce(ace).toLower();
-    return {.unicode = unicode.toStdString(), .ascii = ascii.toStdString()};
-}
-
 ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
@@ -251,6 +236,14 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
         : u"remote service"_s;
     if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
         detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
+    // The pages are matched against the site, not only the host typed.
+    const proof::DomainForms forms = domainForms(
+        service::walkDomain(QUrlQuery(m_serviceOrigin)
+                                .queryItemValue(QString::fromLatin1(batch_query::domainParameter),
+                                    QUrl::FullyDecoded)));
+    const QString site = fromUtf8(forms.unicode);
+    if (isBuiltIn() && site.compare(m_domain, Qt::CaseInsensitive) != 0)
+        detail += u"; links to and mentions of %1 and its subdomains count"_s.arg(site);
     m_record.append(
         {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
     qCDebug(appLog).noquote() << "run started:" << address << '(' << detail << ')';
@@ -265,10 +258,6 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     // walk page hold.
     const QByteArray secret = service::BatchQueryServer::makeSecret();
     m_server.setObservationSecret(secret);
-    const QString walkDomain = service::walkDomain(
-        QUrlQuery(m_serviceOrigin)
-            .queryItemValue(QString::fromLatin1(batch_query::domainParameter), QUrl::FullyDecoded));
-    const proof::DomainForms forms = domainForms(walkDomain);
     m_results.begin(forms, m_server.origin());
     QStringList spellings{fromUtf8(forms.unicode)};
     if (forms.ascii != forms.unicode)

@@ -103,8 +103,4 @@ private:
     QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
 
-// The domain's spellings for the frame observer and the classifier: the
-// host part of what was typed, lower-case, in Unicode and in xn-- form.
-proof::DomainForms domainForms(const QString &domain);
-
 } // namespace tarnel::app

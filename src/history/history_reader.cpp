@@ -204,8 +204,8 @@ QStringList HistoryReader::domains(int count) const
         return {};
     // The runs' domain index answers it.
     return read(m_connection,
-        u"SELECT domain FROM runs GROUP BY domain ORDER BY max(started_at) DESC LIMIT ?"_s,
-        {count}, &domainOf, m_warned);
+        u"SELECT domain FROM runs GROUP BY domain ORDER BY max(started_at) DESC LIMIT ?"_s, {count},
+        &domainOf, m_warned);
 }
 
 QList<SightingRow> HistoryReader::sightings(const QString &domain) const

@@ -118,8 +118,8 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
         {.column = {u"地址"_s, Shown::text, true},
             .value = [](const SightingRow &page) { return QVariant(page.address); }},
         {.column = {u"最近一次的结果"_s},
-            .value =
-                [](const SightingRow &page) { return QVariant(outcomeText(page.lastOutcome)); }},
+            .value
+            = [](const SightingRow &page) { return QVariant(outcomeText(page.lastOutcome)); }},
         {.column = {u"首次发现"_s, Shown::time},
             .value = [](const SightingRow &page) { return when(page.firstSeen); }},
         {.column = {u"最后发现"_s, Shown::time},
@@ -127,8 +127,8 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
         {.column = {u"发现次数"_s},
             .value = [](const SightingRow &page) { return QVariant(page.times); }},
         {.column = {u"nofollow"_s},
-            .value =
-                [](const SightingRow &page) { return QVariant(page.nofollow ? u"是"_s : u"否"_s); }},
+            .value
+            = [](const SightingRow &page) { return QVariant(page.nofollow ? u"是"_s : u"否"_s); }},
         {.column = {u"链接"_s},
             .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
         {.column = {u"rel"_s},
@@ -151,8 +151,8 @@ const QList<RowColumn<TemplateRow>> &templateColumns()
         {.column = {u"休息"_s, Shown::restingUntil},
             .value = [](const TemplateRow &line) { return when(line.state.restingUntil); }},
         {.column = {u"最近的结果（新的在前）"_s, Shown::text, true},
-            .value =
-                [](const TemplateRow &line) { return QVariant(visitsText(line.state.recent)); }},
+            .value
+            = [](const TemplateRow &line) { return QVariant(visitsText(line.state.recent)); }},
         {.column = {u"访问次数"_s},
             .value = [](const TemplateRow &line) { return QVariant(line.state.visits); }},
         {.column = {u"最近访问"_s, Shown::time},

@@ -170,8 +170,8 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
 
 HistoryWindow::~HistoryWindow()
 {
-    // The runs table reads on through the reader, which goes before the
-    // tables do: it reads no more.
+    // The runs table reads on through the reader, which is gone before the
+    // tables are.
     m_runs->clear();
 }
 
@@ -308,7 +308,7 @@ void HistoryWindow::showRuns(int count)
 void HistoryWindow::showRun()
 {
     const QModelIndex current = m_runsView->currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !m_reader) {
         m_runPages->clear();
         return;
     }
@@ -319,6 +319,8 @@ void HistoryWindow::showRun()
 
 void HistoryWindow::showDomain()
 {
+    if (!m_reader)
+        return;
     const QString domain = m_domains->currentText();
     m_domainPages->show(cellsOf(sightingColumns(), m_reader->sightings(domain)));
     fitTimes(m_domainView, *m_domainPages);

@@ -64,8 +64,8 @@ public:
         for (int k = 1; k <= pages.size(); ++k)
             m_writer.addPage(number, pageResult(k, pages.at(k - 1), domain), at.addSecs(k));
         if (!end.isEmpty())
-            m_writer.endRun(number,
-                {.time = at.addSecs(pages.size() + 1), .outcome = end, .reason = u"why"_s});
+            m_writer.endRun(
+                number, {.time = at.addSecs(pages.size() + 1), .outcome = end, .reason = u"why"_s});
         return number;
     }
 

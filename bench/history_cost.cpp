@@ -3,9 +3,8 @@
 // and the history window on 100 000 pages: its open time and the longest
 // stall of the GUI thread while it is used. Run by hand inside
 // tests/x11-session (see README.md).
-#include "history/history_database.h"
+#include "history/history_reader.h"
 #include "history/history_store.h"
-#include "history_window/history_queries.h"
 #include "history_window/history_window.h"
 #include "support/history_seed.h"
 
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -23,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -99,48 +98,39 @@ private:
 
 } // namespace
 
-// Each of the window's queries as the window runs it on the GUI thread: the
-// statement and its first screenful of rows (the views fetch the rest as
-// they scroll).
+// Each of the history reader's reads as the window makes them on the GUI
+// thread: the runs a screenful at a time (the view reads on as it
+// scrolls), the other tables whole.
 void timeQueries(const QString &path)
 {
-    const QString connection = u"bench-window"_s;
-    QString error;
-    if (!history::openForReading(connection, path, &error)) {
+    history::HistoryReader reader(path);
+    if (const QString error = reader.open(); !error.isEmpty()) {
         std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(error));
         return;
     }
     const struct {
         const char *name;
-        const QString &sql;
-        QVariant value;
-    } queries[] = {
-        {"runs", history_window::runsQuery, {}},
-        {"a run's pages", history_window::runPagesQuery, 1000},
-        {"domains", history_window::domainsQuery, {}},
-        {"a domain's pages", history_window::domainPagesQuery, u"a.test"_s},
-        {"a domain's chart", history_window::chartQuery, u"a.test"_s},
-        {"templates", history_window::templatesQuery, {}},
+        std::function<qsizetype()> read;
+    } reads[] = {
+        {"runs", [&] { return reader.runs(256).size(); }},
+        {"a run's pages", [&] { return reader.runPages(1000).size(); }},
+        {"domains", [&] { return reader.domains(500).size(); }},
+        {"a domain's pages", [&] { return reader.sightings(u"a.test"_s).size(); }},
+        {"a domain's chart", [&] { return reader.domainRuns(u"a.test"_s, 60).size(); }},
+        {"templates", [&] { return reader.templates().size(); }},
     };
-    for (const auto &query : queries) {
+    for (const auto &read : reads) {
         QList<double> times;
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer timer;
             timer.start();
-            QSqlQuery statement(QSqlDatabase::database(connection));
-            statement.prepare(query.sql);
-            if (query.value.isValid())
-                statement.addBindValue(query.value);
-            statement.exec();
-            for (int row = 0; row < 256 && statement.next(); ++row)
-                statement.value(0);
+            read.read();
             times.append(double(timer.nsecsElapsed()) / 1e6);
         }
         const Figures figure = figures(times);
         std::printf(
-            "  window query, %s: %.2f ms (max %.2f)\n", query.name, figure.median, figure.max);
+            "  window read, %s: %.2f ms (max %.2f)\n", read.name, figure.median, figure.max);
     }
-    QSqlDatabase::removeDatabase(connection);
 }
 
 // The window's open time, and the longest stalls of the GUI thread while it

@@ -303,6 +303,44 @@ private Q_SLOTS:
         box->close();
     }
 
+    // Many runs come in as the view scrolls, each once, newest first; an
+    // export and a reading again after a write keep every row read.
+    void manyRunsAreReadOnAsTheyScroll()
+    {
+        m_window.reset();
+        m_store.reset();
+        const QString path = m_folder->filePath(u"many/history.sqlite"_s);
+        QList<testing::SeedRun> runs;
+        // Two runs a second: rows of one time meet at the end of a batch.
+        for (int i = 0; i < 600; ++i)
+            runs.append({.domain = u"a.test"_s, .start = firstStart.addSecs(i / 2), .pages = 1});
+        QVERIFY(testing::seedHistory(path, runs));
+        m_store = std::make_unique<history::HistoryStore>(path);
+        m_window = std::make_unique<history_window::HistoryWindow>(*m_store);
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        auto *runsView = view(u"runs"_s);
+        const int first = runsView->model()->rowCount();
+        QVERIFY(first > 0 && first < 600);
+        runsView->scrollToBottom();
+        QTRY_VERIFY(runsView->model()->rowCount() > first);
+
+        const QString target = m_folder->filePath(u"many.csv"_s);
+        QCOMPARE(m_window->exportCurrentTable(target), QString());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 602); // header, 600 runs, the last line end
+        for (int row = 1; row <= 600; ++row)
+            QCOMPARE(lines.at(row).split(',').at(0), QByteArray::number(601 - row));
+
+        refreshed.clear();
+        m_store->restTemplate(u"https://q1.test/{domain}"_s, QDateTime::currentDateTimeUtc());
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        QCOMPARE(runsView->model()->rowCount(), 600);
+    }
+
 private:
     QTableView *view(const QString &name) const { return m_window->findChild<QTableView *>(name); }
 

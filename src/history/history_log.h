@@ -1,5 +1,5 @@
-// What the history of runs could not do: a database it set aside or cannot
-// write. Shown by default, as warnings.
+// What the history of runs could not do: a database it set aside, cannot
+// write or could not read. Shown by default, as warnings.
 #pragma once
 
 #include <QLoggingCategory>

@@ -27,13 +27,6 @@ QString word(proof::Outcome outcome)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-bool hasWord(const std::string &words, std::string_view wanted)
-{
-    const QStringList list = QString::fromStdString(words).split(u' ', Qt::SkipEmptyParts);
-    return list.contains(
-        QLatin1StringView(wanted.data(), qsizetype(wanted.size())), Qt::CaseInsensitive);
-}
-
 QVariant milliseconds(const QDateTime &time)
 {
     return time.isValid() ? QVariant(time.toMSecsSinceEpoch()) : QVariant();
@@ -155,8 +148,9 @@ void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDat
     const proof::Evidence &evidence = result.evidence;
     const bool sighted
         = result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named;
-    const bool nofollow = result.outcome == proof::Outcome::linked
-        && (hasWord(evidence.linkRel, "nofollow") || hasWord(evidence.robots, "nofollow"));
+    // What the page adds to its run's counts, by the rule the run's summary counts with.
+    proof::RunCounts added;
+    added.add(result);
 
     QSqlQuery page(database);
     page.prepare(u"INSERT INTO pages (run_id, page, template, address, outcome, link_href,"
@@ -172,12 +166,11 @@ void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDat
 
     QSqlQuery counts(database);
     counts.prepare(
-        u"UPDATE runs SET requested = requested + 1, shown = shown + ?,"
+        u"UPDATE runs SET requested = requested + ?, shown = shown + ?,"
         " named = named + ?, linked = linked + ?, nofollow = nofollow + ? WHERE id = ?"_s);
-    counts.addBindValue(result.outcome >= proof::Outcome::shown ? 1 : 0);
-    counts.addBindValue(result.outcome == proof::Outcome::named ? 1 : 0);
-    counts.addBindValue(result.outcome == proof::Outcome::linked ? 1 : 0);
-    counts.addBindValue(nofollow ? 1 : 0);
+    for (const int count :
+        {added.requested, added.shown, added.named, added.linked, added.nofollow})
+        counts.addBindValue(count);
     counts.addBindValue(found->id);
     if (!counts.exec())
         return fail(u"run counts"_s, counts.lastError().text());

@@ -1,68 +1,23 @@
 #include "history_window/history_tables.h"
 
-#include "history/history_schema.h"
-
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace tarnel::history_window {
 
 using namespace Qt::StringLiterals;
 
-QString outcomeText(const QString &word)
+QString localTime(const QVariant &time)
 {
-    if (word == u"linked"_s)
-        return u"链接"_s;
-    if (word == u"named"_s)
-        return u"提及"_s;
-    if (word == u"shown"_s)
-        return u"显示"_s;
-    if (word == u"not shown"_s)
-        return u"未显示"_s;
-    return u"未知"_s;
-}
-
-QString runEndText(const QVariant &word)
-{
-    const QString end = word.toString();
-    if (word.isNull() || end.isEmpty())
-        return u"未结束"_s;
-    if (end == u"completed"_s)
-        return u"完成"_s;
-    if (end == u"cancelled"_s)
-        return u"取消"_s;
-    if (end == u"failed"_s)
-        return u"失败"_s;
-    if (end == u"closed"_s)
-        return u"关闭窗口"_s;
-    return end;
-}
-
-QString localTime(const QVariant &milliseconds)
-{
-    if (milliseconds.isNull())
+    if (time.isNull())
         return {};
-    return QDateTime::fromMSecsSinceEpoch(milliseconds.toLongLong())
-        .toLocalTime()
-        .toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return time.toDateTime().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 namespace {
 
-QString visitsText(const QVariant &stored)
-{
-    QStringList words;
-    for (const history::Visit &visit : history::decodeVisits(stored.toString())) {
-        const std::string_view word = proof::outcomeWord(visit.outcome);
-        words.append(outcomeText(QString::fromLatin1(word.data(), qsizetype(word.size()))));
-    }
-    return words.join(u"、"_s);
-}
-
 QString restingText(const QVariant &until)
 {
-    if (until.isNull() || until.toLongLong() <= QDateTime::currentMSecsSinceEpoch())
+    if (until.isNull() || until.toDateTime() <= QDateTime::currentDateTimeUtc())
         return u"否"_s;
     return u"休息到 %1"_s.arg(localTime(until));
 }
@@ -70,39 +25,38 @@ QString restingText(const QVariant &until)
 } // namespace
 
 HistoryTable::HistoryTable(QList<Column> columns, int addressColumn, QObject *parent)
-    : QSqlQueryModel(parent)
+    : QAbstractTableModel(parent)
     , m_columns(std::move(columns))
     , m_addressColumn(addressColumn)
 {
 }
 
+int HistoryTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int HistoryTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_shown ? 0 : int(m_columns.size());
+}
+
 QVariant HistoryTable::stored(int row, int column) const
 {
-    return QSqlQueryModel::data(index(row, column), Qt::DisplayRole);
+    return m_rows.value(row).value(column);
 }
 
 QVariant HistoryTable::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return QSqlQueryModel::data(index, role);
-    if (index.column() >= m_columns.size())
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid()
+        || index.column() >= columnCount())
         return {};
-    const QVariant value = QSqlQueryModel::data(index, Qt::DisplayRole);
+    const QVariant value = stored(index.row(), index.column());
     switch (m_columns.at(index.column()).shown) {
     case Shown::text:
         return value.isNull() ? QString() : value.toString();
     case Shown::time:
         return localTime(value);
-    case Shown::outcome:
-        return outcomeText(value.toString());
-    case Shown::runEnd:
-        return runEndText(value);
-    case Shown::service:
-        return value.toString() == u"built-in"_s ? u"内置"_s : value.toString();
-    case Shown::yesNo:
-        return value.toInt() != 0 ? u"是"_s : u"否"_s;
-    case Shown::visits:
-        return visitsText(value);
     case Shown::restingUntil:
         return restingText(value);
     }
@@ -111,9 +65,9 @@ QVariant HistoryTable::data(const QModelIndex &index, int role) const
 
 QVariant HistoryTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
         return m_columns.at(section).header;
-    return QSqlQueryModel::headerData(section, orientation, role);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 QStringList HistoryTable::headers() const
@@ -124,22 +78,41 @@ QStringList HistoryTable::headers() const
     return list;
 }
 
-bool HistoryTable::show(const QString &connection, const QString &sql, const QVariantList &values)
+bool HistoryTable::canFetchMore(const QModelIndex &parent) const
 {
-    QSqlQuery query(QSqlDatabase::database(connection, false));
-    query.setForwardOnly(false);
-    if (!query.prepare(sql)) {
-        clear();
-        return false;
-    }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        clear();
-        return false;
-    }
-    setQuery(std::move(query));
-    return true;
+    return !parent.isValid() && bool(m_readOn);
+}
+
+void HistoryTable::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QList<Cells> more = m_readOn(rowsAtOnce);
+    if (more.size() < rowsAtOnce)
+        m_readOn = {};
+    if (more.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size() - 1));
+    m_rows.append(std::move(more));
+    endInsertRows();
+}
+
+void HistoryTable::show(QList<Cells> rows, ReadOn readOn)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_readOn = std::move(readOn);
+    m_shown = true;
+    endResetModel();
+}
+
+void HistoryTable::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_readOn = {};
+    m_shown = false;
+    endResetModel();
 }
 
 } // namespace tarnel::history_window

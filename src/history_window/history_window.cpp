@@ -1,9 +1,9 @@
 #include "history_window/history_window.h"
 
-#include "history/history_database.h"
+#include "history/history_reader.h"
 #include "history/history_store.h"
 #include "history_window/domain_chart.h"
-#include "history_window/history_queries.h"
+#include "history_window/history_columns.h"
 #include "history_window/history_tables.h"
 #include "history_window/table_export.h"
 
@@ -26,8 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -40,13 +38,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString connectionName()
-{
-    static int windows = 0;
-    return u"tarnel-history-window-%1"_s.arg(++windows);
-}
-
 constexpr int refreshDelayMs = 1000;
+constexpr int domainsListed = 500;
+constexpr int runsCharted = 60;
 
 // Once a table has its columns, a time gets room to be read whole, and an
 // address most of its own.
@@ -71,33 +65,15 @@ void fitTimes(QTableView *view, const HistoryTable &table)
 HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_connection(connectionName())
 {
     setWindowTitle(u"运行记录"_s);
     setObjectName(u"historyWindow"_s);
     resize(960, 620);
 
-    m_runs = new HistoryTable(
-        {{u"编号"_s}, {u"时间"_s, Shown::time}, {u"网址"_s}, {u"速度（秒）"_s},
-            {u"结果"_s, Shown::runEnd}, {u"查询页"_s}, {u"显示"_s}, {u"提及"_s}, {u"链接"_s},
-            {u"nofollow"_s}, {u"服务"_s, Shown::service}, {u"原因"_s}},
-        -1, this);
-    m_runPages = new HistoryTable(
-        {{u"序号"_s}, {u"结果"_s, Shown::outcome}, {u"地址"_s, Shown::text, true}, {u"链接"_s},
-            {u"rel"_s}, {u"robots"_s}, {u"原因"_s}, {u"最终显示的地址"_s},
-            {u"查询页模板"_s, Shown::text, true}, {u"时间"_s, Shown::time}},
-        2, this);
-    m_domainPages = new HistoryTable(
-        {{u"地址"_s, Shown::text, true}, {u"最近一次的结果"_s, Shown::outcome},
-            {u"首次发现"_s, Shown::time}, {u"最后发现"_s, Shown::time}, {u"发现次数"_s},
-            {u"nofollow"_s, Shown::yesNo}, {u"链接"_s}, {u"rel"_s}, {u"robots"_s},
-            {u"查询页模板"_s, Shown::text, true}, {u"最近访问"_s, Shown::time}},
-        0, this);
-    m_templates
-        = new HistoryTable({{u"查询页模板"_s, Shown::text, true}, {u"休息"_s, Shown::restingUntil},
-                               {u"最近的结果（新的在前）"_s, Shown::visits, true}, {u"访问次数"_s},
-                               {u"最近访问"_s, Shown::time}, {u"唤醒于"_s, Shown::time}},
-            -1, this);
+    m_runs = new HistoryTable(columnsOf(runColumns()), -1, this);
+    m_runPages = new HistoryTable(columnsOf(pageColumns()), 2, this);
+    m_domainPages = new HistoryTable(columnsOf(sightingColumns()), 0, this);
+    m_templates = new HistoryTable(columnsOf(templateColumns()), -1, this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"tabs"_s);
@@ -194,12 +170,9 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
 
 HistoryWindow::~HistoryWindow()
 {
-    for (HistoryTable *table : {m_runs, m_runPages, m_domainPages, m_templates})
-        table->clear();
-    if (m_connected) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    // The runs table reads on through the reader, which is gone before the
+    // tables are.
+    m_runs->clear();
 }
 
 QTableView *HistoryWindow::addTable(
@@ -249,26 +222,25 @@ bool HistoryWindow::eventFilter(QObject *watched, QEvent *event)
 
 void HistoryWindow::connectDatabase()
 {
-    if (m_connected)
+    if (m_reader)
         return;
     if (!m_store.isAvailable()) {
         if (m_store.lastProblem().isEmpty())
             setStatus(u"运行记录无法打开。"_s);
         return;
     }
-    QString error;
-    if (!history::openForReading(m_connection, m_store.path(), &error)) {
-        QSqlDatabase::removeDatabase(m_connection);
+    auto reader = std::make_unique<history::HistoryReader>(m_store.path());
+    if (const QString error = reader->open(); !error.isEmpty()) {
         setStatus(u"运行记录无法打开：%1"_s.arg(error));
         return;
     }
-    m_connected = true;
+    m_reader = std::move(reader);
     refresh();
 }
 
 void HistoryWindow::refresh()
 {
-    if (!m_connected)
+    if (!m_reader)
         return;
     const QModelIndex currentRun = m_runsView->currentIndex();
     const QVariant runId = currentRun.isValid() ? m_runs->stored(currentRun.row(), 0) : QVariant();
@@ -280,10 +252,7 @@ void HistoryWindow::refresh()
     const int runsScroll = m_runsView->verticalScrollBar()->value();
     const int pagesScroll = m_runPagesView->verticalScrollBar()->value();
 
-    m_runs->show(m_connection, runsQuery);
-    fitTimes(m_runsView, *m_runs);
-    while (m_runs->rowCount() < rowsRead && m_runs->canFetchMore())
-        m_runs->fetchMore();
+    showRuns(std::max(rowsAtOnce, rowsRead));
     int runRow = 0;
     if (runId.isValid()) {
         // The run stays selected when it is still among the rows read so far.
@@ -302,13 +271,7 @@ void HistoryWindow::refresh()
     if (runId.isValid() && m_runs->rowCount() > 0 && m_runs->stored(runRow, 0) == runId)
         m_runPagesView->verticalScrollBar()->setValue(pagesScroll);
 
-    QStringList domains;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    if (query.exec(domainsQuery)) {
-        while (query.next())
-            domains.append(query.value(0).toString());
-    }
+    const QStringList domains = m_reader->domains(domainsListed);
     {
         const QSignalBlocker quiet(m_domains);
         m_domains->clear();
@@ -318,7 +281,7 @@ void HistoryWindow::refresh()
     }
     showDomain();
 
-    m_templates->show(m_connection, templatesQuery);
+    m_templates->show(cellsOf(templateColumns(), m_reader->templates()));
     fitTimes(m_templatesView, *m_templates);
     if (templateRow >= 0 && templateRow < m_templates->rowCount())
         m_templatesView->setCurrentIndex(m_templates->index(templateRow, 0));
@@ -326,33 +289,45 @@ void HistoryWindow::refresh()
     Q_EMIT refreshed();
 }
 
+void HistoryWindow::showRuns(int count)
+{
+    const QList<history::RunRow> runs = m_reader->runs(count);
+    HistoryTable::ReadOn readOn;
+    if (runs.size() == count) {
+        readOn = [reader = m_reader.get(), last = runs.last()](int more) mutable {
+            const QList<history::RunRow> next = reader->runs(more, &last);
+            if (!next.isEmpty())
+                last = next.last();
+            return cellsOf(runColumns(), next);
+        };
+    }
+    m_runs->show(cellsOf(runColumns(), runs), std::move(readOn));
+    fitTimes(m_runsView, *m_runs);
+}
+
 void HistoryWindow::showRun()
 {
     const QModelIndex current = m_runsView->currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !m_reader) {
         m_runPages->clear();
         return;
     }
-    m_runPages->show(m_connection, runPagesQuery, {m_runs->stored(current.row(), 0)});
+    const qint64 run = m_runs->stored(current.row(), 0).toLongLong();
+    m_runPages->show(cellsOf(pageColumns(), m_reader->runPages(run)));
     fitTimes(m_runPagesView, *m_runPages);
 }
 
 void HistoryWindow::showDomain()
 {
+    if (!m_reader)
+        return;
     const QString domain = m_domains->currentText();
-    m_domainPages->show(m_connection, domainPagesQuery, {domain});
+    m_domainPages->show(cellsOf(sightingColumns(), m_reader->sightings(domain)));
     fitTimes(m_domainView, *m_domainPages);
     QList<RunCounts> runs;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(chartQuery);
-    query.addBindValue(domain);
-    if (query.exec()) {
-        while (query.next()) {
-            runs.prepend({.started = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),
-                .linked = query.value(1).toInt(),
-                .named = query.value(2).toInt()});
-        }
+    for (const history::RunRow &run : m_reader->domainRuns(domain, runsCharted)) {
+        runs.prepend(
+            {.started = run.started, .linked = run.counts.linked, .named = run.counts.named});
     }
     m_chart->setRuns(std::move(runs));
 }
@@ -361,7 +336,7 @@ void HistoryWindow::templateSelected()
 {
     const QModelIndex current = m_templatesView->currentIndex();
     const QVariant until = current.isValid() ? m_templates->stored(current.row(), 1) : QVariant();
-    m_wake->setEnabled(!until.isNull() && until.toLongLong() > QDateTime::currentMSecsSinceEpoch());
+    m_wake->setEnabled(!until.isNull() && until.toDateTime() > QDateTime::currentDateTimeUtc());
 }
 
 void HistoryWindow::wakeTemplate()

@@ -1,15 +1,17 @@
 // The window on the history, "运行记录": the runs, newest first, with the
 // query pages of the one selected; the pages that link to or name a domain,
 // with a chart of its runs; and each query template's recent outcomes and
-// rest. It reads through a connection of its own on the GUI thread with
-// queries that indexes answer and rows fetched as the views scroll; what it
-// changes (waking a template) goes through the store.
+// rest. It shows what the history's reader returns, read on the GUI thread
+// from a connection of the reader's own, the runs as the view scrolls to
+// them; what it changes (waking a template) goes through the store.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -18,8 +20,9 @@ class QTabWidget;
 class QTableView;
 
 namespace tarnel::history {
+class HistoryReader;
 class HistoryStore;
-}
+} // namespace tarnel::history
 
 namespace tarnel::history_window {
 
@@ -48,6 +51,7 @@ private:
     QTableView *addTable(HistoryTable *table, const QString &name, const QString &accessibleName);
     void connectDatabase();
     void refresh();
+    void showRuns(int count);
     void showRun();
     void showDomain();
     void templateSelected();
@@ -58,8 +62,7 @@ private:
     QTableView *viewInSight() const;
 
     history::HistoryStore &m_store;
-    QString m_connection;
-    bool m_connected = false;
+    std::unique_ptr<history::HistoryReader> m_reader;
     QTimer m_refreshSoon;
 
     QTabWidget *m_tabs = nullptr;

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 
 namespace tarnel::history {
 
@@ -92,6 +93,27 @@ Checked openAndCheck(QSqlDatabase &database, bool fileExists)
     return {.check = Check::good};
 }
 
+// Opens `path` to read only. A WAL file needs its index beside it, which a
+// folder that cannot be written cannot take: there it is opened as a file
+// that does not change (SQLite's immutable), which no one is writing.
+bool openToRead(QSqlDatabase &database, const QString &path, int busyMs)
+{
+    database.setDatabaseName(path);
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyMs));
+    if (QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+        return database.open();
+    if (database.open()) {
+        QSqlQuery probe(database);
+        if (probe.exec(u"SELECT count(*) FROM sqlite_master"_s))
+            return true;
+        database.close();
+    }
+    database.setDatabaseName(
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + u"?immutable=1"_s);
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"_s);
+    return database.open();
+}
+
 // A file, or a folder for its journal, that this user may not write.
 bool cannotWrite(const QFileInfo &file)
 {
@@ -106,9 +128,8 @@ OpenResult openReadOnly(const QString &connectionName, const QString &path, cons
     Checked checked;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
-        database.setDatabaseName(path);
-        database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
-        checked = database.open() ? checkIntegrity(database, true) : judge(database.lastError(), true);
+        checked = openToRead(database, path, busyTimeoutMs) ? checkIntegrity(database, true)
+                                                            : judge(database.lastError(), true);
         if (checked.check == Check::good && userVersion(database) != schemaVersion) {
             checked = {.check = Check::failed,
                 .error = u"version %1, not this program's %2, and it cannot be written"_s
@@ -204,10 +225,8 @@ OpenResult openDatabase(const QString &connectionName, const QString &path)
 bool openForReading(const QString &connectionName, const QString &path, QString *error)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
-    database.setDatabaseName(path);
     // Readers in WAL mode do not wait for writers; this covers a checkpoint.
-    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100"_s);
-    if (!database.open()) {
+    if (!openToRead(database, path, 100)) {
         *error = database.lastError().text();
         return false;
     }

@@ -540,7 +540,8 @@ private Q_SLOTS:
         const Peek peek(m_path);
         QCOMPARE(peek.rows(u"SELECT page FROM pages ORDER BY id"_s),
             QList<QVariantList>({{1}, {2}, {3}, {4}}));
-        QCOMPARE(peek.rows(u"SELECT requested, shown, named, linked, nofollow, outcome FROM runs"_s),
+        QCOMPARE(
+            peek.rows(u"SELECT requested, shown, named, linked, nofollow, outcome FROM runs"_s),
             QList<QVariantList>({{4, 3, 1, 1, 1, u"completed"_s}}));
     }
 
@@ -554,7 +555,8 @@ private Q_SLOTS:
             QVERIFY(store->flush(10000));
             QProcess holder;
             holder.start(QCoreApplication::applicationFilePath(),
-                {u"--scenario"_s, u"hold"_s, m_path, QString::number(history::busyTimeoutMs + 2000)});
+                {u"--scenario"_s, u"hold"_s, m_path,
+                    QString::number(history::busyTimeoutMs + 2000)});
             QVERIFY(holder.waitForReadyRead(10000));
             QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
             for (int k = 1; k <= 3; ++k)

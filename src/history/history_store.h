@@ -61,7 +61,8 @@ public:
     const QString &lastProblem() const { return m_lastProblem; }
 
     // Blocks until every call queued so far has been carried out (also one
-    // waiting behind another program's lock), or the time is up. For the end of the program and for tests, never for a tick.
+    // waiting behind another program's lock), or the time is up. For the end of the program and for
+    // tests, never for a tick.
     bool flush(int timeoutMs);
 
 Q_SIGNALS:

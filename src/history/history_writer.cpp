@@ -7,9 +7,9 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
-#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 namespace tarnel::history {
@@ -109,8 +109,8 @@ void HistoryWriter::close()
         const QDeadlineTimer deadline(closeDrainMs);
         QSqlQuery timeout(QSqlDatabase::database(m_connectionName, false));
         while (!m_waiting.empty() && !deadline.hasExpired()) {
-            timeout.exec(u"PRAGMA busy_timeout = %1"_s.arg(std::max<qint64>(
-                1, std::min<qint64>(busyTimeoutMs, deadline.remainingTime()))));
+            timeout.exec(u"PRAGMA busy_timeout = %1"_s.arg(
+                std::max<qint64>(1, std::min<qint64>(busyTimeoutMs, deadline.remainingTime()))));
             m_retrying = false;
             drain();
         }
@@ -139,8 +139,8 @@ void HistoryWriter::submit(Call call)
         if (!std::exchange(m_droppedWarned, true)) {
             qCWarning(historyLog).noquote()
                 << u"the history %1 has been held by another program for %2 writes;"
-                   " newer ones are dropped until it is free."_s.arg(
-                       QDir::toNativeSeparators(m_path))
+                   " newer ones are dropped until it is free."_s
+                       .arg(QDir::toNativeSeparators(m_path))
                        .arg(mostWaiting);
         }
         return;
@@ -365,8 +365,8 @@ bool HistoryWriter::countPages(qint64 runId)
         const proof::Outcome outcome = proof::outcomeOfWord(rows.value(0).toString().toStdString())
                                            .value_or(proof::Outcome::unknown);
         counts.add({.outcome = outcome, .evidence = {}});
-        nofollow += notFollowed(
-            outcome, rows.value(1).toString().toStdString(), rows.value(2).toString().toStdString());
+        nofollow += notFollowed(outcome, rows.value(1).toString().toStdString(),
+            rows.value(2).toString().toStdString());
     }
     QSqlQuery update(database);
     update.prepare(u"UPDATE runs SET requested = ?, shown = ?, named = ?, linked = ?,"

@@ -103,6 +103,11 @@ private:
     QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
 
+// A template's visits as the list's selection weighs them: a visit whose
+// outcome is not known counts neither way, neither toward a rest nor
+// against a streak of "not shown" around it.
+service::LineState lineStateOf(const history::TemplateState &state);
+
 // The domain's spellings for the frame observer and the classifier: the
 // host part of what was typed, lower-case, in Unicode and in xn-- form.
 proof::DomainForms domainForms(const QString &domain);

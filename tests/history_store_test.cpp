@@ -228,39 +228,18 @@ private Q_SLOTS:
                 {u"domain_pages"_s, u"domain_positions"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
     }
 
-    // A version 1 file, as the previous program left it, gains the counts,
-    // the domains' pages and the templates' state from the pages it holds.
+    // A version 1 file, as the previous program left it (tests/data, made by
+    // history-v1.sql), gains the counts, the domains' pages and the
+    // templates' state from the pages it holds.
     void migratesAVersion1File()
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QVERIFY(QFile::copy(QStringLiteral(TARNEL_TEST_DATA "/history-v1.sqlite"), m_path));
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
         {
             const Peek peek(m_path);
-            QSqlDatabase database = peek.database();
-            QString error;
-            QCOMPARE(history::migrate(database, &error, 1), history::MigrationResult::done);
             QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 1);
-            QSqlQuery query(database);
-            QVERIFY(query.exec(
-                u"INSERT INTO runs (id, started_at, domain, speed, service, ended_at, outcome)"
-                " VALUES (1, 1000, 'example.com', 20, 'built-in', 9000, 'completed')"_s));
-            const char *pages[] = {
-                "(1, 1, 'https://a.test/{domain}', 'https://a.test/example.com', 'linked', "
-                "'http://example.com/', 'nofollow', NULL, 2000)",
-                "(1, 2, 'https://b.test/{domain}', 'https://b.test/example.com', 'named', NULL, "
-                "NULL, NULL, 3000)",
-                "(1, 3, 'https://c.test/{domain}', 'https://c.test/example.com', 'not shown', "
-                "NULL, NULL, NULL, 4000)",
-                "(1, 4, 'https://d.test/{domain}', 'https://d.test/example.com', 'shown', NULL, "
-                "NULL, NULL, 5000)",
-                "(1, 5, 'https://a.test/{domain}', 'https://a.test/example.com', 'shown', NULL, "
-                "NULL, NULL, 6000)",
-            };
-            for (const char *values : pages) {
-                QVERIFY2(query.exec(u"INSERT INTO pages (run_id, page, template, address, outcome,"
-                                    " link_href, link_rel, robots, seen_at) VALUES "_s
-                             + QString::fromUtf8(values)),
-                    qPrintable(query.lastError().text()));
-            }
+            QCOMPARE(peek.value(u"SELECT count(*) FROM pages"_s).toInt(), 5);
         }
         {
             history::HistoryStore store(m_path);

@@ -599,7 +599,8 @@ void BatchQueryServerTest::holdsToTheLimitsTheReadmeStates()
     QCOMPARE(headSeconds * 1000, limits.headTimeoutMs);
     QCOMPARE(headKiB * 1024, limits.headBytes);
     QCOMPARE(headers, limits.headerCount);
-    QCOMPARE(number(u"every connection is closed after (\\d+) seconds"_s) * 1000, limits.lifetimeMs);
+    QCOMPARE(
+        number(u"every connection is closed after (\\d+) seconds"_s) * 1000, limits.lifetimeMs);
     QCOMPARE(number(u"at most (\\d+) are open at once"_s), limits.connections);
     QCOMPARE(number(u"hold at most (\\d+) MiB in all"_s) * 1024 * 1024, limits.answerBytes);
 
@@ -634,7 +635,8 @@ void BatchQueryServerTest::holdsToTheLimitsTheReadmeStates()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), limits.connections, 2000);
     QVERIFY(clock.elapsed() < headSeconds * 1000);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, int(headSeconds * 1000) + 2000);
-    QVERIFY2(clock.elapsed() >= headSeconds * 1000 - 200, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(
+        clock.elapsed() >= headSeconds * 1000 - 200, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(BatchQueryServerTest)

@@ -156,7 +156,7 @@ private Q_SLOTS:
             return static_cast<QWidget *>(nullptr);
         };
         QTRY_VERIFY(box() != nullptr);
-        QTest::qWaitFor([&] { return box()->isActiveWindow(); }, 3000);
+        QVERIFY(QTest::qWaitFor([&] { return box()->isActiveWindow(); }, 3000));
         QCOMPARE(QProcess::execute(u"xdotool"_s, {u"key"_s, u"Return"_s}), 0);
         QTRY_VERIFY(box() == nullptr);
         QTest::qWait(200);

@@ -277,8 +277,6 @@ QList<PageCase> pageCases(quint16 port)
             {}, u"later.tarnel.test"_s, u"Report for SHOP.example: 42"_s},
         {"neither", "http://plain.tarnel.test/neither?d={domain}", u"shown"_s, {}, {}, {},
             u"plain.tarnel.test"_s},
-        {"image map area", "http://area.tarnel.test/area?d={domain}", u"linked"_s, site,
-            u"nofollow"_s, {}, u"area.tarnel.test"_s},
         {"x-frame-options", at + "/frame-options?d={domain}", u"not shown"_s, {}, {}, {}, {},
             u"framing refused (X-Frame-Options: DENY)"_s},
         {"frame-ancestors", at + "/frame-ancestors?d={domain}", u"not shown"_s, {}, {}, {}, {},
@@ -298,6 +296,8 @@ QList<PageCase> pageCases(quint16 port)
             {}, u"adhost.tarnel.test"_s},
         {"forger", "http://forger.tarnel.test/forger?d={domain}", u"shown"_s, {}, {}, {},
             u"forger.tarnel.test"_s},
+        {"image map area", "http://area.tarnel.test/area?d={domain}", u"linked"_s, site,
+            u"nofollow"_s, {}, u"area.tarnel.test"_s},
     };
 }
 

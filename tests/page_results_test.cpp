@@ -39,22 +39,21 @@ private Q_SLOTS:
         QTest::addColumn<QList<proof::Outcome>>("readings");
         QTest::addColumn<proof::Outcome>("settled");
         using proof::Outcome;
-        QTest::newRow("linked, then shown") << QStringList{u"a"_s, u"a"_s}
-                                            << QList{Outcome::linked, Outcome::shown}
-                                            << Outcome::linked;
-        QTest::newRow("named, then shown") << QStringList{u"a"_s, u"a"_s}
-                                           << QList{Outcome::named, Outcome::shown}
-                                           << Outcome::named;
-        QTest::newRow("linked, then named") << QStringList{u"a"_s, u"a"_s}
-                                            << QList{Outcome::linked, Outcome::named}
-                                            << Outcome::linked;
-        QTest::newRow("shown, then linked") << QStringList{u"a"_s, u"a"_s}
-                                            << QList{Outcome::shown, Outcome::linked}
-                                            << Outcome::linked;
-        // A redirect: the new document's readings replace the old one's.
-        QTest::newRow("linked, then another document that names")
-            << QStringList{u"a"_s, u"b"_s} << QList{Outcome::linked, Outcome::named}
+        QTest::newRow("linked, then shown")
+            << QStringList{u"a"_s, u"a"_s} << QList{Outcome::linked, Outcome::shown}
+            << Outcome::linked;
+        QTest::newRow("named, then shown")
+            << QStringList{u"a"_s, u"a"_s} << QList{Outcome::named, Outcome::shown}
             << Outcome::named;
+        QTest::newRow("linked, then named")
+            << QStringList{u"a"_s, u"a"_s} << QList{Outcome::linked, Outcome::named}
+            << Outcome::linked;
+        QTest::newRow("shown, then linked")
+            << QStringList{u"a"_s, u"a"_s} << QList{Outcome::shown, Outcome::linked}
+            << Outcome::linked;
+        // A redirect: the new document's readings replace the old one's.
+        QTest::newRow("linked, then another document that names") << QStringList{u"a"_s,
+            u"b"_s} << QList{Outcome::linked, Outcome::named} << Outcome::named;
     }
 
     void aPageKeepsTheMostItsReadingsShowed()
@@ -64,8 +63,10 @@ private Q_SLOTS:
         QFETCH(proof::Outcome, settled);
         service::PageResults results(500);
         QSignalSpy spy(&results, &service::PageResults::pageSettled);
-        results.begin({.unicode = "shop.example", .ascii = "shop.example"}, u"http://127.0.0.1:1"_s);
-        results.pageStarted(1, QUrl(u"https://q.test/shop.example"_s), u"https://q.test/{domain}"_s);
+        results.begin(
+            {.unicode = "shop.example", .ascii = "shop.example"}, u"http://127.0.0.1:1"_s);
+        results.pageStarted(
+            1, QUrl(u"https://q.test/shop.example"_s), u"https://q.test/{domain}"_s);
         for (int i = 0; i < readings.size(); ++i) {
             service::PageObservation observation = reading(i + 1, documents.at(i), readings.at(i));
             observation.last = i + 1 == readings.size();

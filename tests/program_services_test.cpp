@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     // A visit whose outcome is not known counts neither way: it adds nothing
     // toward a rest, breaks no streak of "not shown" around it, and starts
-    // no rest of its own; a wake leaves the visits before it behind.
+    // no rest of its own: after a wake, only a known visit rests it again.
     void unknownVisitsCountNeitherWay_data()
     {
         QTest::addColumn<QString>("visits"); // newest first: n not shown, u unknown, s shown
@@ -191,8 +191,8 @@ private Q_SLOTS:
         QTest::newRow("only unknowns") << u"uuuuu"_s << -1 << 0 << -1 << false;
         QTest::newRow("an unknown starts no rest") << u"unnn"_s << -1 << 3 << 1 << true;
         QTest::newRow("a shown page ends the streak") << u"snnn"_s << -1 << 0 << 0 << false;
-        QTest::newRow("woken, then not shown once") << u"nnnn"_s << 1 << 1 << 0 << false;
-        QTest::newRow("woken, then unknown") << u"unnn"_s << 1 << 0 << -1 << false;
+        QTest::newRow("woken, then not shown once") << u"nnnn"_s << 1 << 4 << 0 << true;
+        QTest::newRow("woken, then unknown") << u"unnn"_s << 1 << 3 << 1 << false;
     }
 
     void unknownVisitsCountNeitherWay()

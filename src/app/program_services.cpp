@@ -63,9 +63,6 @@ service::LineState lineStateOf(const history::TemplateState &state)
     for (const history::Visit &visit : state.recent) {
         if (visit.outcome == proof::Outcome::unknown)
             continue;
-        // A user woke it since: what came before counts no more.
-        if (state.wokenAt.isValid() && visit.time <= state.wokenAt)
-            break;
         if (!line.lastVisit.isValid())
             line.lastVisit = visit.time;
         if (visit.outcome != proof::Outcome::notShown)

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -159,6 +160,7 @@ private Q_SLOTS:
     void boundsTheConnectionsAtOnce();
     void floodsLeaveTheMemoryAsItWas();
     void takesOnlyTheWalksOwnObservations();
+    void holdsToTheLimitsTheReadmeStates();
 
 private:
     QByteArray ownHost() const { return m_server.host().toLatin1(); }
@@ -577,6 +579,64 @@ void BatchQueryServerTest::floodsLeaveTheMemoryAsItWas()
     senders.clear();
     askers.clear();
     QCOMPARE(get("/seo/walk.js").status, 200);
+}
+
+// The limits a server has unless a test sets others are the ones the README
+// promises its users, and the server keeps to them at their edges.
+void BatchQueryServerTest::holdsToTheLimitsTheReadmeStates()
+{
+    QFile readme(QStringLiteral(TARNEL_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const auto number = [&text](const QString &pattern) {
+        const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    };
+    const ServerLimits limits;
+    const qint64 headSeconds = number(u"must arrive whole within (\\d+) seconds"_s);
+    const qint64 headKiB = number(u"be at most (\\d+) KiB with \\d+ headers"_s);
+    const qint64 headers = number(u"at most \\d+ KiB with (\\d+) headers"_s);
+    QCOMPARE(headSeconds * 1000, limits.headTimeoutMs);
+    QCOMPARE(headKiB * 1024, limits.headBytes);
+    QCOMPARE(headers, limits.headerCount);
+    QCOMPARE(
+        number(u"every connection is closed after (\\d+) seconds"_s) * 1000, limits.lifetimeMs);
+    QCOMPARE(number(u"at most (\\d+) are open at once"_s), limits.connections);
+    QCOMPARE(number(u"hold at most (\\d+) MiB in all"_s) * 1024 * 1024, limits.answerBytes);
+
+    // m_server keeps the defaults. The head: its line and the headers, the
+    // Connection header that exchange() adds among them, up to the blank line.
+    const QByteArray line = "GET /seo/walk.js HTTP/1.1\r\nHost: " + ownHost();
+    const qsizetype added = qsizetype(strlen("\r\nConnection: close"));
+    const auto padded = [&](qsizetype total) {
+        const QByteArray start = line + "\r\nX: ";
+        return start + QByteArray(total - start.size() - added, 'x');
+    };
+    QCOMPARE(exchange(m_server.port(), padded(headKiB * 1024)).status, 200);
+    QCOMPARE(exchange(m_server.port(), padded(headKiB * 1024 + 1)).status, 431);
+    const auto withHeaders = [&](qint64 count) {
+        QByteArray head = line;
+        for (qint64 i = 2; i < count; ++i) // Host and Connection are two
+            head += "\r\nX" + QByteArray::number(i) + ": y";
+        return head;
+    };
+    QCOMPARE(exchange(m_server.port(), withHeaders(headers)).status, 200);
+    QCOMPARE(exchange(m_server.port(), withHeaders(headers + 1)).status, 431);
+
+    // Idle connections: the newest are kept, as many as it says, until the
+    // head's time is up.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < limits.connections + 8; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, m_server.port());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), limits.connections, 2000);
+    QVERIFY(clock.elapsed() < headSeconds * 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, int(headSeconds * 1000) + 2000);
+    QVERIFY2(
+        clock.elapsed() >= headSeconds * 1000 - 200, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(BatchQueryServerTest)

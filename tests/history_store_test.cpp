@@ -4,10 +4,12 @@
 #include "history/history_database.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
+#include "history/history_writer.h"
 #include "support/history_seed.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -130,9 +133,51 @@ int readOnlyScenario(const QString &path)
     return 0;
 }
 
+// Holds the file's write lock for `ms` milliseconds, as another program
+// in the middle of a long write would.
+int holdScenario(const QString &path, int ms)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+    database.setDatabaseName(path);
+    QSqlQuery query(database);
+    if (!database.open() || !query.exec(u"BEGIN IMMEDIATE"_s))
+        return 7;
+    std::printf("held\n");
+    std::fflush(stdout);
+    QThread::msleep(ms);
+    return query.exec(u"COMMIT"_s) ? 0 : 8;
+}
+
+// A user who may read the file but not write it, or its folder: what the
+// store made of it, and whether a run's calls went through without a word.
+int readOnlyFileScenario(const QString &path)
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return 5;
+    history::HistoryStore store(path);
+    QSignalSpy problems(&store, &history::HistoryStore::problem);
+    if (!QTest::qWaitFor([&] { return store.isReady(); }, 30000))
+        return 6;
+    const qsizetype templates = store.templateStates().size();
+    const int run = store.startRun(runStart(u"example.com"_s));
+    store.addPage(run, testing::seedPage(u"example.com"_s, 1));
+    store.endRun(run, {.time = QDateTime::currentDateTimeUtc(), .outcome = u"completed"_s});
+    if (!store.flush(30000))
+        return 6;
+    QCoreApplication::processEvents();
+    std::printf("problems %d available %d templates %d\n", int(problems.size()),
+        int(store.isAvailable()), int(templates));
+    std::printf("%s\n", qPrintable(store.lastProblem()));
+    return 0;
+}
+
 int runScenario(const QStringList &arguments)
 {
     const QString &name = arguments.at(0);
+    if (name == u"hold"_s && arguments.size() == 3)
+        return holdScenario(arguments.at(1), arguments.at(2).toInt());
+    if (name == u"read-only-file"_s && arguments.size() == 2)
+        return readOnlyFileScenario(arguments.at(1));
     if (name == u"write"_s && arguments.size() == 4)
         return writeScenario(arguments.at(1), arguments.at(2).toInt(), arguments.at(3));
     if (name == u"read-only"_s && arguments.size() == 2)
@@ -183,39 +228,18 @@ private Q_SLOTS:
                 {u"domain_pages"_s, u"domain_positions"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
     }
 
-    // A version 1 file, as the previous program left it, gains the counts,
-    // the domains' pages and the templates' state from the pages it holds.
+    // A version 1 file, as the previous program left it (tests/data, made by
+    // history-v1.sql), gains the counts, the domains' pages and the
+    // templates' state from the pages it holds.
     void migratesAVersion1File()
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QVERIFY(QFile::copy(QStringLiteral(TARNEL_TEST_DATA "/history-v1.sqlite"), m_path));
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
         {
             const Peek peek(m_path);
-            QSqlDatabase database = peek.database();
-            QString error;
-            QCOMPARE(history::migrate(database, &error, 1), history::MigrationResult::done);
             QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 1);
-            QSqlQuery query(database);
-            QVERIFY(query.exec(
-                u"INSERT INTO runs (id, started_at, domain, speed, service, ended_at, outcome)"
-                " VALUES (1, 1000, 'example.com', 20, 'built-in', 9000, 'completed')"_s));
-            const char *pages[] = {
-                "(1, 1, 'https://a.test/{domain}', 'https://a.test/example.com', 'linked', "
-                "'http://example.com/', 'nofollow', NULL, 2000)",
-                "(1, 2, 'https://b.test/{domain}', 'https://b.test/example.com', 'named', NULL, "
-                "NULL, NULL, 3000)",
-                "(1, 3, 'https://c.test/{domain}', 'https://c.test/example.com', 'not shown', "
-                "NULL, NULL, NULL, 4000)",
-                "(1, 4, 'https://d.test/{domain}', 'https://d.test/example.com', 'shown', NULL, "
-                "NULL, NULL, 5000)",
-                "(1, 5, 'https://a.test/{domain}', 'https://a.test/example.com', 'shown', NULL, "
-                "NULL, NULL, 6000)",
-            };
-            for (const char *values : pages) {
-                QVERIFY2(query.exec(u"INSERT INTO pages (run_id, page, template, address, outcome,"
-                                    " link_href, link_rel, robots, seen_at) VALUES "_s
-                             + QString::fromUtf8(values)),
-                    qPrintable(query.lastError().text()));
-            }
+            QCOMPARE(peek.value(u"SELECT count(*) FROM pages"_s).toInt(), 5);
         }
         {
             history::HistoryStore store(m_path);
@@ -469,6 +493,105 @@ private Q_SLOTS:
         QCOMPARE(peek.value(u"PRAGMA quick_check"_s).toString(), u"ok"_s);
         QVERIFY(peek.value(u"SELECT count(*) FROM pages"_s).toInt() >= committed);
         QVERIFY(peek.value(u"SELECT outcome FROM runs"_s).isNull());
+    }
+
+    // Another program holds the write lock for longer than the busy
+    // timeout: the pages given meanwhile wait and are all kept, in order,
+    // once it lets go, and the run's totals are those of its pages.
+    void pagesWaitOutAnotherProgramsLock()
+    {
+        history::HistoryStore store(m_path);
+        QSignalSpy problems(&store, &history::HistoryStore::problem);
+        const int run = store.startRun(runStart(u"example.com"_s));
+        store.addPage(run, page(1, proof::Outcome::linked, "nofollow"));
+        QVERIFY(store.flush(10000));
+        const Peek holder(m_path);
+        QSqlQuery lock(holder.database());
+        QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
+        store.addPage(run, page(2, proof::Outcome::named));
+        store.addPage(run, page(3, proof::Outcome::notShown));
+        store.addPage(run, page(4, proof::Outcome::shown));
+        store.endRun(run, {.time = QDateTime::currentDateTimeUtc(), .outcome = u"completed"_s});
+        QVERIFY(!store.flush(history::busyTimeoutMs + 1500));
+        QVERIFY(lock.exec(u"COMMIT"_s));
+        QVERIFY(store.flush(10000));
+        QCOMPARE(problems.size(), 0);
+        const Peek peek(m_path);
+        QCOMPARE(peek.rows(u"SELECT page FROM pages ORDER BY id"_s),
+            QList<QVariantList>({{1}, {2}, {3}, {4}}));
+        QCOMPARE(
+            peek.rows(u"SELECT requested, shown, named, linked, nofollow, outcome FROM runs"_s),
+            QList<QVariantList>({{4, 3, 1, 1, 1, u"completed"_s}}));
+    }
+
+    // The program ends while another one still holds the lock: what waits
+    // is written once the lock is let go, within the end's bound.
+    void theEndWaitsOutAShortLock()
+    {
+        {
+            auto store = std::make_unique<history::HistoryStore>(m_path);
+            const int run = store->startRun(runStart(u"example.com"_s));
+            QVERIFY(store->flush(10000));
+            QProcess holder;
+            holder.start(QCoreApplication::applicationFilePath(),
+                {u"--scenario"_s, u"hold"_s, m_path,
+                    QString::number(history::busyTimeoutMs + 2000)});
+            QVERIFY(holder.waitForReadyRead(10000));
+            QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+            for (int k = 1; k <= 3; ++k)
+                store->addPage(run, testing::seedPage(u"example.com"_s, k));
+            store->endRun(run, {.time = QDateTime::currentDateTimeUtc(), .outcome = u"closed"_s});
+            QElapsedTimer ending;
+            ending.start();
+            store.reset();
+            QVERIFY(ending.elapsed() < history::HistoryWriter::closeDrainMs + 3000);
+            QVERIFY(holder.waitForFinished(10000));
+            QCOMPARE(holder.exitCode(), 0);
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.rows(u"SELECT requested, outcome FROM runs"_s),
+            QList<QVariantList>({{3, u"closed"_s}}));
+    }
+
+    // A sound file that this user may not write, or whose folder they may
+    // not write: kept as it is, read for the window and the rests, and told
+    // once; the run's calls go on without it.
+    void aReadOnlyFileIsReadAsItIs_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly"); // else: the file itself
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+
+    void aReadOnlyFileIsReadAsItIs()
+    {
+        QFETCH(bool, folderReadOnly);
+        QVERIFY(testing::seedHistory(
+            m_path, {{.domain = u"example.com"_s, .start = QDateTime::currentDateTimeUtc()}}));
+        const QByteArray before = contents(m_path);
+        const QString folder = QFileInfo(m_path).absolutePath();
+        const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner
+            | QFile::ExeGroup | QFile::ExeOther;
+        const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        // The child may be nobody: it must reach the folder.
+        QVERIFY(QFile::setPermissions(m_folder->path(), all | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder, folderReadOnly ? all : all | writable));
+        QVERIFY(QFile::setPermissions(m_path,
+            folderReadOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | writable
+                           : QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            {u"--scenario"_s, u"read-only-file"_s, m_path});
+        QVERIFY(child.waitForFinished(60000));
+        const QList<QByteArray> said = child.readAllStandardOutput().trimmed().split('\n');
+        QFile::setPermissions(folder, all | QFile::WriteOwner);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(said.value(0), QByteArray("problems 1 available 1 templates 52"));
+        QVERIFY2(said.value(1).contains("只能读取"), said.value(1).constData());
+        QCOMPARE(QDir(folder).entryList({u"*.broken-*"_s}), QStringList());
+        QCOMPARE(contents(m_path), before);
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"SELECT count(*) FROM runs"_s).toInt(), 1);
     }
 
     void aBrokenFileIsSetAside_data()

@@ -280,6 +280,10 @@ private Q_SLOTS:
         history::HistoryStore store(path);
         app::HistoryEntry entry(store);
         QTRY_VERIFY(store.isReady());
+        QWidget main;
+        main.show();
+        // The box waits for the main window it goes over.
+        entry.offerOn(&main);
         const auto boxes = [] {
             QList<QMessageBox *> shown;
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -293,6 +297,7 @@ private Q_SLOTS:
         QCOMPARE(box->windowTitle(), u"运行记录"_s);
         QVERIFY(box->text().contains(u"已移到"_s));
         QVERIFY(!box->isModal());
+        QCOMPARE(box->parentWidget(), &main);
         const int run = store.startRun({.time = QDateTime::currentDateTimeUtc(),
             .domain = u"a.test"_s,
             .service = u"built-in"_s});

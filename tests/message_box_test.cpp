@@ -1,8 +1,18 @@
 // The program's message boxes under the real window manager (openbox in the
-// test's X session): Chinese buttons whatever the locale, and a title that the
-// frame shows whole.
+// test's X session): Chinese buttons whatever the locale, a title that the
+// frame shows whole, and the history's box above the main window.
+#include "app/history_entry.h"
 #include "app/message_box.h"
+#include "history/history_store.h"
 #include "support/window_test_support.h"
+#include "ui/window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -115,6 +125,42 @@ private Q_SLOTS:
         const auto narrow = shownBox(u"速度错误。"_s, false);
         QVERIFY(narrow);
         QVERIFY(std::abs(titleTextPixels(*narrow) - whole) * 10 > whole);
+    }
+
+    // The history is set aside before the main window is up, as at the
+    // program's start: its box comes over the window, active, so that a
+    // real Return closes it and starts no run.
+    void theHistorysBoxTakesTheReturnMeantForIt()
+    {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(u"tarnel/history.sqlite"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("not a database\n").repeated(50));
+        file.close();
+        tarnel::history::HistoryStore store(path);
+        tarnel::app::HistoryEntry entry(store);
+        QTRY_VERIFY(!store.lastProblem().isEmpty());
+        QCoreApplication::processEvents();
+
+        tarnel::testing::RecordingEvents events;
+        const auto window = tarnel::testing::showMainWindow(events);
+        QVERIFY(window);
+        entry.offerOn(window->widget());
+        const auto box = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == u"historyProblem"_s && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        QTRY_VERIFY(box() != nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return box()->isActiveWindow(); }, 3000));
+        QCOMPARE(QProcess::execute(u"xdotool"_s, {u"key"_s, u"Return"_s}), 0);
+        QTRY_VERIFY(box() == nullptr);
+        QTest::qWait(200);
+        QCOMPARE(events.count(tarnel::ui::names::runButton), 0);
     }
 };
 

@@ -156,6 +156,12 @@ void PageProofTest::initTestCase()
                            "()=>setTimeout(()=>{out.textContent='Report for SHOP.example: 42'},"
                            "1000))</script>"));
     m_server.route("/neither", HttpResponse::titled("rank", "<p>nothing to see</p>"));
+    // An image map's area is a link as much as an anchor is.
+    m_server.route("/area",
+        HttpResponse::titled("rank",
+            "<img src=\"/none.png\" usemap=\"#m\" alt=\"\"><map name=\"m\">"
+            "<area shape=\"rect\" coords=\"0,0,9,9\" href=\""
+                + site + "\" rel=\"nofollow\"></map>"));
     HttpResponse framingDenied = HttpResponse::titled("rank", linkTo(site));
     framingDenied.headers.append(std::pair<QByteArray, QByteArray>("X-Frame-Options", "DENY"));
     m_server.route("/frame-options", framingDenied);
@@ -300,6 +306,8 @@ QList<PageCase> pageCases(quint16 port)
             {}, u"adhost.tarnel.test"_s},
         {"forger", "http://forger.tarnel.test/forger?d={domain}", u"shown"_s, {}, {}, {},
             u"forger.tarnel.test"_s},
+        {"image map area", "http://area.tarnel.test/area?d={domain}", u"linked"_s, site,
+            u"nofollow"_s, {}, u"area.tarnel.test"_s},
     };
 }
 

@@ -175,6 +175,52 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(u"peek"_s);
     }
 
+    // A visit whose outcome is not known counts neither way: it adds nothing
+    // toward a rest, breaks no streak of "not shown" around it, and starts
+    // no rest of its own: after a wake, only a known visit rests it again.
+    void unknownVisitsCountNeitherWay_data()
+    {
+        QTest::addColumn<QString>("visits"); // newest first: n not shown, u unknown, s shown
+        QTest::addColumn<int>("wokenBefore"); // the wake came before this many visits; -1: none
+        QTest::addColumn<int>("inARow");
+        QTest::addColumn<int>("lastVisit"); // which visit is the last that counts; -1: none
+        QTest::addColumn<bool>("resting");
+        QTest::newRow("three not shown rest") << u"nnn"_s << -1 << 3 << 0 << true;
+        QTest::newRow("an unknown breaks no streak") << u"nunn"_s << -1 << 3 << 0 << true;
+        QTest::newRow("unknowns add nothing") << u"uunn"_s << -1 << 2 << 2 << false;
+        QTest::newRow("only unknowns") << u"uuuuu"_s << -1 << 0 << -1 << false;
+        QTest::newRow("an unknown starts no rest") << u"unnn"_s << -1 << 3 << 1 << true;
+        QTest::newRow("a shown page ends the streak") << u"snnn"_s << -1 << 0 << 0 << false;
+        QTest::newRow("woken, then not shown once") << u"nnnn"_s << 1 << 4 << 0 << true;
+        QTest::newRow("woken, then unknown") << u"unnn"_s << 1 << 3 << 1 << false;
+    }
+
+    void unknownVisitsCountNeitherWay()
+    {
+        QFETCH(QString, visits);
+        QFETCH(int, wokenBefore);
+        QFETCH(int, inARow);
+        QFETCH(int, lastVisit);
+        QFETCH(bool, resting);
+        // Visit i was i + 1 days ago; the wake, half a day before its visit.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto visitTime = [&](int i) { return now.addDays(-(i + 1)); };
+        history::TemplateState state{.queryTemplate = u"https://a.test/{domain}"_s};
+        for (int i = 0; i < visits.size(); ++i) {
+            const QChar kind = visits.at(i);
+            state.recent.append({.time = visitTime(i),
+                .outcome = kind == u'n' ? proof::Outcome::notShown
+                    : kind == u's'      ? proof::Outcome::shown
+                                        : proof::Outcome::unknown});
+        }
+        if (wokenBefore >= 0)
+            state.wokenAt = visitTime(wokenBefore).addSecs(12 * 3600);
+        const service::LineState line = app::lineStateOf(state);
+        QCOMPARE(line.notShownInARow, inARow);
+        QCOMPARE(line.lastVisit, lastVisit < 0 ? QDateTime() : visitTime(lastVisit));
+        QCOMPARE(service::isResting(line, now), resting);
+    }
+
 private:
     static QByteArray read(const QString &path)
     {

@@ -1,9 +1,10 @@
 #include "app/history_entry.h"
 
+#include "app/message_box.h"
+
 #include "history/history_store.h"
 #include "history_window/history_window.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
@@ -28,6 +29,7 @@ void HistoryEntry::offerOn(QWidget *mainWindow)
 {
     if (mainWindow == nullptr)
         return;
+    m_mainWindow = mainWindow;
     auto *action = new QAction(u"运行记录…"_s, mainWindow);
     action->setObjectName(u"openHistory"_s);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -35,6 +37,8 @@ void HistoryEntry::offerOn(QWidget *mainWindow)
     connect(action, &QAction::triggered, this, &HistoryEntry::open);
     mainWindow->addAction(action);
     mainWindow->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (!m_untold.isEmpty())
+        showProblem(std::exchange(m_untold, {}));
 }
 
 void HistoryEntry::open()
@@ -53,13 +57,28 @@ void HistoryEntry::tell(const QString &message)
     if (m_told)
         return;
     m_told = true;
-    // Modal to nothing: a run goes on while the box is up.
-    auto *box = new QMessageBox(QMessageBox::Warning, u"运行记录"_s, message, QMessageBox::Ok);
+    // The history opens before the main window is up: the box waits for it,
+    // or it would open behind the window and a Return meant for it would
+    // start a run.
+    if (m_mainWindow == nullptr)
+        m_untold = message;
+    else
+        showProblem(message);
+}
+
+void HistoryEntry::showProblem(const QString &message)
+{
+    // The main window's own (the window manager keeps it above that window),
+    // and modal to nothing: a run goes on while the box is up.
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, u"运行记录"_s, message, QMessageBox::Ok, m_mainWindow);
     box->setObjectName(u"historyProblem"_s);
-    box->button(QMessageBox::Ok)->setText(u"确定"_s);
+    dressMessageBox(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 int runHistoryWindow()

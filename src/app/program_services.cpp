@@ -54,25 +54,23 @@ int probeTimeoutMs(int millisecondsPerSecond)
     return std::max(500, 10 * millisecondsPerSecond);
 }
 
-// A template's visits as the list's selection weighs them: the visits whose
-// outcome is not known count neither way.
+} // namespace
+
 service::LineState lineStateOf(const history::TemplateState &state)
 {
     service::LineState line;
     line.wokenAt = state.wokenAt;
-    if (!state.recent.isEmpty())
-        line.lastVisit = state.recent.front().time;
     for (const history::Visit &visit : state.recent) {
         if (visit.outcome == proof::Outcome::unknown)
             continue;
+        if (!line.lastVisit.isValid())
+            line.lastVisit = visit.time;
         if (visit.outcome != proof::Outcome::notShown)
             break;
         ++line.notShownInARow;
     }
     return line;
 }
-
-} // namespace
 
 ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)

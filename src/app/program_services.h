@@ -103,4 +103,9 @@ private:
     QStringList m_walkTemplates; // the line of each page of the walk, in order
 };
 
+// A template's visits as the list's selection weighs them: a visit whose
+// outcome is not known counts neither way, neither toward a rest nor
+// against a streak of "not shown" around it.
+service::LineState lineStateOf(const history::TemplateState &state);
+
 } // namespace tarnel::app

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 
 namespace tarnel::history {
 
@@ -23,6 +24,10 @@ constexpr int sqliteCorrupt = 11;
 constexpr int sqliteNotADatabase = 26;
 constexpr int sqliteBusy = 5;
 constexpr int sqliteLocked = 6;
+// ...and the ones that mean only that this user may not write it.
+constexpr int sqlitePermission = 3;
+constexpr int sqliteReadOnly = 8;
+constexpr int sqliteCannotOpen = 14;
 
 int primaryCode(const QSqlError &error)
 {
@@ -30,28 +35,32 @@ int primaryCode(const QSqlError &error)
 }
 
 // busy: another connection held the file; trying again a little later helps.
-enum class Check { good, broken, busy, failed };
+// readOnly: the file may be sound, but it cannot be written here.
+enum class Check { good, broken, busy, readOnly, failed };
 
 struct Checked {
     Check check = Check::failed;
     QString error = {};
 };
 
+// Only SQLite's word that the file is damaged sets it aside: a file that
+// cannot be opened or written for any other reason is the user's as it is.
 Checked judge(const QSqlError &error, bool fileExists)
 {
     const int code = primaryCode(error);
     const bool busy = code == sqliteBusy || code == sqliteLocked;
     const bool bad = code == sqliteCorrupt || code == sqliteNotADatabase;
-    const Check check = busy                 ? Check::busy
-        : (bad || (fileExists && code != 0)) ? Check::broken
-                                             : Check::failed;
+    const bool denied = fileExists
+        && (code == sqliteReadOnly || code == sqlitePermission || code == sqliteCannotOpen);
+    const Check check = busy ? Check::busy
+        : bad                ? Check::broken
+        : denied             ? Check::readOnly
+                             : Check::failed;
     return {.check = check, .error = error.text()};
 }
 
-Checked openAndCheck(QSqlDatabase &database, bool fileExists)
+Checked checkIntegrity(QSqlDatabase &database, bool fileExists)
 {
-    if (!database.open())
-        return judge(database.lastError(), fileExists);
     QSqlQuery query(database);
     if (!query.exec(u"PRAGMA quick_check"_s))
         return judge(query.lastError(), fileExists);
@@ -59,6 +68,17 @@ Checked openAndCheck(QSqlDatabase &database, bool fileExists)
         return {.check = Check::broken,
             .error = u"integrity check: %1"_s.arg(query.value(0).toString().section(u'\n', 0, 0))};
     }
+    return {.check = Check::good};
+}
+
+Checked openAndCheck(QSqlDatabase &database, bool fileExists)
+{
+    if (!database.open())
+        return judge(database.lastError(), fileExists);
+    QSqlQuery query(database);
+    if (const Checked integrity = checkIntegrity(database, fileExists);
+        integrity.check != Check::good)
+        return integrity;
     // A file of a newer program is left exactly as it is.
     if (const int version = userVersion(database); version > schemaVersion) {
         return {.check = Check::failed,
@@ -71,6 +91,58 @@ Checked openAndCheck(QSqlDatabase &database, bool fileExists)
     if (!query.exec(u"PRAGMA synchronous = NORMAL"_s))
         return judge(query.lastError(), fileExists);
     return {.check = Check::good};
+}
+
+// Opens `path` to read only. A WAL file needs its index beside it, which a
+// folder that cannot be written cannot take: there it is opened as a file
+// that does not change (SQLite's immutable), which no one is writing.
+bool openToRead(QSqlDatabase &database, const QString &path, int busyMs)
+{
+    database.setDatabaseName(path);
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyMs));
+    if (QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+        return database.open();
+    if (database.open()) {
+        QSqlQuery probe(database);
+        if (probe.exec(u"SELECT count(*) FROM sqlite_master"_s))
+            return true;
+        database.close();
+    }
+    database.setDatabaseName(
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + u"?immutable=1"_s);
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"_s);
+    return database.open();
+}
+
+// A file, or a folder for its journal, that this user may not write.
+bool cannotWrite(const QFileInfo &file)
+{
+    const QFileInfo folder(file.absolutePath());
+    return file.exists() && (!file.isWritable() || !folder.isWritable());
+}
+
+// A sound file of the current version, opened only to read: the window
+// shows it, the list's selection reads its rests, and no run is kept in it.
+OpenResult openReadOnly(const QString &connectionName, const QString &path, const QString &why)
+{
+    Checked checked;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
+        checked = openToRead(database, path, busyTimeoutMs) ? checkIntegrity(database, true)
+                                                            : judge(database.lastError(), true);
+        if (checked.check == Check::good && userVersion(database) != schemaVersion) {
+            checked = {.check = Check::failed,
+                .error = u"version %1, not this program's %2, and it cannot be written"_s
+                             .arg(userVersion(database))
+                             .arg(schemaVersion)};
+        }
+        if (checked.check == Check::good)
+            return {.opened = true, .readOnly = true, .error = why};
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    // Unreadable as well: not this program's to judge, let alone to move.
+    return {.error = why + u"; "_s + checked.error};
 }
 
 bool moveAside(const QString &from, const QString &to)
@@ -95,6 +167,9 @@ OpenResult openDatabase(const QString &connectionName, const QString &path)
         return {.error = u"the Qt SQL driver for SQLite (QSQLITE) is missing"_s};
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return {.error = u"cannot make the folder %1"_s.arg(QFileInfo(path).absolutePath())};
+
+    if (cannotWrite(QFileInfo(path)))
+        return openReadOnly(connectionName, path, u"the file or its folder is read-only"_s);
 
     OpenResult result;
     // Another program may be creating or migrating the same file right now.
@@ -130,6 +205,8 @@ OpenResult openDatabase(const QString &connectionName, const QString &path)
             QThread::msleep(50);
             continue;
         }
+        if (checked.check == Check::readOnly)
+            return openReadOnly(connectionName, path, checked.error);
         if (checked.check != Check::broken || attempt++ > 0)
             return result;
         const QString aside = setAsidePath(path, QDateTime::currentDateTime());
@@ -148,10 +225,8 @@ OpenResult openDatabase(const QString &connectionName, const QString &path)
 bool openForReading(const QString &connectionName, const QString &path, QString *error)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
-    database.setDatabaseName(path);
     // Readers in WAL mode do not wait for writers; this covers a checkpoint.
-    database.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100"_s);
-    if (!database.open()) {
+    if (!openToRead(database, path, 100)) {
         *error = database.lastError().text();
         return false;
     }

@@ -21,7 +21,8 @@ QString connectionName()
     return u"tarnel-history-%1"_s.arg(++next);
 }
 
-constexpr int drainTimeoutMs = 10000;
+// Longer than the writer gives the calls still waiting at its close.
+constexpr int drainTimeoutMs = HistoryWriter::closeDrainMs + 3000;
 
 } // namespace
 
@@ -159,7 +160,7 @@ std::optional<ListPosition> HistoryStore::listPosition(const QString &domain) co
 bool HistoryStore::flush(int timeoutMs)
 {
     auto done = std::make_shared<QSemaphore>();
-    queue([done] { done->release(); });
+    queue([writer = m_writer, done] { writer->afterWritten([done] { done->release(); }); });
     return done->tryAcquire(1, timeoutMs);
 }
 

@@ -22,7 +22,8 @@ class HistoryStore final : public QObject {
     Q_OBJECT
 public:
     explicit HistoryStore(QString path = defaultPath(), QObject *parent = nullptr);
-    // Waits a bounded time for the queued writes to be committed.
+    // Waits a bounded time for the queued writes to be committed (see
+    // HistoryWriter for the calls that wait behind another program's lock).
     ~HistoryStore() override;
 
     // $XDG_STATE_HOME/tarnel/history.sqlite, by default
@@ -52,14 +53,16 @@ public:
     const QHash<QString, ListPosition> &listPositions() const { return m_positions; }
 
     bool isReady() const { return m_ready; }
-    // False once the database could not be opened (after ready()).
+    // False once the database could not be opened (after ready()); true
+    // also for a file that could only be opened to read.
     bool isAvailable() const { return m_available; }
     const QString &path() const { return m_path; }
     // The message of the last problem(), if any.
     const QString &lastProblem() const { return m_lastProblem; }
 
-    // Blocks until every call queued so far has been carried out, or the
-    // time is up. For the end of the program and for tests, never for a tick.
+    // Blocks until every call queued so far has been carried out (also one
+    // waiting behind another program's lock), or the time is up. For the end of the program and for
+    // tests, never for a tick.
     bool flush(int timeoutMs);
 
 Q_SIGNALS:

@@ -4,10 +4,12 @@
 #include "history/history_log.h"
 #include "history/history_schema.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 namespace tarnel::history {
@@ -25,6 +27,16 @@ QString word(proof::Outcome outcome)
 {
     const std::string_view text = proof::outcomeWord(outcome);
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// SQLite's primary result codes for a file another connection holds.
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == sqliteBusy || code == sqliteLocked;
 }
 
 QVariant milliseconds(const QDateTime &time)
@@ -50,6 +62,7 @@ void HistoryWriter::open()
 {
     const OpenResult result = openDatabase(m_connectionName, m_path);
     m_open = result.opened;
+    m_readOnly = result.readOnly;
     const QString path = QDir::toNativeSeparators(m_path);
     if (!result.setAside.isEmpty()) {
         qCWarning(historyLog).noquote()
@@ -63,11 +76,38 @@ void HistoryWriter::open()
         Q_EMIT opened(false, {}, {});
         return;
     }
+    if (m_readOnly) {
+        m_warned = true;
+        qCWarning(historyLog).noquote()
+            << u"the history %1 can only be read (%2); runs go on without being kept in it."_s.arg(
+                   path, result.error);
+        Q_EMIT problem(
+            u"运行记录 %1 只能读取，不能写入。运行照常进行，但新的运行不会记入运行记录。"_s.arg(
+                path));
+    }
     Q_EMIT opened(true, readTemplates(), readPositions());
 }
 
 void HistoryWriter::close()
 {
+    if (!m_waiting.empty() && m_open) {
+        // Each try waits for the lock no longer than the time that is left.
+        const QDeadlineTimer deadline(closeDrainMs);
+        QSqlQuery timeout(QSqlDatabase::database(m_connectionName, false));
+        while (!m_waiting.empty() && !deadline.hasExpired()) {
+            timeout.exec(u"PRAGMA busy_timeout = %1"_s.arg(
+                std::max<qint64>(1, std::min<qint64>(busyTimeoutMs, deadline.remainingTime()))));
+            m_retrying = false;
+            drain();
+        }
+    }
+    if (const auto left = qsizetype(m_waiting.size()); left > 0) {
+        qCWarning(historyLog).noquote()
+            << u"the history %1 was held by another program to the end; %2 writes were lost."_s
+                   .arg(QDir::toNativeSeparators(m_path))
+                   .arg(left);
+    }
+    m_waiting.clear();
     m_open = false;
     {
         QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
@@ -77,23 +117,85 @@ void HistoryWriter::close()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool HistoryWriter::begin()
+void HistoryWriter::submit(Call call)
+{
+    if (!usable())
+        return;
+    if (qsizetype(m_waiting.size()) >= mostWaiting) {
+        if (!std::exchange(m_droppedWarned, true)) {
+            qCWarning(historyLog).noquote()
+                << u"the history %1 has been held by another program for %2 writes;"
+                   " newer ones are dropped until it is free."_s
+                       .arg(QDir::toNativeSeparators(m_path))
+                       .arg(mostWaiting);
+        }
+        return;
+    }
+    m_waiting.push_back(std::move(call));
+    // Behind a busy call, the rest waits for its retry.
+    if (!m_retrying)
+        drain();
+}
+
+void HistoryWriter::drain()
+{
+    while (!m_waiting.empty()) {
+        if (m_waiting.front()() == Written::busy) {
+            retrySoon();
+            return;
+        }
+        m_waiting.pop_front();
+    }
+}
+
+void HistoryWriter::retrySoon()
+{
+    if (std::exchange(m_retrying, true))
+        return;
+    QTimer::singleShot(retryMs, this, [this] {
+        m_retrying = false;
+        drain();
+    });
+}
+
+void HistoryWriter::afterWritten(const std::function<void()> &then)
+{
+    if (m_waiting.empty()) {
+        then();
+        return;
+    }
+    // Not bounded: the one waiting for it must hear.
+    m_waiting.push_back([then] {
+        then();
+        return Written::done;
+    });
+}
+
+HistoryWriter::Written HistoryWriter::begin()
 {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (query.exec(u"BEGIN IMMEDIATE"_s))
-        return true;
-    fail(u"begin"_s, query.lastError().text());
-    return false;
+        return Written::done;
+    return failed(u"begin"_s, query.lastError());
 }
 
-bool HistoryWriter::commit()
+HistoryWriter::Written HistoryWriter::commit()
 {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (query.exec(u"COMMIT"_s))
-        return true;
-    fail(u"commit"_s, query.lastError().text());
-    query.exec(u"ROLLBACK"_s);
-    return false;
+        return Written::done;
+    return failed(u"commit"_s, query.lastError());
+}
+
+HistoryWriter::Written HistoryWriter::failed(const QString &what, const QSqlError &error)
+{
+    if (!isBusy(error)) {
+        fail(what, error.text());
+        return Written::failed;
+    }
+    QSqlQuery rollback(QSqlDatabase::database(m_connectionName, false));
+    rollback.exec(u"ROLLBACK"_s);
+    return Written::busy;
 }
 
 void HistoryWriter::fail(const QString &what, const QString &error)
@@ -116,30 +218,63 @@ void HistoryWriter::fail(const QString &what, const QString &error)
 
 void HistoryWriter::startRun(int run, const RunStart &start)
 {
-    if (!usable())
-        return;
+    submit([this, run, start] { return writeRunStart(run, start); });
+}
+
+void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDateTime &seen)
+{
+    submit([this, run, result, seen] { return writePage(run, result, seen); });
+}
+
+void HistoryWriter::endRun(int run, const RunEnd &end)
+{
+    submit([this, run, end] { return writeRunEnd(run, end); });
+}
+
+void HistoryWriter::setRestingUntil(const QString &queryTemplate, const QDateTime &until)
+{
+    submit([this, queryTemplate, until] { return writeRestingUntil(queryTemplate, until); });
+}
+
+void HistoryWriter::wake(const QString &queryTemplate, const QDateTime &now)
+{
+    submit([this, queryTemplate, now] { return writeWake(queryTemplate, now); });
+}
+
+void HistoryWriter::setListPosition(
+    const QString &domain, const ListPosition &position, const QDateTime &now)
+{
+    submit([this, domain, position, now] { return writeListPosition(domain, position, now); });
+}
+
+HistoryWriter::Written HistoryWriter::writeRunStart(int run, const RunStart &start)
+{
     QSqlQuery insert(QSqlDatabase::database(m_connectionName, false));
     insert.prepare(u"INSERT INTO runs (started_at, domain, speed, service) VALUES (?, ?, ?, ?)"_s);
     insert.addBindValue(start.time.toMSecsSinceEpoch());
     insert.addBindValue(start.domain.toLower());
     insert.addBindValue(start.speed);
     insert.addBindValue(start.service);
-    if (!begin())
-        return;
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
     if (!insert.exec())
-        return fail(u"run start"_s, insert.lastError().text());
-    if (!commit())
-        return;
+        return failed(u"run start"_s, insert.lastError());
+    if (const Written committed = commit(); committed != Written::done)
+        return committed;
     m_runs.insert(
         run, {.id = insert.lastInsertId().toLongLong(), .domain = start.domain.toLower()});
     Q_EMIT written();
+    return Written::done;
 }
 
-void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDateTime &seen)
+HistoryWriter::Written HistoryWriter::writePage(
+    int run, const proof::PageResult &result, const QDateTime &seen)
 {
     const auto found = m_runs.constFind(run);
-    if (!usable() || found == m_runs.constEnd() || !begin())
-        return;
+    if (found == m_runs.constEnd())
+        return Written::failed;
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
     const QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
     const QString queryTemplate = QString::fromStdString(result.queryTemplate);
     const QString address = QString::fromStdString(result.address);
@@ -148,9 +283,6 @@ void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDat
     const proof::Evidence &evidence = result.evidence;
     const bool sighted
         = result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named;
-    // What the page adds to its run's counts, by the rule the run's summary counts with.
-    proof::RunCounts added;
-    added.add(result);
 
     QSqlQuery page(database);
     page.prepare(u"INSERT INTO pages (run_id, page, template, address, outcome, link_href,"
@@ -162,18 +294,9 @@ void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDat
              text(evidence.shownAddress), QVariant(at)})
         page.addBindValue(value);
     if (!page.exec())
-        return fail(u"page"_s, page.lastError().text());
-
-    QSqlQuery counts(database);
-    counts.prepare(
-        u"UPDATE runs SET requested = requested + ?, shown = shown + ?,"
-        " named = named + ?, linked = linked + ?, nofollow = nofollow + ? WHERE id = ?"_s);
-    for (const int count :
-        {added.requested, added.shown, added.named, added.linked, added.nofollow})
-        counts.addBindValue(count);
-    counts.addBindValue(found->id);
-    if (!counts.exec())
-        return fail(u"run counts"_s, counts.lastError().text());
+        return failed(u"page"_s, page.lastError());
+    if (!countPages(found->id))
+        return Written::failed;
 
     QSqlQuery sighting(database);
     if (sighted) {
@@ -199,14 +322,51 @@ void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDat
             sighting.addBindValue(value);
     }
     if (!sighting.exec())
-        return fail(u"domain pages"_s, sighting.lastError().text());
+        return failed(u"domain pages"_s, sighting.lastError());
 
-    if (!updateTemplate(queryTemplate, {.time = seen, .outcome = result.outcome}) || !commit())
-        return;
+    if (!updateTemplate(queryTemplate, {.time = seen, .outcome = result.outcome}))
+        return Written::failed;
+    if (const Written committed = commit(); committed != Written::done)
+        return committed;
     Q_EMIT templateChanged(readTemplate(queryTemplate));
     Q_EMIT written();
+    return Written::done;
 }
 
+// The run's totals, from the pages it holds: nothing counted that is not there.
+bool HistoryWriter::countPages(qint64 runId)
+{
+    const QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery rows(database);
+    rows.setForwardOnly(true);
+    rows.prepare(u"SELECT outcome, link_rel, robots FROM pages WHERE run_id = ?"_s);
+    rows.addBindValue(runId);
+    if (!rows.exec()) {
+        failed(u"run counts"_s, rows.lastError());
+        return false;
+    }
+    // Counted by the rule the run's summary counts with.
+    proof::RunCounts counts;
+    while (rows.next()) {
+        proof::PageResult page;
+        page.outcome = proof::outcomeOfWord(rows.value(0).toString().toStdString())
+                           .value_or(proof::Outcome::unknown);
+        page.evidence.linkRel = rows.value(1).toString().toStdString();
+        page.evidence.robots = rows.value(2).toString().toStdString();
+        counts.add(page);
+    }
+    QSqlQuery update(database);
+    update.prepare(u"UPDATE runs SET requested = ?, shown = ?, named = ?, linked = ?,"
+                   " nofollow = ? WHERE id = ?"_s);
+    for (const QVariant &value :
+        {QVariant(counts.requested), QVariant(counts.shown), QVariant(counts.named),
+            QVariant(counts.linked), QVariant(counts.nofollow), QVariant(runId)})
+        update.addBindValue(value);
+    if (update.exec())
+        return true;
+    failed(u"run counts"_s, update.lastError());
+    return false;
+}
 bool HistoryWriter::updateTemplate(const QString &queryTemplate, const Visit &visit)
 {
     TemplateState state = readTemplate(queryTemplate);
@@ -223,7 +383,7 @@ bool HistoryWriter::updateTemplate(const QString &queryTemplate, const Visit &vi
     upsert.addBindValue(encodeVisits(state.recent));
     if (upsert.exec())
         return true;
-    fail(u"template"_s, upsert.lastError().text());
+    failed(u"template"_s, upsert.lastError());
     return false;
 }
 
@@ -262,8 +422,17 @@ QList<TemplateState> HistoryWriter::readTemplates()
 
 void HistoryWriter::readState()
 {
-    if (usable())
+    if (!m_open)
+        return;
+    if (m_readOnly) {
         Q_EMIT stateRead(readTemplates(), readPositions());
+        return;
+    }
+    // Behind the writes before it, so that it reads what they wrote.
+    submit([this] {
+        Q_EMIT stateRead(readTemplates(), readPositions());
+        return Written::done;
+    });
 }
 
 QHash<QString, ListPosition> HistoryWriter::readPositions()
@@ -279,68 +448,67 @@ QHash<QString, ListPosition> HistoryWriter::readPositions()
     return positions;
 }
 
-void HistoryWriter::endRun(int run, const RunEnd &end)
+HistoryWriter::Written HistoryWriter::writeRunEnd(int run, const RunEnd &end)
 {
     const auto found = m_runs.constFind(run);
-    if (!usable() || found == m_runs.constEnd())
-        return;
+    if (found == m_runs.constEnd())
+        return Written::failed;
     QSqlQuery update(QSqlDatabase::database(m_connectionName, false));
     update.prepare(u"UPDATE runs SET ended_at = ?, outcome = ?, reason = ? WHERE id = ?"_s);
     update.addBindValue(end.time.toMSecsSinceEpoch());
     update.addBindValue(end.outcome);
     update.addBindValue(end.reason.isEmpty() ? QVariant() : QVariant(end.reason));
     update.addBindValue(found->id);
-    if (!begin())
-        return;
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
     if (!update.exec())
-        return fail(u"run end"_s, update.lastError().text());
-    if (commit())
-        Q_EMIT written();
+        return failed(u"run end"_s, update.lastError());
+    if (const Written committed = commit(); committed != Written::done)
+        return committed;
+    Q_EMIT written();
+    return Written::done;
 }
 
-void HistoryWriter::setRestingUntil(const QString &queryTemplate, const QDateTime &until)
+HistoryWriter::Written HistoryWriter::writeRestingUntil(
+    const QString &queryTemplate, const QDateTime &until)
 {
-    if (!usable())
-        return;
     QSqlQuery upsert(QSqlDatabase::database(m_connectionName, false));
     upsert.prepare(
         u"INSERT INTO templates (template, visits, resting_until) VALUES (?, 0, ?)"
         " ON CONFLICT (template) DO UPDATE SET resting_until = excluded.resting_until"_s);
     upsert.addBindValue(queryTemplate);
     upsert.addBindValue(milliseconds(until));
-    if (!begin())
-        return;
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
     if (!upsert.exec())
-        return fail(u"template"_s, upsert.lastError().text());
-    if (!commit())
-        return;
+        return failed(u"template"_s, upsert.lastError());
+    if (const Written committed = commit(); committed != Written::done)
+        return committed;
     Q_EMIT templateChanged(readTemplate(queryTemplate));
     Q_EMIT written();
+    return Written::done;
 }
 
-void HistoryWriter::wake(const QString &queryTemplate, const QDateTime &now)
+HistoryWriter::Written HistoryWriter::writeWake(const QString &queryTemplate, const QDateTime &now)
 {
-    if (!usable())
-        return;
     QSqlQuery update(QSqlDatabase::database(m_connectionName, false));
     update.prepare(u"UPDATE templates SET resting_until = NULL, woken_at = ? WHERE template = ?"_s);
     update.addBindValue(now.toMSecsSinceEpoch());
     update.addBindValue(queryTemplate);
-    if (!begin())
-        return;
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
     if (!update.exec())
-        return fail(u"template"_s, update.lastError().text());
-    if (!commit())
-        return;
+        return failed(u"template"_s, update.lastError());
+    if (const Written committed = commit(); committed != Written::done)
+        return committed;
     Q_EMIT templateChanged(readTemplate(queryTemplate));
     Q_EMIT written();
+    return Written::done;
 }
 
-void HistoryWriter::setListPosition(
+HistoryWriter::Written HistoryWriter::writeListPosition(
     const QString &domain, const ListPosition &position, const QDateTime &now)
 {
-    if (!usable())
-        return;
     QSqlQuery upsert(QSqlDatabase::database(m_connectionName, false));
     upsert.prepare(u"INSERT INTO domain_positions (domain, position, next_line, updated_at)"
                    " VALUES (?, ?, ?, ?) ON CONFLICT (domain) DO UPDATE SET"
@@ -350,11 +518,11 @@ void HistoryWriter::setListPosition(
     upsert.addBindValue(position.index);
     upsert.addBindValue(position.next);
     upsert.addBindValue(now.toMSecsSinceEpoch());
-    if (!begin())
-        return;
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
     if (!upsert.exec())
-        return fail(u"list position"_s, upsert.lastError().text());
-    commit();
+        return failed(u"list position"_s, upsert.lastError());
+    return commit();
 }
 
 } // namespace tarnel::history

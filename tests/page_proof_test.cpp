@@ -160,6 +160,13 @@ void PageProofTest::initTestCase()
     ancestorsNone.headers.append(
         std::pair<QByteArray, QByteArray>("Content-Security-Policy", "frame-ancestors 'none'"));
     m_server.route("/frame-ancestors", ancestorsNone);
+    // Robots words in the answer's head, which only the program's own request reads.
+    HttpResponse robotsHeader = HttpResponse::html(
+        "<!doctype html><meta name=bingbot content=noindex>" + linkTo(site, "sponsored"));
+    robotsHeader.headers.append(
+        std::pair<QByteArray, QByteArray>("X-Robots-Tag", "googlebot: nofollow"));
+    robotsHeader.headers.append(std::pair<QByteArray, QByteArray>("X-Robots-Tag", "noarchive"));
+    m_server.route("/robots-header", robotsHeader);
     m_server.route(
         "/broken", HttpResponse{500, {{"Content-Type", "text/html"}}, "<h1>Internal error</h1>"});
     m_server.route("/hang", HttpResponse::hanging());
@@ -290,6 +297,8 @@ QList<PageCase> pageCases(quint16 port)
             {}, u"adhost.tarnel.test"_s},
         {"forger", "http://forger.tarnel.test/forger?d={domain}", u"shown"_s, {}, {}, {},
             u"forger.tarnel.test"_s},
+        {"x-robots-tag", at + "/robots-header?d={domain}", u"linked"_s, site, u"sponsored"_s,
+            u"googlebot: nofollow; bingbot: noindex"_s, local},
     };
 }
 

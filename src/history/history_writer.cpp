@@ -27,13 +27,6 @@ QString word(proof::Outcome outcome)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-bool hasWord(const std::string &words, std::string_view wanted)
-{
-    const QStringList list = QString::fromStdString(words).split(u' ', Qt::SkipEmptyParts);
-    return list.contains(
-        QLatin1StringView(wanted.data(), qsizetype(wanted.size())), Qt::CaseInsensitive);
-}
-
 QVariant milliseconds(const QDateTime &time)
 {
     return time.isValid() ? QVariant(time.toMSecsSinceEpoch()) : QVariant();
@@ -155,8 +148,7 @@ void HistoryWriter::addPage(int run, const proof::PageResult &result, const QDat
     const proof::Evidence &evidence = result.evidence;
     const bool sighted
         = result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named;
-    const bool nofollow = result.outcome == proof::Outcome::linked
-        && (hasWord(evidence.linkRel, "nofollow") || hasWord(evidence.robots, "nofollow"));
+    const bool nofollow = result.outcome == proof::Outcome::linked && !proof::isFollowed(evidence);
 
     QSqlQuery page(database);
     page.prepare(u"INSERT INTO pages (run_id, page, template, address, outcome, link_href,"

@@ -2,6 +2,8 @@
 // times them as they are). Each takes its one value bound, if any.
 #pragma once
 
+#include "history/history_schema.h"
+
 #include <QString>
 
 namespace tarnel::history_window {
@@ -14,12 +16,11 @@ inline const QString runPagesQuery
     = QStringLiteral("SELECT page, outcome, address, link_href, link_rel, robots, reason,"
                      " shown_address, template, seen_at FROM pages WHERE run_id = ?"
                      " ORDER BY page, id");
-inline const QString domainPagesQuery = QStringLiteral(
-    "SELECT address, last_outcome, first_seen, last_seen, times,"
-    " instr(' ' || coalesce(link_rel, '') || ' ' || coalesce(robots, '') || ' ', ' nofollow ') > "
-    "0,"
-    " link_href, link_rel, robots, template, last_visit FROM domain_pages WHERE domain = ?"
-    " ORDER BY last_seen DESC");
+inline const QString domainPagesQuery
+    = QStringLiteral("SELECT address, last_outcome, first_seen, last_seen, times, ")
+    + history::notFollowedSql
+    + QStringLiteral(", link_href, link_rel, robots, template, last_visit FROM domain_pages"
+                     " WHERE domain = ? ORDER BY last_seen DESC");
 inline const QString templatesQuery
     = QStringLiteral("SELECT template, resting_until, recent, visits, last_visit,"
                      " woken_at FROM templates ORDER BY template");

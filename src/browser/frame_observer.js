@@ -107,8 +107,8 @@
   };
 
   // One pass over the document and the open shadow roots in it, in the
-  // order they are drawn in: its text, with white space collapsed and a line
-  // break between blocks, each text node's place in it, and its links.
+  // order they are drawn in: its text, with a line break between blocks,
+  // each text node's place in it, and its links.
   const readDocument = () => {
     const pieces = [];
     const starts = [];
@@ -134,12 +134,11 @@
         continue;
       }
       if (node.nodeType === Node.TEXT_NODE) {
-        const piece = node.data.replace(/\s+/g, ' ');
-        if (piece === '' || (piece === ' ' && separated))
+        if (node.data === '')
           continue;
         starts.push(length);
         nodes.push(node);
-        add(piece);
+        add(node.data);
         separated = false;
         continue;
       }
@@ -172,6 +171,13 @@
     return { text: pieces.join(''), starts, nodes, links };
   };
 
+  // Up to `around` characters either side of a place, white space collapsed
+  // (the source's indentation would fill them).
+  const collapsed = (text) => text.replace(/\s+/g, ' ');
+  const excerptAt = (text, at, end) => collapsed(text.slice(Math.max(0, at - 8 * around), at))
+    .slice(-around) + text.slice(at, end) + collapsed(text.slice(end, end + 8 * around))
+    .slice(0, around);
+
   // The text around each place the shown text names the domain.
   const excerptsOf = (read) => {
     const { text, starts, nodes } = read;
@@ -195,7 +201,7 @@
         at = lower.indexOf(domain, at + 1)) {
         const end = at + domain.length;
         if (namesAt(lower, at, end) && isTextShown(nodeAt(at)) && isTextShown(nodeAt(end - 1)))
-          found.push(text.slice(Math.max(0, at - around), end + around));
+          found.push(excerptAt(text, at, end));
       }
     }
     return found;
@@ -205,15 +211,18 @@
     for (const link of read.links) {
       if (found.length === largestLinks)
         break;
-      let url;
-      try {
-        url = new URL(typeof link.href === 'string' ? link.href
-          : link.getAttribute('href') ?? link.getAttribute('xlink:href'), link.baseURI);
-      } catch (e) {
-        continue;
+      // An HTML link has its parts at hand; an SVG one is resolved here.
+      let url = link;
+      if (typeof link.href !== 'string') {
+        try {
+          url = new URL(link.getAttribute('href') ?? link.getAttribute('xlink:href'),
+            link.baseURI);
+        } catch (e) {
+          continue;
+        }
       }
       if ((url.protocol === 'http:' || url.protocol === 'https:') && isHostWithin(url.hostname))
-        found.push({ href: url.href, rel: link.getAttribute('rel') || '' });
+        found.push({ href: String(url.href), rel: link.getAttribute('rel') || '' });
     }
     return found;
   };

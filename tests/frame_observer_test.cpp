@@ -68,8 +68,7 @@ QList<PageCase> shopCases()
         {"svg link", "<svg><a href=\"http://shop.example/svg\"><text>x</text></a></svg>",
             Outcome::linked, "http://shop.example/svg"},
         {"link in nested shadow roots",
-            shadowHost("outer",
-                "<p>widget</p><span id=inner></span>")
+            shadowHost("outer", "<p>widget</p><span id=inner></span>")
                 + "<script>document.getElementById('outer').shadowRoot.getElementById('inner')"
                   ".attachShadow({mode:'open'}).innerHTML='<a href=http://shop.example/deep>x</a>'"
                   "</script>",
@@ -101,7 +100,8 @@ QList<PageCase> shopCases()
             "<meta name=BaiduSpider content=noindex><meta name=otherbot content=none>"
             "<a href=\"http://shop.example/u\" rel=\"UGC\">x</a>"
             "<a href=\"http://shop.example/s\" rel=\"sponsored noopener\">x</a>",
-            Outcome::linked, "http://shop.example/u", "ugc", "googlebot: nofollow; baiduspider: noindex"},
+            Outcome::linked, "http://shop.example/u", "ugc",
+            "googlebot: nofollow; baiduspider: noindex"},
         {"nothing", "<p>nothing to see</p>", Outcome::shown},
     };
 }
@@ -155,11 +155,12 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
     const QList<PageCase> cases = domain == u"shop.example"_s ? shopCases() : booksCases();
     QByteArray list;
     for (int i = 0; i < cases.size(); ++i) {
-        const QByteArray path = "/" + QByteArray(QTest::currentDataTag()).toPercentEncoding()
-            + "/" + QByteArray::number(i);
-        m_server.route(path, HttpResponse::html("<!doctype html><meta charset=utf-8><title>rank"
-                                                "</title><body>"
-            + cases.at(i).body));
+        const QByteArray path = "/" + QByteArray(QTest::currentDataTag()).toPercentEncoding() + "/"
+            + QByteArray::number(i);
+        m_server.route(path,
+            HttpResponse::html("<!doctype html><meta charset=utf-8><title>rank"
+                               "</title><body>"
+                + cases.at(i).body));
         list += "http://q" + QByteArray::number(i) + ".tarnel.test" + path + "?d={domain}\n";
     }
     m_service.setQueryPages(service::parseQueryPages(list));
@@ -196,9 +197,8 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
                 best = verdict;
         }
         const std::string where = std::string(c.name) + ": "
-            + std::string(proof::outcomeWord(best.outcome)) + " | " + best.evidence.linkHref
-            + " | " + best.evidence.linkRel + " | " + best.evidence.robots + " | "
-            + best.evidence.excerpt;
+            + std::string(proof::outcomeWord(best.outcome)) + " | " + best.evidence.linkHref + " | "
+            + best.evidence.linkRel + " | " + best.evidence.robots + " | " + best.evidence.excerpt;
         QVERIFY2(best.outcome == c.outcome, where.c_str());
         QVERIFY2(best.evidence.linkHref == c.link, where.c_str());
         QVERIFY2(best.evidence.linkRel == c.rel, where.c_str());

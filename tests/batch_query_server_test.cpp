@@ -358,7 +358,10 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
     const QJsonObject seen{{u"address"_s, u"http://rank.test/"_s},
         {u"links"_s,
             QJsonArray{QJsonObject{{u"href"_s, u"http://shop.example/"_s}, {u"rel"_s, u"ugc"_s}}}},
-        {u"excerpts"_s, QJsonArray{u"shop.example"_s}}, {u"robots"_s, u"noindex"_s}};
+        {u"excerpts"_s, QJsonArray{u"shop.example"_s}},
+        {u"robots"_s,
+            QJsonArray{QJsonObject{{u"name"_s, u"Robots"_s}, {u"content"_s, u"noindex"_s}},
+                QJsonObject{{u"name"_s, u"bingbot"_s}, {u"content"_s, u"nofollow"_s}}}}};
     const QString own = QString::fromLatin1(secret);
     const auto message = [&seen](const QString &secret, int page) {
         return QJsonObject{{u"secret"_s, secret}, {u"page"_s, page}, {u"sequence"_s, 7},
@@ -386,7 +389,10 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
     QCOMPARE(observation.observation.address, "http://rank.test/");
     QCOMPARE(observation.observation.links.size(), 1u);
     QCOMPARE(observation.observation.links.front().rel, "ugc");
-    QCOMPARE(observation.observation.robots, "noindex");
+    QCOMPARE(observation.observation.robots.size(), 2u);
+    QCOMPARE(observation.observation.robots.front().crawler, "");
+    QCOMPARE(observation.observation.robots.front().content, "noindex");
+    QCOMPARE(observation.observation.robots.back().crawler, "bingbot");
     QCOMPARE(
         exchange(m_server.port(), "GET /seo/observe HTTP/1.1\r\nHost: " + ownHost()).status, 405);
 

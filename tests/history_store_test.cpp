@@ -240,6 +240,23 @@ private Q_SLOTS:
             const Peek peek(m_path);
             QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 1);
             QCOMPARE(peek.value(u"SELECT count(*) FROM pages"_s).toInt(), 5);
+            // Not followed either: a ugc link, and links that one crawler may not follow.
+            QSqlDatabase database = peek.database();
+            QSqlQuery query(database);
+            const char *pages[] = {
+                "(1, 6, 'https://e.test/{domain}', 'https://e.test/example.com', 'linked', "
+                "'http://example.com/e', 'ugc', NULL, 7000)",
+                "(1, 7, 'https://f.test/{domain}', 'https://f.test/example.com', 'linked', "
+                "'http://example.com/f', NULL, 'noindex; googlebot: nofollow', 8000)",
+                "(1, 8, 'https://g.test/{domain}', 'https://g.test/example.com', 'linked', "
+                "'http://example.com/g', NULL, 'bingbot: noindex', 9000)",
+            };
+            for (const char *values : pages) {
+                QVERIFY2(query.exec(u"INSERT INTO pages (run_id, page, template, address, outcome,"
+                                    " link_href, link_rel, robots, seen_at) VALUES "_s
+                             + QString::fromUtf8(values)),
+                    qPrintable(query.lastError().text()));
+            }
         }
         {
             history::HistoryStore store(m_path);
@@ -256,12 +273,19 @@ private Q_SLOTS:
         const Peek peek(m_path);
         QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
         QCOMPARE(peek.rows(u"SELECT requested, shown, named, linked, nofollow FROM runs"_s),
-            QList<QVariantList>({{5, 4, 1, 1, 1}}));
+            QList<QVariantList>({{8, 7, 1, 4, 3}}));
         QCOMPARE(peek.rows(u"SELECT address, first_seen, last_seen, times, last_outcome, link_rel"
                            " FROM domain_pages ORDER BY address"_s),
             QList<QVariantList>(
                 {{u"https://a.test/example.com"_s, 2000, 2000, 1, u"shown"_s, u"nofollow"_s},
-                    {u"https://b.test/example.com"_s, 3000, 3000, 1, u"named"_s, QVariant()}}));
+                    {u"https://b.test/example.com"_s, 3000, 3000, 1, u"named"_s, QVariant()},
+                    {u"https://e.test/example.com"_s, 7000, 7000, 1, u"linked"_s, u"ugc"_s},
+                    {u"https://f.test/example.com"_s, 8000, 8000, 1, u"linked"_s, QVariant()},
+                    {u"https://g.test/example.com"_s, 9000, 9000, 1, u"linked"_s, QVariant()}}));
+        // The domain's pages say the same of each link as the counts.
+        QCOMPARE(peek.rows(u"SELECT "_s + history::notFollowedSql
+                     + u" FROM domain_pages WHERE link_href IS NOT NULL ORDER BY address"_s),
+            QList<QVariantList>({{1}, {1}, {1}, {0}}));
     }
 
     // A version 2 file knows each domain's place by its index alone; the
@@ -288,7 +312,7 @@ private Q_SLOTS:
             QVERIFY(store.flush(10000));
         }
         const Peek peek(m_path);
-        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), 3);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
         QCOMPARE(peek.rows(u"SELECT position, next_line FROM domain_positions"_s),
             QList<QVariantList>({{8, next.next}}));
     }
@@ -326,12 +350,13 @@ private Q_SLOTS:
         store.addPage(run, page(3, proof::Outcome::notShown));
         store.addPage(run, page(4, proof::Outcome::shown));
         store.addPage(run, page(5, proof::Outcome::unknown));
+        store.addPage(run, page(6, proof::Outcome::linked, "sponsored")); // not followed either
         store.endRun(run,
             {.time = QDateTime::currentDateTimeUtc(),
                 .outcome = u"closed"_s,
                 .reason = u"窗口关闭"_s});
         QVERIFY(store.flush(10000));
-        QTRY_COMPARE(changed.size(), 5);
+        QTRY_COMPARE(changed.size(), 6);
         QCOMPARE(
             store.templateStates().value(u"https://q3.test/{domain}"_s).recent.value(0).outcome,
             proof::Outcome::notShown);
@@ -341,7 +366,7 @@ private Q_SLOTS:
             peek.rows(u"SELECT domain, speed, service, outcome, reason, requested, shown, named,"
                       " linked, nofollow FROM runs"_s),
             QList<QVariantList>({{u"example.com"_s, 15, u"built-in"_s, u"closed"_s, u"窗口关闭"_s,
-                5, 3, 1, 1, 1}}));
+                6, 4, 1, 2, 2}}));
         QCOMPARE(peek.rows(u"SELECT page, outcome, link_href, link_rel, robots, reason FROM pages"
                            " WHERE page IN (1, 3) ORDER BY page"_s),
             QList<QVariantList>({{1, u"linked"_s, u"http://example.com/"_s, u"nofollow ugc"_s,
@@ -349,7 +374,7 @@ private Q_SLOTS:
                 {3, u"not shown"_s, QVariant(), QVariant(), QVariant(), u"framing refused"_s}}));
         QCOMPARE(
             peek.value(u"SELECT count(*) FROM domain_pages WHERE domain = 'example.com'"_s).toInt(),
-            2);
+            3);
     }
 
     // A second run finds a page that linked no longer linking: the line

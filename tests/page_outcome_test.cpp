@@ -20,7 +20,7 @@ struct ClassifyCase {
 };
 
 Observation page(std::vector<SeenLink> links, std::vector<std::string> excerpts = {},
-    std::string robots = {}, std::string title = {})
+    std::vector<RobotsRule> robots = {}, std::string title = {})
 {
     return {.address = "http://rank.test/site/x",
         .title = std::move(title),
@@ -63,10 +63,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, Classify,
             page({{"http://shop.example/a", "nofollow"}, {"http://shop.example/b", "noopener"}}),
             Outcome::linked, {.linkHref = "http://shop.example/b"}},
         ClassifyCase{"robots_words", shop,
-            page({{"http://shop.example/", ""}}, {}, "NOINDEX, follow,noarchive"), Outcome::linked,
-            {.linkHref = "http://shop.example/", .robots = "noindex"}},
-        ClassifyCase{"robots_none", shop, page({}, {}, "none"), Outcome::shown,
+            page({{"http://shop.example/", ""}}, {}, {{"", "NOINDEX, follow,noarchive"}}),
+            Outcome::linked, {.linkHref = "http://shop.example/", .robots = "noindex"}},
+        ClassifyCase{"robots_none", shop, page({}, {}, {{"", "none"}}), Outcome::shown,
             {.robots = "noindex nofollow"}},
+        ClassifyCase{"robots_for_each_crawler_apart", shop,
+            page({}, {},
+                {{"bingbot", "none"}, {"", "follow"}, {"googlebot", "nofollow"},
+                    {"baiduspider", "index"}, {"", "noindex"}}),
+            Outcome::shown, {.robots = "noindex; googlebot: nofollow; bingbot: noindex nofollow"}},
         ClassifyCase{"idn_link_in_ascii", books, page({{"http://xn--bcher-kva.example/", ""}}),
             Outcome::linked, {.linkHref = "http://xn--bcher-kva.example/"}},
         ClassifyCase{"idn_link_in_unicode", books, page({{"http://www.BÜCHER.example/", ""}}),
@@ -176,22 +181,50 @@ TEST(RunCounts, CountEachOutcomeAndTheLinksNotFollowed)
     const auto add = [&counts](Outcome outcome, Evidence evidence = {}) {
         counts.add({.outcome = outcome, .evidence = std::move(evidence)});
     };
+    // ugc and sponsored links are not followed either, nor one crawler's nofollow.
     add(Outcome::linked, {.linkRel = "nofollow"});
-    add(Outcome::linked, {.linkRel = "ugc sponsored"});
+    add(Outcome::linked, {.linkRel = "ugc"});
+    add(Outcome::linked, {.linkRel = "sponsored"});
     add(Outcome::linked, {.robots = "noindex nofollow"});
+    add(Outcome::linked, {.robots = "noindex; baiduspider: nofollow"});
+    add(Outcome::linked, {.robots = "noindex; googlebot: noindex"});
     add(Outcome::linked);
     add(Outcome::named);
     add(Outcome::shown);
     add(Outcome::notShown);
     add(Outcome::unknown);
     EXPECT_EQ(counts,
-        (RunCounts{.requested = 8,
-            .shown = 6,
+        (RunCounts{.requested = 11,
+            .shown = 9,
             .named = 1,
-            .linked = 4,
-            .nofollow = 2,
+            .linked = 7,
+            .nofollow = 5,
             .notShown = 1,
             .unknown = 1}));
+}
+
+// What the program's own request learns of an observed page's headers.
+TEST(RobotsHeaders, JoinTheMetaElementsByCrawler)
+{
+    const Verdict linked{.outcome = Outcome::linked,
+        .evidence = {.linkHref = "http://shop.example/", .robots = "noindex"}};
+    const std::vector<RobotsRule> metas{{"", "noindex"}, {"bingbot", "nofollow"}};
+    ProbeResult probe = answer(200);
+    // As Qt joins repeated headers: a crawler's name holds for what follows it.
+    probe.robotsTags = {"unavailable_after: 25 Jun 2010 15:00:00 PST, NoFollow",
+        "GoogleBot: noindex, nofollow", "otherbot: noindex", "baiduspider:none"};
+    const Verdict verdict = withRobotsHeaders(linked, metas, probe);
+    EXPECT_EQ(verdict.outcome, Outcome::linked);
+    EXPECT_EQ(verdict.evidence.linkHref, "http://shop.example/");
+    EXPECT_EQ(verdict.evidence.robots,
+        "noindex nofollow; googlebot: noindex nofollow; baiduspider: noindex nofollow; "
+        "bingbot: nofollow");
+    // No answer, or no header: the meta elements' words stand.
+    EXPECT_EQ(withRobotsHeaders(linked, metas, answer(200)).evidence.robots, "noindex");
+    EXPECT_EQ(withRobotsHeaders(
+                  linked, metas, {.failure = ProbeFailure::timedOut, .robotsTags = {"nofollow"}})
+                  .evidence.robots,
+        "noindex");
 }
 
 } // namespace

@@ -169,6 +169,13 @@ void PageProofTest::initTestCase()
     ancestorsNone.headers.append(
         std::pair<QByteArray, QByteArray>("Content-Security-Policy", "frame-ancestors 'none'"));
     m_server.route("/frame-ancestors", ancestorsNone);
+    // Robots words in the answer's head, which only the program's own request reads.
+    HttpResponse robotsHeader = HttpResponse::html(
+        "<!doctype html><meta name=bingbot content=noindex>" + linkTo(site, "sponsored"));
+    robotsHeader.headers.append(
+        std::pair<QByteArray, QByteArray>("X-Robots-Tag", "googlebot: nofollow"));
+    robotsHeader.headers.append(std::pair<QByteArray, QByteArray>("X-Robots-Tag", "noarchive"));
+    m_server.route("/robots-header", robotsHeader);
     m_server.route(
         "/broken", HttpResponse{500, {{"Content-Type", "text/html"}}, "<h1>Internal error</h1>"});
     m_server.route("/hang", HttpResponse::hanging());
@@ -308,6 +315,8 @@ QList<PageCase> pageCases(quint16 port)
             u"forger.tarnel.test"_s},
         {"image map area", "http://area.tarnel.test/area?d={domain}", u"linked"_s, site,
             u"nofollow"_s, {}, u"area.tarnel.test"_s},
+        {"x-robots-tag", at + "/robots-header?d={domain}", u"linked"_s, site, u"sponsored"_s,
+            u"googlebot: nofollow; bingbot: noindex"_s, local},
     };
 }
 

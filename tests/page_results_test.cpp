@@ -13,7 +13,7 @@ namespace {
 // A reading of the page's document `document` that comes to `outcome`.
 service::PageObservation reading(qint64 sequence, const QString &document, proof::Outcome outcome)
 {
-    proof::Observation observation{.address = "https://q.test/shop.example", .title = "rank"};
+    proof::Observation observation{.address = "http://127.0.0.1:1/shop.example", .title = "rank"};
     if (outcome == proof::Outcome::linked)
         observation.links.push_back({.href = "http://shop.example/"});
     if (outcome == proof::Outcome::named)
@@ -66,13 +66,14 @@ private Q_SLOTS:
         results.begin(
             {.unicode = "shop.example", .ascii = "shop.example"}, u"http://127.0.0.1:1"_s);
         results.pageStarted(
-            1, QUrl(u"https://q.test/shop.example"_s), u"https://q.test/{domain}"_s);
+            1, QUrl(u"http://127.0.0.1:1/shop.example"_s), u"http://127.0.0.1:1/{domain}"_s);
         for (int i = 0; i < readings.size(); ++i) {
             service::PageObservation observation = reading(i + 1, documents.at(i), readings.at(i));
             observation.last = i + 1 == readings.size();
             results.observed(observation);
         }
-        QCOMPARE(spy.size(), 1);
+        // The program asks for the address again (nothing answers there) before it settles.
+        QTRY_COMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).value<proof::PageResult>().outcome, settled);
     }
 };

@@ -23,10 +23,6 @@ const QStringList version1 = {
     u"CREATE INDEX pages_by_run ON pages (run_id, page)"_s,
 };
 
-// A link's words that tell search engines not to follow it, in SQL.
-#define TARNEL_NOFOLLOW                                                                            \
-    "instr(' ' || coalesce(link_rel, '') || ' ' || coalesce(robots, '') || ' ', ' nofollow ') > 0"
-
 // Counts kept on each run, the pages that link to or name each domain, each
 // template's state, and where each domain's last run stopped in the list:
 // what the window and the list's selection read without scanning every page.
@@ -43,7 +39,8 @@ const QStringList version2 = {
     " named = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'named'),"
     " linked = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'linked'),"
     " nofollow = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'linked'"
-    "   AND " TARNEL_NOFOLLOW ")"_s,
+    "   AND "_s
+        + notFollowedSql + u")"_s,
     u"CREATE INDEX runs_by_time ON runs (started_at)"_s,
     u"CREATE INDEX runs_by_domain ON runs (domain, started_at)"_s,
     u"CREATE INDEX pages_by_template ON pages (template, seen_at)"_s,
@@ -78,7 +75,13 @@ const QStringList version3 = {
     u"ALTER TABLE domain_positions ADD COLUMN next_line TEXT"_s,
 };
 
-#undef TARNEL_NOFOLLOW
+// Links marked ugc or sponsored, or nofollow for one crawler, are not
+// followed either: the runs' counts of earlier versions left them out.
+const QStringList version4 = {
+    u"UPDATE runs SET nofollow = (SELECT count(*) FROM pages WHERE run_id = runs.id"
+    " AND outcome = 'linked' AND "_s
+        + notFollowedSql + u")"_s,
+};
 
 // Whether the last statement that failed here found the file locked.
 thread_local bool lastFailureBusy = false;
@@ -139,7 +142,10 @@ bool fillTemplates(QSqlDatabase &database, QString *error)
 
 bool step(QSqlDatabase &database, int version, QString *error)
 {
-    const QStringList &statements = version == 1 ? version1 : version == 2 ? version2 : version3;
+    const QStringList &statements = version == 1 ? version1
+        : version == 2                           ? version2
+        : version == 3                           ? version3
+                                                 : version4;
     for (const QString &statement : statements) {
         if (!exec(database, statement, error))
             return false;

@@ -70,12 +70,6 @@ std::string collapsed(std::string_view text)
     return out;
 }
 
-bool hasWord(std::string_view text, std::string_view word)
-{
-    const std::vector<std::string> words = wordsOf(text);
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 bool linksTo(const SeenLink &link, const DomainForms &domain)
 {
     const std::string host = hostOf(link.href);
@@ -167,11 +161,87 @@ std::string robotsWordsOfInterest(std::string_view robots)
     return joined(found);
 }
 
+std::vector<RobotsRule> robotsRulesOfHeaders(const std::vector<std::string> &values)
+{
+    // Directives whose value follows a colon, unlike a crawler's name.
+    constexpr std::string_view withValue[]
+        = {"unavailable_after", "max-snippet", "max-image-preview", "max-video-preview"};
+    std::vector<RobotsRule> rules;
+    for (const std::string &value : values) {
+        // "googlebot: noindex, nofollow": the name holds for what follows it.
+        std::string crawler;
+        std::size_t start = 0;
+        for (std::size_t end = 0; start <= value.size(); start = end + 1) {
+            end = std::min(value.find(',', start), value.size());
+            std::string_view directive = std::string_view(value).substr(start, end - start);
+            if (const std::size_t colon = directive.find(':'); colon != std::string_view::npos) {
+                const std::vector<std::string> name = wordsOf(directive.substr(0, colon));
+                if (name.size() == 1
+                    && std::find(std::begin(withValue), std::end(withValue), name.front())
+                        == std::end(withValue)) {
+                    crawler = name.front();
+                    directive.remove_prefix(colon + 1);
+                }
+            }
+            const bool known = crawler.empty()
+                || std::find(std::begin(knownCrawlers), std::end(knownCrawlers), crawler)
+                    != std::end(knownCrawlers);
+            if (known)
+                rules.push_back({.crawler = crawler, .content = std::string(directive)});
+        }
+    }
+    return rules;
+}
+
+std::string robotsEvidence(const std::vector<RobotsRule> &rules)
+{
+    std::string out;
+    const auto addGroup = [&](std::string_view crawler) {
+        std::string contents;
+        for (const RobotsRule &rule : rules) {
+            if (rule.crawler == crawler)
+                contents.append(rule.content).push_back(',');
+        }
+        const std::string words = robotsWordsOfInterest(contents);
+        if (words.empty())
+            return;
+        if (!out.empty())
+            out.append("; ");
+        if (!crawler.empty())
+            out.append(crawler).append(": ");
+        out.append(words);
+    };
+    addGroup({});
+    for (const std::string_view crawler : knownCrawlers)
+        addGroup(crawler);
+    return out;
+}
+
+bool isFollowed(const Evidence &evidence)
+{
+    const std::vector<std::string> robots = wordsOf(evidence.robots, ",;:");
+    return relWordsOfInterest(evidence.linkRel).empty()
+        && std::find(robots.begin(), robots.end(), "nofollow") == robots.end();
+}
+
+Verdict withRobotsHeaders(
+    const Verdict &observed, const std::vector<RobotsRule> &metas, const ProbeResult &probe)
+{
+    if (probe.failure != ProbeFailure::none || probe.robotsTags.empty())
+        return observed;
+    std::vector<RobotsRule> rules = metas;
+    for (RobotsRule &rule : robotsRulesOfHeaders(probe.robotsTags))
+        rules.push_back(std::move(rule));
+    Verdict verdict = observed;
+    verdict.evidence.robots = robotsEvidence(rules);
+    return verdict;
+}
+
 Verdict classify(const Observation &seen, const DomainForms &domain)
 {
     Verdict verdict;
     verdict.evidence.shownAddress = seen.address;
-    verdict.evidence.robots = robotsWordsOfInterest(seen.robots);
+    verdict.evidence.robots = robotsEvidence(seen.robots);
 
     // The first followed link speaks for the page; else the first link.
     const SeenLink *evidence = nullptr;
@@ -212,8 +282,7 @@ void RunCounts::add(const PageResult &result)
     case Outcome::linked:
         ++shown;
         ++linked;
-        if (hasWord(result.evidence.linkRel, "nofollow")
-            || hasWord(result.evidence.robots, "nofollow"))
+        if (!isFollowed(result.evidence))
             ++nofollow;
         break;
     case Outcome::named:

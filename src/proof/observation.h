@@ -16,15 +16,23 @@ struct SeenLink {
     std::string rel = {}; // the rel attribute as written
 };
 
+// What a page tells crawlers: a robots meta element (for every crawler, or
+// one crawler's own, <meta name=googlebot>) or an X-Robots-Tag header.
+struct RobotsRule {
+    std::string crawler = {}; // empty: every crawler; else "googlebot", "baiduspider", "bingbot"
+    std::string content = {}; // as written, e.g. "noindex, follow"
+};
+
 // One reading of a document (UTF-8). The observer sends only what may bear
-// on the domain: the links whose host ends with it and the text around each
-// place it occurs in, loosely matched; classify() decides.
+// on the domain: the first links to it or a subdomain, the text around the
+// first places its shown text names it (both by the rules of classify(), so
+// look-alikes take no place), and its robots meta elements; classify() decides.
 struct Observation {
     std::string address = {}; // the document's own address
     std::string title = {};
     std::vector<std::string> excerpts = {};
     std::vector<SeenLink> links = {};
-    std::string robots = {}; // the content of its robots meta elements, joined by ","
+    std::vector<RobotsRule> robots = {};
 };
 
 // A domain in its two spellings, e.g. "bücher.example" and
@@ -61,6 +69,19 @@ bool namesDomain(std::string_view text, std::string_view domain);
 std::string relWordsOfInterest(std::string_view rel);
 std::string robotsWordsOfInterest(std::string_view robots);
 
+// The crawlers whose own robots directives the program reads, in the order
+// the evidence names them.
+inline constexpr std::string_view knownCrawlers[] = {"googlebot", "baiduspider", "bingbot"};
+
+// The rules of X-Robots-Tag headers, one value each ("googlebot: noindex",
+// "noindex, nofollow"); rules for crawlers other than the known ones are left out.
+std::vector<RobotsRule> robotsRulesOfHeaders(const std::vector<std::string> &values);
+
+// The robots words of interest of those rules as the evidence holds them:
+// those for every crawler first, then each crawler's own, e.g.
+// "noindex; googlebot: nofollow; bingbot: noindex nofollow".
+std::string robotsEvidence(const std::vector<RobotsRule> &rules);
+
 // What the program learned of an address that gave the frame no document to
 // observe, by asking for it again itself.
 enum class ProbeFailure {
@@ -78,6 +99,7 @@ struct ProbeResult {
     int status = 0; // HTTP status of the final answer, after redirects
     std::string frameOptions = {}; // its X-Frame-Options header
     std::string contentSecurityPolicy = {}; // its Content-Security-Policy header(s), joined by ","
+    std::vector<std::string> robotsTags = {}; // its X-Robots-Tag headers, one value each
     std::string error = {}; // the network error, as text
 };
 
@@ -90,6 +112,12 @@ Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor);
 // error status was the site's error page: not shown. Any other answer, or
 // none, leaves what was observed.
 Verdict recheckedShown(const Verdict &shown, const ProbeResult &probe);
+
+// An observed page's verdict with the X-Robots-Tag headers of the answer
+// when its address was asked again, beside its robots meta elements `metas`
+// (a frame cannot read its own headers).
+Verdict withRobotsHeaders(
+    const Verdict &observed, const std::vector<RobotsRule> &metas, const ProbeResult &probe);
 
 // The framing refusal in those headers, e.g. "X-Frame-Options: DENY", or empty.
 std::string framingRefusal(std::string_view frameOptions, std::string_view contentSecurityPolicy,

@@ -52,11 +52,19 @@ struct Evidence {
         = {}; // the link that speaks for the page: the first followed one, else the first
     std::string linkRel
         = {}; // its rel words of interest: "nofollow", "ugc", "sponsored", space-separated
-    std::string robots = {}; // the page's robots meta words of interest: "noindex", "nofollow"
+    // The page's robots words of interest ("noindex", "nofollow"), of its
+    // robots meta elements and X-Robots-Tag headers: those for every crawler,
+    // then each known crawler's own, e.g. "noindex; googlebot: nofollow".
+    std::string robots = {};
     std::string reason = {}; // why a page was not shown, or why nothing is known
     std::string shownAddress = {}; // the address of the document that ended up in the frame
     std::string excerpt = {}; // the text around the first place that names the domain
 };
+
+// Whether every crawler follows the link of this evidence: no nofollow, ugc
+// or sponsored in its rel, and no nofollow in the robots directives for any
+// crawler. The history's SQL says the same (history_schema.cpp).
+bool isFollowed(const Evidence &evidence);
 
 // One query page of a run, numbered as the walk numbers it (1 to the count).
 struct PageResult {
@@ -70,7 +78,7 @@ struct PageResult {
 // What a run's pages came to, for the summary line and the notification.
 // `shown` counts every page that was shown, whatever it showed; `named` and
 // `linked` count the pages of that outcome; `nofollow` the linked pages
-// whose link is not followed (rel nofollow, or a robots meta nofollow).
+// whose link some crawler does not follow (not isFollowed()).
 struct RunCounts {
     std::int32_t requested = 0;
     std::int32_t shown = 0;

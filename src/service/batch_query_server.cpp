@@ -53,6 +53,7 @@ const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-s
 constexpr qint64 largestObservationBytes = 128 * 1024;
 constexpr qsizetype largestExcerpts = 8;
 constexpr qsizetype largestLinks = 20;
+constexpr qsizetype largestRobots = 16;
 constexpr qsizetype longestText = 4096;
 
 QHttpServerResponse refusal(Status status)
@@ -118,9 +119,8 @@ std::string utf8(const QJsonValue &value)
 
 proof::Observation observationOf(const QJsonObject &seen)
 {
-    proof::Observation observation{.address = utf8(seen[u"address"_s]),
-        .title = utf8(seen[u"title"_s]),
-        .robots = utf8(seen[u"robots"_s])};
+    proof::Observation observation{
+        .address = utf8(seen[u"address"_s]), .title = utf8(seen[u"title"_s])};
     for (const QJsonValue &excerpt : seen[u"excerpts"_s].toArray()) {
         if (qsizetype(observation.excerpts.size()) == largestExcerpts)
             break;
@@ -132,6 +132,15 @@ proof::Observation observationOf(const QJsonObject &seen)
         const QJsonObject fields = link.toObject();
         observation.links.push_back(
             {.href = utf8(fields[u"href"_s]), .rel = utf8(fields[u"rel"_s])});
+    }
+    // <meta name=robots> is for every crawler, <meta name=googlebot> for one.
+    for (const QJsonValue &meta : seen[u"robots"_s].toArray()) {
+        if (qsizetype(observation.robots.size()) == largestRobots)
+            break;
+        const QJsonObject fields = meta.toObject();
+        const QString name = fields[u"name"_s].toString().trimmed().toLower();
+        observation.robots.push_back({.crawler = name == u"robots"_s ? std::string() : utf8(name),
+            .content = utf8(fields[u"content"_s])});
     }
     return observation;
 }

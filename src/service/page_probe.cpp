@@ -79,6 +79,12 @@ void PageProbe::probe(
         result.frameOptions = joinedHeader(*reply, "X-Frame-Options").toStdString();
         result.contentSecurityPolicy
             = joinedHeader(*reply, "Content-Security-Policy").toStdString();
+        // Qt joins repeated headers with ", ", so that "googlebot: noindex"
+        // before a plain "nofollow" reads as one value, both for googlebot.
+        for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs()) {
+            if (header.first.compare("X-Robots-Tag", Qt::CaseInsensitive) == 0)
+                result.robotsTags.push_back(header.second.toStdString());
+        }
         if (result.failure != proof::ProbeFailure::none)
             result.error = reply->errorString().toStdString();
         reply->abort();

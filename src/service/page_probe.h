@@ -1,7 +1,8 @@
 // Asks for a query page's address once more, from the program itself, when
 // the frame showed nothing that could be observed: the answer (or its
-// failure) tells why. No cookies go out or are kept, redirects are followed
-// as the frame would, and only the answer's head is read.
+// failure) tells why. For a page it did observe, the answer's head tells its
+// status and its X-Robots-Tag, which the frame cannot read. No cookies go out or are kept,
+// redirects are followed as the frame would, and only the answer's head is read.
 #pragma once
 
 #include "proof/observation.h"

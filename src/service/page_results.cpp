@@ -77,6 +77,7 @@ void PageResults::observed(const PageObservation &observation)
         if (!page.seen || observation.document != page.document
             || rank(verdict.outcome) >= rank(page.verdict.outcome)) {
             page.verdict = verdict;
+            page.robots = observation.observation.robots;
         }
         page.document = observation.document;
         page.seen = true;
@@ -94,7 +95,7 @@ void PageResults::settle(int number, bool askAgain)
     Page &page = found->second;
     // A document read and still in the frame, or not.
     const bool held = page.seen && !page.left;
-    if (held && (page.verdict.outcome != proof::Outcome::shown || !askAgain)) {
+    if (held && !askAgain) {
         emitSettled(page);
         return;
     }
@@ -104,8 +105,9 @@ void PageResults::settle(int number, bool askAgain)
         emitSettled(page);
         return;
     }
-    // A page shown without the domain may have been the site's error page:
-    // a frame cannot read its status, so the address is asked again.
+    // A frame can read neither its status nor its headers, so the address is
+    // asked again, once: a page shown without the domain may have been the
+    // site's error page, and any page may have an X-Robots-Tag.
     page.probing = true;
     const QUrl address(
         QString::fromStdString(held ? page.verdict.evidence.shownAddress : page.result.address));
@@ -117,7 +119,8 @@ void PageResults::settle(int number, bool askAgain)
             if (again == m_pages.end() || again->second.settled)
                 return;
             Page &page = again->second;
-            page.verdict = shown ? proof::recheckedShown(page.verdict, probe)
+            page.verdict = shown ? proof::withRobotsHeaders(
+                               proof::recheckedShown(page.verdict, probe), page.robots, probe)
                                  : proof::unobserved(probe, m_walkOrigin.toStdString());
             emitSettled(page);
         });

@@ -64,6 +64,7 @@ private:
         bool settled = false;
         bool probing = false;
         proof::Verdict verdict;
+        std::vector<proof::RobotsRule> robots; // the robots meta elements of its reading
     };
 
     void settle(int page, bool askAgain);

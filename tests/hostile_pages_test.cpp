@@ -1,0 +1,135 @@
+// Hostile query pages in built-in runs, through the real window, pane and
+// engine: each costs its own turn and nothing more. The query pages live on
+// loopback addresses of their own (127.0.0.2 and up), each a site apart from
+// the walk page on 127.0.0.1; the walk runs at 10 ms a second.
+#include "app/program_services.h"
+#include "app/start_up.h"
+#include "support/engine_test_main.h"
+#include "support/program_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+using namespace tarnel;
+using namespace tarnel::testing;
+using namespace tarnel::ui::names;
+using namespace Qt::StringLiterals;
+using tarnel::ui::Property;
+
+namespace {
+
+constexpr int millisecondsPerSecond = 10;
+constexpr int periodMs = 15 * millisecondsPerSecond; // the speed "15"
+constexpr int pageCount = 52;
+
+const QByteArray linkingPage = "<!doctype html><title>good</title>"
+                               "<p>Sites: <a href=\"http://shop.example/\">shop.example</a></p>";
+
+} // namespace
+
+class HostilePagesTest final : public ProgramTest {
+    Q_OBJECT
+public:
+    explicit HostilePagesTest(LocalHttpServer &server)
+        : ProgramTest(server)
+    {
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid() && m_state.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+        QVERIFY(QDir().mkpath(m_config.filePath(u"tarnel"_s)));
+        QVERIFY(m_hostile.isListening() && m_good.isListening());
+        m_server.route("/", HttpResponse::html("<title>maker</title>"));
+        m_hostile.route("/spin", HttpResponse::html("<!doctype html><title>spin</title>"
+                                                    "<script>while (true) {}</script>"));
+        m_good.route("/good", HttpResponse::html(linkingPage));
+        m_engine = std::make_unique<browser::Engine>();
+    }
+
+    void init()
+    {
+        m_services = std::make_unique<app::ProgramServices>(std::string_view(), millisecondsPerSecond);
+        app::recordFramesOf(*m_engine, *m_services);
+        m_runsEnded = 0;
+        connect(m_services.get(), &app::ProgramServices::pageResult, this,
+            [this](const proof::PageResult &result) { m_results[result.page] = result; });
+        connect(m_services.get(), &app::ProgramServices::runEnded, this, [this] { ++m_runsEnded; });
+        QVERIFY(startProgram(m_services.get()));
+    }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_services.reset();
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+    // A page that spins for ever in its frame holds up neither the pages
+    // after it nor the next run in the same window.
+    void spinningPageCostsOnlyItsTurn()
+    {
+        writeList({m_hostile.origin() + u"/spin?d={domain}"_s,
+            m_good.origin() + u"/good?d={domain}"_s});
+        runToTheEnd(1);
+        QCOMPARE(m_good.countFor("/good"), qsizetype(pageCount / 2));
+        QCOMPARE(int(m_results.size()), pageCount);
+        int linked = 0;
+        for (const auto &[page, result] : m_results)
+            linked += result.outcome == proof::Outcome::linked;
+        QVERIFY2(linked >= pageCount / 2 - 2, qPrintable(QString::number(linked)));
+
+        writeList({m_good.origin() + u"/good?d={domain}"_s});
+        m_good.clearLog();
+        runToTheEnd(2);
+        QCOMPARE(m_good.countFor("/good"), qsizetype(pageCount));
+        linked = 0;
+        for (const auto &[page, result] : m_results)
+            linked += result.outcome == proof::Outcome::linked;
+        QVERIFY2(linked >= pageCount - 4, qPrintable(QString::number(linked)));
+    }
+
+private:
+    void writeList(const QStringList &lines)
+    {
+        QFile list(m_config.filePath(u"tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(lines.join(u'\n').toUtf8() + '\n');
+    }
+
+    // A whole run for shop.example at the test's pace, until every page has its result.
+    void runToTheEnd(int runs)
+    {
+        m_results.clear();
+        m_frame->write(domainBox, Property::content, ui::Text("shop.example"));
+        m_frame->write(speedBox, Property::content, ui::Text("15"));
+        clickStart();
+        QCOMPARE(text(runButton, Property::caption), gbk("取消"));
+        m_frame->write(runTimer, Property::period, periodMs);
+        QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 40000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, runs, 20000);
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_state;
+    LocalHttpServer m_hostile{u"127.0.0.2"_s};
+    LocalHttpServer m_good{u"127.0.0.3"_s};
+    std::unique_ptr<app::ProgramServices> m_services;
+    std::map<int, proof::PageResult> m_results;
+    int m_runsEnded = 0;
+};
+
+int main(int argc, char **argv)
+{
+    return runEngineTest<HostilePagesTest>(argc, argv);
+}
+
+#include "hostile_pages_test.moc"

@@ -7,12 +7,19 @@
 #include "support/engine_test_main.h"
 #include "support/program_test.h"
 
+#include "support/standin_network.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
+
+#ifndef TARNEL_RUNNER
+#error "TARNEL_RUNNER names the fast command-line runner"
+#endif
 
 using namespace tarnel;
 using namespace tarnel::testing;
@@ -25,6 +32,16 @@ namespace {
 constexpr int millisecondsPerSecond = 10;
 constexpr int periodMs = 15 * millisecondsPerSecond; // the speed "15"
 constexpr int pageCount = 52;
+
+// Each asks without end, as fast as it can, from its first script on.
+const QByteArray floodingPages[][2] = {
+    {"/console",
+        "for (let n = 0;; ++n) { console.log('line ' + n); console.warn('warning ' + n); "
+        "console.error('error ' + n + ' ' + 'x'.repeat(80)); }"},
+    {"/alert", "for (let n = 0;; ++n) alert('alert ' + n);"},
+    {"/confirm", "while (true) confirm('again?');"},
+    {"/prompt", "while (true) prompt('name?', 'x'.repeat(80));"},
+};
 
 const QByteArray linkingPage = "<!doctype html><title>good</title>"
                                "<p>Sites: <a href=\"http://shop.example/\">shop.example</a></p>";
@@ -48,15 +65,22 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_config.filePath(u"tarnel"_s)));
         QVERIFY(m_hostile.isListening() && m_good.isListening());
         m_server.route("/", HttpResponse::html("<title>maker</title>"));
-        m_hostile.route("/spin", HttpResponse::html("<!doctype html><title>spin</title>"
-                                                    "<script>while (true) {}</script>"));
+        m_hostile.route("/spin",
+            HttpResponse::html("<!doctype html><title>spin</title>"
+                               "<script>while (true) {}</script>"));
         m_good.route("/good", HttpResponse::html(linkingPage));
+        for (const auto &[path, script] : floodingPages) {
+            m_hostile.route(path,
+                HttpResponse::html(
+                    "<!doctype html><title>asking</title><script>" + script + "</script>"));
+        }
         m_engine = std::make_unique<browser::Engine>();
     }
 
     void init()
     {
-        m_services = std::make_unique<app::ProgramServices>(std::string_view(), millisecondsPerSecond);
+        m_services
+            = std::make_unique<app::ProgramServices>(std::string_view(), millisecondsPerSecond);
         app::recordFramesOf(*m_engine, *m_services);
         m_runsEnded = 0;
         connect(m_services.get(), &app::ProgramServices::pageResult, this,
@@ -77,8 +101,8 @@ private Q_SLOTS:
     // after it nor the next run in the same window.
     void spinningPageCostsOnlyItsTurn()
     {
-        writeList({m_hostile.origin() + u"/spin?d={domain}"_s,
-            m_good.origin() + u"/good?d={domain}"_s});
+        writeList(
+            {m_hostile.origin() + u"/spin?d={domain}"_s, m_good.origin() + u"/good?d={domain}"_s});
         runToTheEnd(1);
         QCOMPARE(m_good.countFor("/good"), qsizetype(pageCount / 2));
         QCOMPARE(int(m_results.size()), pageCount);
@@ -95,6 +119,72 @@ private Q_SLOTS:
         for (const auto &[page, result] : m_results)
             linked += result.outcome == proof::Outcome::linked;
         QVERIFY2(linked >= pageCount - 4, qPrintable(QString::number(linked)));
+    }
+
+    void floodingPageLeavesTheOutputAlone_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const auto &[path, script] : floodingPages)
+            QTest::newRow(path.constData()) << QString::fromLatin1(path);
+    }
+
+    // A whole command-line run, whose stderr is the program's own: a page
+    // that floods the console or asks dialogs without end is counted, not
+    // printed or shown, and the run ends as it should.
+    void floodingPageLeavesTheOutputAlone()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        for (const QString &folder : {u"config/tarnel"_s, u"state"_s, u"runtime"_s})
+            QVERIFY(QDir().mkpath(home.filePath(folder)));
+        QFile::setPermissions(
+            home.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile list(home.filePath(u"config/tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write((m_hostile.origin() + path + u"?d={domain}\n"_s + m_good.origin()
+            + u"/good?d={domain}\n"_s)
+                       .toUtf8());
+        list.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"XDG_STATE_HOME"_s, home.filePath(u"state"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+        environment.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s,
+            QString::fromLatin1(standInHostRulesSwitch(m_server.port())));
+        QProcess runner;
+        runner.setProcessEnvironment(environment);
+        qint64 errorBytes = 0;
+        connect(&runner, &QProcess::readyReadStandardError, this,
+            [&] { errorBytes += runner.readAllStandardError().size(); });
+        m_good.clearLog();
+        runner.start(QStringLiteral(TARNEL_RUNNER), {u"run"_s, u"shop.example"_s});
+        // A line a page and a few more: some 4 KiB.
+        constexpr qint64 mostOutput = 16 * 1024;
+        const bool ended = QTest::qWaitFor(
+            [&] { return runner.state() == QProcess::NotRunning || errorBytes > mostOutput; },
+            90000);
+        if (runner.state() != QProcess::NotRunning) {
+            runner.kill();
+            runner.waitForFinished();
+        }
+        QVERIFY2(errorBytes <= mostOutput, qPrintable(u"%1 bytes on stderr"_s.arg(errorBytes)));
+        QVERIFY(ended);
+        QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(runner.exitCode(), 0);
+        // The pages after the flooding ones went on being visited and read
+        // (at this pace, a page whose frame has 150 ms on a busy machine may
+        // not be read in time).
+        QVERIFY2(m_good.countFor("/good") >= pageCount / 2 - 1,
+            qPrintable(QString::number(m_good.countFor("/good"))));
+        QFile record(home.filePath(u"state/tarnel/runs.csv"_s));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QByteArray lines = record.readAll();
+        QVERIFY2(lines.count(",linked,") >= pageCount / 4,
+            qPrintable(QString::number(lines.count(",linked,"))));
     }
 
 private:

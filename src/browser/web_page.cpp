@@ -34,6 +34,7 @@ bool isLeavePageQuestion(const QString &message)
 }
 
 constexpr int asksBeforeEndingLeftDocument = 100;
+constexpr qsizetype maxLoggedConsoleText = 200;
 // How long a renderer that has not let go has to answer before it is ended.
 constexpr std::chrono::milliseconds letGoProbe{2000};
 
@@ -86,6 +87,7 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_noise.newLoad(); });
 }
 
 void WebPage::logLoading(const QWebEngineLoadingInfo &info) const
@@ -223,6 +225,12 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
     // One dialog at a time: what comes while one is up gets the safe answer,
     // as does what a document being left asks.
     const bool leftDocument = m_leaving && !sameOrigin(origin, m_leavingFor);
+    // A frame of another site in a page nobody sees (a query page in the
+    // walk's frame) asks nobody: it gets its answer at once, and may go on.
+    if (!seenByUser() && !sameOrigin(origin, url())) {
+        m_noise.noteDialogAnswered();
+        return false;
+    }
     if (silent() || m_dialogsBlocked || m_closing || m_asking || leftDocument) {
         qCDebug(browserLog) << "dialog of" << origin << "refused";
         // A document being left that asks on and on without yielding never
@@ -291,6 +299,17 @@ bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &messag
     if (answer && result)
         *result = *answer;
     return answer.has_value();
+}
+
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+    int lineNumber, const QString &sourceID)
+{
+    // The engine's own handler prints every line to stderr: a page looping
+    // on console.log() would fill the disk behind a redirected stderr.
+    if (!m_noise.noteConsoleMessage(sameOrigin(QUrl(sourceID), url())))
+        return;
+    qCDebug(browserLog).noquote() << "console" << level << sourceID << lineNumber
+                                  << message.left(maxLoggedConsoleText);
 }
 
 void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost)

@@ -7,6 +7,7 @@
 // user from showing more dialogs, and shows one dialog at a time.
 #pragma once
 
+#include "browser/page_noise.h"
 #include "browser/pane_mode.h"
 #include "browser/renderer_process.h"
 
@@ -85,6 +86,9 @@ public:
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
 
+    // The console messages and the unshown dialogs of this page's documents so far.
+    const PageNoise &noise() const { return m_noise; }
+
 Q_SIGNALS:
     // The page's renderer ended, for `reason` when this program ended it;
     // `normal` for an orderly exit. The one place that hears of it from the
@@ -102,6 +106,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &message,
         const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+        int lineNumber, const QString &sourceID) override;
 
 private:
     void logLoading(const QWebEngineLoadingInfo &info) const;
@@ -135,6 +141,7 @@ private:
     QTimer m_letGoTimer;
     RendererEnd m_rendererEnd = RendererEnd::none;
     mutable std::optional<renderer::Process> m_renderer;
+    PageNoise m_noise;
 };
 
 } // namespace tarnel::browser

@@ -7,6 +7,8 @@
 #include "support/engine_test_main.h"
 #include "support/program_test.h"
 
+#include "browser/memory_watcher.h"
+#include "browser/web_pane.h"
 #include "support/standin_network.h"
 
 #include <QDir>
@@ -69,6 +71,12 @@ private Q_SLOTS:
             HttpResponse::html("<!doctype html><title>spin</title>"
                                "<script>while (true) {}</script>"));
         m_good.route("/good", HttpResponse::html(linkingPage));
+        // Some 50 MB of text, sent as fast as the engine takes it.
+        QByteArray text;
+        const QByteArray line = QByteArray("lorem ipsum dolor sit amet ").repeated(40) + '\n';
+        while (text.size() < 50 << 20)
+            text += line;
+        m_hostile.route("/big", HttpResponse::text(std::move(text)));
         for (const auto &[path, script] : floodingPages) {
             m_hostile.route(path,
                 HttpResponse::html(
@@ -77,17 +85,7 @@ private Q_SLOTS:
         m_engine = std::make_unique<browser::Engine>();
     }
 
-    void init()
-    {
-        m_services
-            = std::make_unique<app::ProgramServices>(std::string_view(), millisecondsPerSecond);
-        app::recordFramesOf(*m_engine, *m_services);
-        m_runsEnded = 0;
-        connect(m_services.get(), &app::ProgramServices::pageResult, this,
-            [this](const proof::PageResult &result) { m_results[result.page] = result; });
-        connect(m_services.get(), &app::ProgramServices::runEnded, this, [this] { ++m_runsEnded; });
-        QVERIFY(startProgram(m_services.get()));
-    }
+    void init() { startAt(millisecondsPerSecond); }
 
     void cleanup()
     {
@@ -119,6 +117,39 @@ private Q_SLOTS:
         for (const auto &[page, result] : m_results)
             linked += result.outcome == proof::Outcome::linked;
         QVERIFY2(linked >= pageCount - 4, qPrintable(QString::number(linked)));
+    }
+
+    // A page too large for a renderer has its frame's renderer ended, and is
+    // recorded so; the walk page keeps its own, and the next pages come.
+    void tooLargePageEndsOnlyItsRenderer()
+    {
+        // Turns of 1.2 s: long enough for the page to grow past the limit.
+        cleanup();
+        startAt(8 * millisecondsPerSecond);
+        m_engine->setRendererMemoryLimit(qint64(96) << 20);
+        writeList(
+            {m_hostile.origin() + u"/big?d={domain}"_s, m_good.origin() + u"/good?d={domain}"_s});
+        m_good.clearLog();
+        startRun();
+        auto *view = qobject_cast<browser::WebPane *>(widgetOf(pane));
+        const auto tooLarge = [this] {
+            for (const auto &[page, result] : m_results) {
+                if (result.evidence.reason == service::PageResults::tooLarge)
+                    return page;
+            }
+            return 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tooLarge() > 0, 20000);
+        const qint64 walkRenderer = view->page()->renderProcessPid();
+        const qsizetype goodBefore = m_good.countFor("/good");
+        QVERIFY(m_good.waitForRequest("/good", int(goodBefore) + 2, 10000));
+        QCOMPARE(view->page()->renderProcessPid(), walkRenderer);
+        QCOMPARE(text(runButton, Property::caption), gbk("取消"));
+        clickStart();
+        QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 1, 20000);
+        m_engine->setRendererMemoryLimit(browser::MemoryWatcher::defaultLimit);
+        QCOMPARE(m_results.at(tooLarge()).outcome, proof::Outcome::unknown);
+        QVERIFY(m_results.at(tooLarge()).address.find("/big?") != std::string::npos);
     }
 
     void floodingPageLeavesTheOutputAlone_data()
@@ -188,6 +219,19 @@ private Q_SLOTS:
     }
 
 private:
+    // The program with its services' walk at `msPerSecond`.
+    void startAt(int msPerSecond)
+    {
+        m_msPerSecond = msPerSecond;
+        m_services = std::make_unique<app::ProgramServices>(std::string_view(), msPerSecond);
+        app::recordFramesOf(*m_engine, *m_services);
+        m_runsEnded = 0;
+        connect(m_services.get(), &app::ProgramServices::pageResult, this,
+            [this](const proof::PageResult &result) { m_results[result.page] = result; });
+        connect(m_services.get(), &app::ProgramServices::runEnded, this, [this] { ++m_runsEnded; });
+        QVERIFY(startProgram(m_services.get()));
+    }
+
     void writeList(const QStringList &lines)
     {
         QFile list(m_config.filePath(u"tarnel/query-pages.txt"_s));
@@ -198,14 +242,19 @@ private:
     // A whole run for shop.example at the test's pace, until every page has its result.
     void runToTheEnd(int runs)
     {
+        startRun();
+        QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 40000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, runs, 20000);
+    }
+
+    void startRun()
+    {
         m_results.clear();
         m_frame->write(domainBox, Property::content, ui::Text("shop.example"));
         m_frame->write(speedBox, Property::content, ui::Text("15"));
         clickStart();
         QCOMPARE(text(runButton, Property::caption), gbk("取消"));
-        m_frame->write(runTimer, Property::period, periodMs);
-        QTRY_COMPARE_WITH_TIMEOUT(text(runButton, Property::caption), gbk("完成"), 40000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, runs, 20000);
+        m_frame->write(runTimer, Property::period, 15 * m_msPerSecond);
     }
 
     QTemporaryDir m_config;
@@ -215,6 +264,7 @@ private:
     std::unique_ptr<app::ProgramServices> m_services;
     std::map<int, proof::PageResult> m_results;
     int m_runsEnded = 0;
+    int m_msPerSecond = millisecondsPerSecond;
 };
 
 int main(int argc, char **argv)

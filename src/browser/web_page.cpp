@@ -225,12 +225,6 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
     // One dialog at a time: what comes while one is up gets the safe answer,
     // as does what a document being left asks.
     const bool leftDocument = m_leaving && !sameOrigin(origin, m_leavingFor);
-    // A frame of another site in a page nobody sees (a query page in the
-    // walk's frame) asks nobody: it gets its answer at once, and may go on.
-    if (!seenByUser() && !sameOrigin(origin, url())) {
-        m_noise.noteDialogAnswered();
-        return false;
-    }
     if (silent() || m_dialogsBlocked || m_closing || m_asking || leftDocument) {
         qCDebug(browserLog) << "dialog of" << origin << "refused";
         // A document being left that asks on and on without yielding never
@@ -272,8 +266,20 @@ QStringList WebPage::chooseFiles(
     return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
+bool WebPage::answeredUnseen(const QUrl &securityOrigin)
+{
+    // A frame of another site in a page nobody sees (a query page in the
+    // walk's frame) asks nobody: it gets its answer at once, and may go on.
+    if (seenByUser() || sameOrigin(securityOrigin, url()))
+        return false;
+    m_noise.noteDialogAnswered();
+    return true;
+}
+
 void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
 {
+    if (answeredUnseen(securityOrigin))
+        return;
     ask(securityOrigin,
         [&](dialogs::Asking &asking) { dialogs::showAlert(asking, securityOrigin, message); });
 }
@@ -281,6 +287,8 @@ void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
     bool confirmed = false;
+    if (answeredUnseen(securityOrigin))
+        return confirmed;
     ask(securityOrigin, [&](dialogs::Asking &asking) {
         confirmed = isLeavePageQuestion(message)
             ? dialogs::askLeavePage(asking, securityOrigin)
@@ -293,6 +301,8 @@ bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &messag
     const QString &defaultValue, QString *result)
 {
     std::optional<QString> answer;
+    if (answeredUnseen(securityOrigin))
+        return false;
     ask(securityOrigin, [&](dialogs::Asking &asking) {
         answer = dialogs::askPrompt(asking, securityOrigin, message, defaultValue);
     });

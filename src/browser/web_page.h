@@ -118,6 +118,9 @@ private:
     // Calls `ask` with a dialog context, unless the page gets the safe answer
     // without asking; returns whether it asked and the page is still there.
     template <typename Ask> bool ask(const QUrl &origin, Ask &&ask);
+    // True when a script's dialog from `securityOrigin` gets its safe answer
+    // at once, unshown, and is counted.
+    bool answeredUnseen(const QUrl &securityOrigin);
 
     void authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
     void answerCertificateError(const QWebEngineCertificateError &error);

@@ -81,3 +81,6 @@ add_test(NAME small_screen_test
         ${CMAKE_CURRENT_SOURCE_DIR}/small_screen_test.py $<TARGET_FILE:tarnel>)
 set_tests_properties(small_screen_test PROPERTIES TIMEOUT 90)
 tarnel_add_test(run_notification_test QT LIBS tarnel::app tarnel_settings_standin Qt6::DBus)
+tarnel_add_test(hostile_pages_test QT TIMEOUT 240 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
+target_compile_definitions(hostile_pages_test PRIVATE TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
+add_dependencies(hostile_pages_test command_line_runner)

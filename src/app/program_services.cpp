@@ -354,6 +354,13 @@ void ProgramServices::notePageResult(const proof::PageResult &given)
     Q_EMIT pageResult(result);
 }
 
+void ProgramServices::frameRendererEnded()
+{
+    // A remote service's frames are not observed: their outcome stays unknown anyway.
+    if (isBuiltIn())
+        m_results.pageTooLarge();
+}
+
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
 {
     // The built-in page's own frames are the query pages; frames that those

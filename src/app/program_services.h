@@ -46,6 +46,8 @@ public:
 
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
+    // The engine ended the renderer of a frame of the pane for its memory.
+    void frameRendererEnded();
 
     // What the last run started learned of one of its query pages: kept in
     // the history, and passed on.

@@ -40,6 +40,8 @@ void recordFramesOf(browser::Engine &engine, ProgramServices &services)
 {
     QObject::connect(
         &engine, &browser::Engine::frameRequested, &services, &ProgramServices::frameRequested);
+    QObject::connect(&engine, &browser::Engine::frameRendererEnded, &services,
+        &ProgramServices::frameRendererEnded);
     QObject::connect(&services, &ProgramServices::frameObserverChanged, &engine,
         [&engine](const browser::FrameObserverSettings &settings) {
             browser::installFrameObserver(*engine.profile(), settings);

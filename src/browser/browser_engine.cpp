@@ -6,9 +6,12 @@
 #include "browser/web_page.h"
 #include "browser/web_pane.h"
 
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <algorithm>
 
 namespace tarnel::browser {
 
@@ -56,6 +59,7 @@ WebPane *Engine::createPane(QWidget *parent)
 {
     auto *pane = new WebPane(*m_profile, popupOpener(), parent);
     connect(pane->webPage(), &WebPage::frameRequested, this, &Engine::frameRequested);
+    connect(pane->webPage(), &WebPage::frameRequested, this, &Engine::watchFrameRenderers);
     watchRenderer(pane->webPage());
     m_panes.removeAll(nullptr);
     m_panes.append(pane);
@@ -111,7 +115,7 @@ QList<WebPage *> Engine::pages() const
     return pages;
 }
 
-QList<WatchedRenderer> Engine::renderers() const
+QList<WatchedRenderer> Engine::renderers()
 {
     QList<WatchedRenderer> renderers;
     for (WebPage *page : pages()) {
@@ -122,7 +126,26 @@ QList<WatchedRenderer> Engine::renderers() const
                               }});
         }
     }
+    // Every other renderer of this program holds frames of other sites only.
+    for (const renderer::Process &process : renderer::programRenderers()) {
+        const bool named = std::any_of(renderers.cbegin(), renderers.cend(),
+            [&](const WatchedRenderer &watched) { return watched.process.pid == process.pid; });
+        if (named)
+            continue;
+        renderers.append({process, [engine = QPointer<Engine>(this)] {
+                              if (engine)
+                                  Q_EMIT engine->frameRendererEnded();
+                          }});
+    }
     return renderers;
+}
+
+void Engine::watchFrameRenderers()
+{
+    // A frame's renderer starts once its site is known, about when the
+    // answer comes; a slow server's later.
+    for (const int ms : {200, 1000, 3000})
+        QTimer::singleShot(ms, m_memoryWatcher, &MemoryWatcher::refresh);
 }
 
 void Engine::watchRenderer(WebPage *page)

@@ -57,6 +57,10 @@ Q_SIGNALS:
     // A pane's page sends one of its frames to `address`; `initiator` is the
     // origin of the document that did. Pop-ups are not panes.
     void frameRequested(const QUrl &address, const QUrl &initiator);
+    // A renderer of frames only (a query page of another site in a pane's
+    // frame) was ended for holding more memory than the limit; the pages
+    // themselves keep their renderers.
+    void frameRendererEnded();
 
 private:
     // A shown pop-up window sharing `mode`, placed beside `anchor`; returns
@@ -66,9 +70,12 @@ private:
     std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> popupOpener();
     void handleDownload(QWebEngineDownloadRequest *download);
     QList<WebPage *> pages() const;
-    QList<WatchedRenderer> renderers() const;
+    QList<WatchedRenderer> renderers();
     // Polls the memory of `page`'s renderers from now on.
     void watchRenderer(WebPage *page);
+    // Looks for new frame renderers a little after a frame was requested:
+    // the engine names none.
+    void watchFrameRenderers();
 
     QWebEngineProfile *m_profile;
     QList<QPointer<WebPane>> m_panes;

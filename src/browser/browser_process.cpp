@@ -25,6 +25,13 @@ constexpr const char *backgroundSwitches[] = {
     "--disable-backgrounding-occluded-windows",
 };
 
+// Qt WebEngine 6.4 puts a cross-site frame in its page's renderer unless
+// told otherwise: a query page that spins or floods would hold the walk
+// page's clock with it. Each site gets a renderer of its own.
+constexpr const char *isolationSwitches[] = {
+    "--site-per-process",
+};
+
 void appendChromiumSwitch(QByteArray &flags, const QByteArray &flag)
 {
     if (flags.split(' ').contains(flag))
@@ -88,6 +95,8 @@ void prepareProcess()
 
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     for (const char *flag : backgroundSwitches)
+        appendChromiumSwitch(flags, flag);
+    for (const char *flag : isolationSwitches)
         appendChromiumSwitch(flags, flag);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 

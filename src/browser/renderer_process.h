@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace tarnel::browser::renderer {
 
@@ -47,6 +48,12 @@ private:
     Process m_process;
     int m_handle = -1;
 };
+
+// The engine's renderer processes that this program started (each a
+// QtWebEngineProcess of type renderer below this process): with every site
+// in a renderer of its own, a page's frames of other sites are in renderers
+// that no page names.
+std::vector<Process> programRenderers();
 
 // Ends the process at once, provided its id still names it; false when it
 // could not be ended or is no longer there.

@@ -26,6 +26,11 @@ std::optional<qint64> MemoryReader::privateMemory() const
     return std::nullopt;
 }
 
+std::vector<Process> programRenderers()
+{
+    return {};
+}
+
 bool end(const Process &)
 {
     return false;

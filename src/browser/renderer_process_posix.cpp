@@ -3,8 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -42,6 +48,54 @@ std::optional<quint64> startTime(qint64 pid)
         != 1)
         return std::nullopt;
     return quint64(started);
+}
+
+// The parent of `pid` (field 4 of /proc/<pid>/stat), or 0.
+qint64 parentOf(qint64 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char line[512];
+    const ssize_t got = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    line[got] = '\0';
+    const char *rest = std::strrchr(line, ')');
+    long long parent = 0;
+    if (!rest || std::sscanf(rest + 1, " %*c %lld", &parent) != 1)
+        return 0;
+    return parent;
+}
+
+// Whether the command line of `pid` holds `word` as one of its words.
+bool hasArgument(qint64 pid, const char *word)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/cmdline", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string arguments(8192, '\0');
+    const ssize_t got = ::read(fd, arguments.data(), arguments.size());
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    arguments.resize(std::size_t(got));
+    // A zygote's child renames itself: its arguments become one line,
+    // separated by spaces.
+    for (std::size_t at = 0; at < arguments.size();) {
+        const std::size_t end = arguments.find_first_of(std::string_view("\0 ", 2), at);
+        if (arguments.compare(at, end - at, word) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return false;
 }
 
 bool sameProcess(const Process &process)
@@ -118,6 +172,39 @@ std::optional<qint64> MemoryReader::privateMemory() const
     if (std::sscanf(line, "%lld %lld %lld", &size, &resident, &shared) != 3 || resident < shared)
         return std::nullopt;
     return (resident - shared) * static_cast<qint64>(sysconf(_SC_PAGESIZE));
+}
+
+std::vector<Process> programRenderers()
+{
+    std::unordered_map<qint64, qint64> parents;
+    if (DIR *proc = ::opendir("/proc")) {
+        while (const dirent *entry = ::readdir(proc)) {
+            char *after = nullptr;
+            const long long pid = std::strtoll(entry->d_name, &after, 10);
+            if (pid > 0 && after && *after == '\0')
+                parents.emplace(pid, parentOf(pid));
+        }
+        ::closedir(proc);
+    }
+    const qint64 self = ::getpid();
+    std::vector<Process> renderers;
+    for (const auto &[pid, parent] : parents) {
+        // The zygotes stand between: renderer, zygote, zygote, this program.
+        bool ours = false;
+        for (qint64 up = parent, steps = 0; up > 1 && steps < 4; ++steps) {
+            if (up == self) {
+                ours = true;
+                break;
+            }
+            const auto found = parents.find(up);
+            up = found == parents.end() ? 0 : found->second;
+        }
+        if (!ours || !hasArgument(pid, "--type=renderer"))
+            continue;
+        if (const std::optional<Process> process = identify(pid))
+            renderers.push_back(*process);
+    }
+    return renderers;
 }
 
 bool end(const Process &process)

@@ -34,6 +34,7 @@ bool isLeavePageQuestion(const QString &message)
 }
 
 constexpr int asksBeforeEndingLeftDocument = 100;
+constexpr qsizetype maxLoggedConsoleText = 200;
 // How long a renderer that has not let go has to answer before it is ended.
 constexpr std::chrono::milliseconds letGoProbe{2000};
 
@@ -86,6 +87,7 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     connect(
         this, &QWebEnginePage::loadStarted, this, [this] { m_rendererEnd = RendererEnd::none; });
     connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::logLoading);
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_noise.newLoad(); });
 }
 
 void WebPage::logLoading(const QWebEngineLoadingInfo &info) const
@@ -264,8 +266,20 @@ QStringList WebPage::chooseFiles(
     return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
+bool WebPage::answeredUnseen(const QUrl &securityOrigin)
+{
+    // A frame of another site in a page nobody sees (a query page in the
+    // walk's frame) asks nobody: it gets its answer at once, and may go on.
+    if (seenByUser() || sameOrigin(securityOrigin, url()))
+        return false;
+    m_noise.noteDialogAnswered();
+    return true;
+}
+
 void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
 {
+    if (answeredUnseen(securityOrigin))
+        return;
     ask(securityOrigin,
         [&](dialogs::Asking &asking) { dialogs::showAlert(asking, securityOrigin, message); });
 }
@@ -273,6 +287,8 @@ void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
     bool confirmed = false;
+    if (answeredUnseen(securityOrigin))
+        return confirmed;
     ask(securityOrigin, [&](dialogs::Asking &asking) {
         confirmed = isLeavePageQuestion(message)
             ? dialogs::askLeavePage(asking, securityOrigin)
@@ -285,12 +301,25 @@ bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &messag
     const QString &defaultValue, QString *result)
 {
     std::optional<QString> answer;
+    if (answeredUnseen(securityOrigin))
+        return false;
     ask(securityOrigin, [&](dialogs::Asking &asking) {
         answer = dialogs::askPrompt(asking, securityOrigin, message, defaultValue);
     });
     if (answer && result)
         *result = *answer;
     return answer.has_value();
+}
+
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+    int lineNumber, const QString &sourceID)
+{
+    // The engine's own handler prints every line to stderr: a page looping
+    // on console.log() would fill the disk behind a redirected stderr.
+    if (!m_noise.noteConsoleMessage(sameOrigin(QUrl(sourceID), url())))
+        return;
+    qCDebug(browserLog).noquote() << "console" << level << sourceID << lineNumber
+                                  << message.left(maxLoggedConsoleText);
 }
 
 void WebPage::authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost)

@@ -7,6 +7,7 @@
 // user from showing more dialogs, and shows one dialog at a time.
 #pragma once
 
+#include "browser/page_noise.h"
 #include "browser/pane_mode.h"
 #include "browser/renderer_process.h"
 
@@ -85,6 +86,9 @@ public:
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
 
+    // The console messages and the unshown dialogs of this page's documents so far.
+    const PageNoise &noise() const { return m_noise; }
+
 Q_SIGNALS:
     // The page's renderer ended, for `reason` when this program ended it;
     // `normal` for an orderly exit. The one place that hears of it from the
@@ -102,6 +106,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &message,
         const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+        int lineNumber, const QString &sourceID) override;
 
 private:
     void logLoading(const QWebEngineLoadingInfo &info) const;
@@ -112,6 +118,9 @@ private:
     // Calls `ask` with a dialog context, unless the page gets the safe answer
     // without asking; returns whether it asked and the page is still there.
     template <typename Ask> bool ask(const QUrl &origin, Ask &&ask);
+    // True when a script's dialog from `securityOrigin` gets its safe answer
+    // at once, unshown, and is counted.
+    bool answeredUnseen(const QUrl &securityOrigin);
 
     void authenticate(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
     void answerCertificateError(const QWebEngineCertificateError &error);
@@ -135,6 +144,7 @@ private:
     QTimer m_letGoTimer;
     RendererEnd m_rendererEnd = RendererEnd::none;
     mutable std::optional<renderer::Process> m_renderer;
+    PageNoise m_noise;
 };
 
 } // namespace tarnel::browser

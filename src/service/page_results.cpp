@@ -87,6 +87,23 @@ void PageResults::observed(const PageObservation &observation)
         settle(observation.page, askAgainNow());
 }
 
+void PageResults::pageTooLarge()
+{
+    if (!m_running && !m_ending)
+        return;
+    for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it) {
+        Page &page = it->second;
+        if (page.settled)
+            continue;
+        if (page.probing)
+            return;
+        page.verdict
+            = {.outcome = proof::Outcome::unknown, .evidence = {.reason = std::string(tooLarge)}};
+        emitSettled(page);
+        return;
+    }
+}
+
 void PageResults::settle(int number, bool askAgain)
 {
     const auto found = m_pages.find(number);

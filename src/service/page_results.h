@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <map>
+#include <string_view>
 
 namespace tarnel::service {
 
@@ -35,6 +36,11 @@ public:
     // as started too.
     void pageStarted(int page, const QUrl &address, const QString &queryTemplate);
     void observed(const PageObservation &observation);
+    // The renderer of the newest page's frame was ended for its memory: that
+    // page settles at once, unknown, as too large. Only the newest page's
+    // frame can still be loading, the walk having removed those before it.
+    void pageTooLarge();
+    static constexpr std::string_view tooLarge = "too large: its renderer passed the memory limit";
     // The run ended: what is left settles shortly. `askAgain`: pages that
     // showed nothing are asked why (a run that ran to its end); otherwise
     // they ended with the run.

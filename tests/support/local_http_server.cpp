@@ -153,6 +153,14 @@ LocalHttpServer::LocalHttpServer(QObject *parent)
     start();
 }
 
+LocalHttpServer::LocalHttpServer(const QString &loopbackAddress, QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_address(loopbackAddress)
+{
+    start();
+}
+
 LocalHttpServer::LocalHttpServer(const QSslConfiguration &tls, QObject *parent)
     : QObject(parent)
     , m_tls(true)
@@ -169,7 +177,7 @@ void LocalHttpServer::start()
     // For TLS, a connection is pending once its handshake is done.
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this,
         &LocalHttpServer::acceptConnections);
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(QHostAddress(m_address), 0);
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -191,7 +199,8 @@ quint16 LocalHttpServer::port() const
 
 QString LocalHttpServer::origin() const
 {
-    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+    return (m_tls ? QStringLiteral("https://%1:%2") : QStringLiteral("http://%1:%2"))
+        .arg(m_address)
         .arg(port());
 }
 

@@ -69,13 +69,16 @@ class LocalHttpServer final : public QObject {
 public:
     // Listens on 127.0.0.1 with a port chosen by the system.
     explicit LocalHttpServer(QObject *parent = nullptr);
+    // The same on another loopback address (127.0.0.2, say): a site of its
+    // own to the engine, whatever the port.
+    explicit LocalHttpServer(const QString &loopbackAddress, QObject *parent = nullptr);
     // The same over TLS (https), with this certificate and key.
     explicit LocalHttpServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~LocalHttpServer() override;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>", or https for the TLS variant
+    // "http://<address>:<port>", or https for the TLS variant
     QString origin() const;
     // The origin followed by `pathAndQuery`, which must start with '/'.
     QUrl url(const QString &pathAndQuery) const;
@@ -120,6 +123,7 @@ private:
 
     QTcpServer *m_server;
     bool m_tls = false;
+    QString m_address = QStringLiteral("127.0.0.1");
     QElapsedTimer m_clock;
     QHash<QByteArray, HttpHandler> m_routes;
     QHash<QTcpSocket *, Connection> m_connections;

@@ -6,7 +6,7 @@ QByteArray standInHostRulesSwitch(quint16 port)
 {
     const QByteArray server = "127.0.0.1:" + QByteArray::number(port);
     return "\"--host-resolver-rules=MAP *." + QByteArray(standInDomain) + ' ' + server
-        + ", MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost\"";
+        + ", MAP * ~NOTFOUND, EXCLUDE 127.0.0.*, EXCLUDE localhost\"";
 }
 
 void useStandInHosts(quint16 port)

@@ -3,7 +3,7 @@
 // The test suite's build settings name hosts under tarnel.test (see
 // tests/CMakeLists.txt). Chromium's host resolver rules send every such name
 // to the local server, and refuse to resolve any other name, so that nothing
-// a test loads can leave the machine. Loopback addresses keep working.
+// a test loads can leave the machine. Loopback addresses (127.0.0.*) keep working.
 //
 //   QApplication app(argc, argv);
 //   tarnel::testing::LocalHttpServer server;

@@ -1,3 +1,8 @@
+// The walk of the built-in service's batch page: a user script of the
+// program's own world in the pane's top frame, so that no page's script
+// reads the run's secret below or changes what this script calls. The page
+// served runs no script at all; its data block says what to walk.
+//
 // Walks through the query pages of the data block, one frame each: the first
 // at once, then the others spread evenly over the window's count, each due at
 // a fixed time from the start so that the walk does not drift. The count
@@ -6,13 +11,21 @@
 // long as the others before the window sends the pane elsewhere.
 //
 // The program's frame observer reads each query page's own document and
-// posts what it saw here, with the run's secret; this page forwards it to
-// its server under the page's number. Shortly before a page is replaced, it
-// asks the observer for a last reading. Messages without the secret, or from
-// any window but a frame of this walk, are dropped: every page can post here.
-'use strict';
+// posts what it saw here, with the run's secret; this script hands it to the
+// program over its web channel under the page's number, never over the
+// network. Shortly before a page is replaced, it asks the observer for a last
+// reading. Messages without the secret, or from any window but a frame of
+// this walk, are dropped: every page can post here.
 (() => {
-  const data = JSON.parse(document.getElementById('walk-data').textContent);
+  'use strict';
+  const config = @CONFIG@;
+  if (window !== window.top || location.origin !== config.walkOrigin
+    || location.pathname !== config.batchPath)
+    return;
+  const block = document.getElementById('walk-data');
+  if (!block || typeof qt !== 'object' || !qt.webChannelTransport)
+    return;
+  const data = JSON.parse(block.textContent);
   const box = document.getElementById('frame-box');
   const progress = document.getElementById('progress');
   const pages = data.pages;
@@ -27,30 +40,33 @@
   const gap = Math.min(turn / 4, 1000);
   const readLead = Math.min(1000, turn / 4);
 
-  // Each message goes at once, numbered, so that none waits behind another
-  // when the pane leaves this page; the server puts them in order.
+  // Numbered, in the order sent; held until the channel is up.
   let sequence = 0;
+  let walkObject = null;
+  const waiting = [];
+  // What one message may hold: the observer sends no more of a page.
+  const largestMessage = 128 * 1024;
   const send = (message) => {
-    if (!data.secret)
-      return;
-    const body = JSON.stringify(Object.assign({ secret: data.secret, sequence: ++sequence },
-      message));
-    fetch(data.observe, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body,
-      credentials: 'omit',
-      cache: 'no-store',
-      keepalive: body.length < 60000,
-    }).catch(() => {});
+    const full = Object.assign({ secret: config.secret, sequence: ++sequence }, message);
+    if (JSON.stringify(full).length > largestMessage)
+      delete full.seen;
+    if (walkObject)
+      walkObject.send(full);
+    else
+      waiting.push(full);
   };
+  new QWebChannel(qt.webChannelTransport, (channel) => {
+    walkObject = channel.objects.walk;
+    for (const message of waiting.splice(0))
+      walkObject.send(message);
+  });
 
   const framePages = new Map(); // a frame's window → its page number
   const waitingForLast = new Map(); // page number → its end, once asked
   const lastSeen = new Map(); // page number → what its observer last said
   window.addEventListener('message', (event) => {
     const message = event.data;
-    if (!message || typeof message !== 'object' || message.tarnel !== data.secret || !data.secret)
+    if (!message || typeof message !== 'object' || message.tarnel !== config.secret || !config.secret)
       return;
     const page = framePages.get(event.source);
     if (page === undefined)

@@ -198,10 +198,10 @@ void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("withPass");
-    const auto row = [](const char *name, const QByteArray &head, int status,
-                         bool withPass = true) {
-        QTest::newRow(name) << head << status << withPass;
-    };
+    const auto row
+        = [](const char *name, const QByteArray &head, int status, bool withPass = true) {
+              QTest::newRow(name) << head << status << withPass;
+          };
     const QByteArray query = "/seo/seo.asp?url=a.test/&page=52&auto=yes&ttime=15";
     // The walk is the run's: without its pass nothing is served, nor chosen.
     row("no pass", "GET " + query + " HTTP/1.1\r\nHost: @", 403, false);
@@ -527,8 +527,9 @@ void BatchQueryServerTest::closesIdleSlowAndAnsweredConnections()
     QVERIFY(!slow.readAll().startsWith("HTTP/1.1 200"));
 
     // Answered: closed after its answer, HTTP/1.0 and keep-alive alike.
-    for (const QByteArray &head : {"GET /seo/walk.css HTTP/1.0\r\nHost: " + host + "\r\n\r\n",
-             "GET /seo/walk.css HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n"}) {
+    for (const QByteArray &head :
+        {"GET /seo/walk.css HTTP/1.0\r\nHost: " + host + "\r\n\r\n",
+            "GET /seo/walk.css HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n"}) {
         const Raw answered = rawExchange(server->port(), head);
         QVERIFY(answered.received.startsWith("HTTP/1.1 200"));
         QVERIFY(answered.received.contains("frame-box"));
@@ -583,8 +584,8 @@ void BatchQueryServerTest::boundsTheConnectionsAtOnce()
     QVERIFY2(server.openConnections() <= 8, qPrintable(QString::number(server.openConnections())));
 
     // A client that asks still gets its answer, however many wait.
-    const Reply reply
-        = exchange(server.port(), "GET /seo/walk.css HTTP/1.1\r\nHost: " + server.host().toLatin1());
+    const Reply reply = exchange(
+        server.port(), "GET /seo/walk.css HTTP/1.1\r\nHost: " + server.host().toLatin1());
     QCOMPARE(reply.status, 200);
     QVERIFY(server.openConnections() <= 8);
 }

@@ -445,11 +445,10 @@ void PageProofTest::outsideRequestsChangeNothing()
         {u"links"_s, QJsonArray{QJsonObject{{u"href"_s, u"http://shop.example/"_s}}}},
         {u"excerpts"_s, QJsonArray{u"shop.example"_s}}};
     for (int page = 1; page <= 4; ++page) {
-        const QByteArray body = QJsonDocument(QJsonObject{{u"secret"_s, secret},
-                                                  {u"page"_s, page}, {u"sequence"_s, 1e9},
-                                                  {u"document"_s, u"x"_s}, {u"why"_s, u"read"_s},
-                                                  {u"last"_s, true}, {u"seen"_s, seen}})
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray body = QJsonDocument(
+            QJsonObject{{u"secret"_s, secret}, {u"page"_s, page}, {u"sequence"_s, 1e9},
+                {u"document"_s, u"x"_s}, {u"why"_s, u"read"_s}, {u"last"_s, true},
+                {u"seen"_s, seen}}).toJson(QJsonDocument::Compact);
         (void)ask(port,
             "POST /seo/observe HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host
                 + "\r\nContent-Type: application/json\r\nContent-Length: "

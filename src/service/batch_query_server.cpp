@@ -46,8 +46,8 @@ const QString periodParameter = latin1(batch_query::periodParameter);
 const QByteArray contentPolicy = "default-src 'none'; script-src 'none'; style-src 'self'; "
                                  "frame-src http: https:; connect-src 'none'; base-uri 'none'; "
                                  "form-action 'none'; frame-ancestors 'none'";
-const QByteArray passHeader = QByteArray(batch_query::walkPassHeader.data(),
-    qsizetype(batch_query::walkPassHeader.size()));
+const QByteArray passHeader
+    = QByteArray(batch_query::walkPassHeader.data(), qsizetype(batch_query::walkPassHeader.size()));
 
 // What one observation may hold; the observer sends no more.
 constexpr qsizetype largestExcerpts = 8;

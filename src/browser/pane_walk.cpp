@@ -14,8 +14,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString scriptName = u"tarnel-walk"_s;
-
 // Qt's own client of the channel, from Qt WebChannel's resources.
 QString channelClient()
 {
@@ -27,40 +25,37 @@ QString channelClient()
 
 PaneWalk::PaneWalk(WebPage &page)
     : QObject(&page)
-    , m_page(page)
-    , m_channel(new QWebChannel(this))
+    , m_receiver(new WalkReceiver(this))
     , m_pass(std::make_shared<WalkPass>())
 {
-    auto *receiver = new WalkReceiver(this);
-    connect(receiver, &WalkReceiver::received, this, &PaneWalk::message);
-    m_channel->registerObject(u"walk"_s, receiver);
-    m_page.setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
-    m_page.setWalkPass(m_pass);
+    connect(m_receiver, &WalkReceiver::received, this, &PaneWalk::message);
+    auto *channel = new QWebChannel(this);
+    channel->registerObject(u"walk"_s, m_receiver);
+    page.setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    page.setWalkPass(m_pass);
+    // In for good, before the page's first load: a script inserted as the
+    // pane is sent to the walk may miss the document it was meant for.
+    const std::string_view path = batch_query::path;
+    QWebEngineScript script;
+    script.setName(u"tarnel-walk"_s);
+    script.setSourceCode(channelClient() + u'\n'
+        + scriptWithConfig(u":/tarnel/browser/walk.js"_s,
+            {{u"batchPath"_s, QString::fromLatin1(path.data(), qsizetype(path.size()))}}));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(false);
+    page.scripts().insert(script);
 }
 
 void PaneWalk::setRun(const FrameObserverSettings &settings)
 {
     m_pass->pass = settings.walkPass;
     m_pass->walkOrigin = QUrl(settings.walkOrigin);
-    QWebEngineScriptCollection &scripts = m_page.scripts();
-    for (const QWebEngineScript &old : scripts.find(scriptName))
-        scripts.remove(old);
     if (settings.secret.isEmpty())
-        return;
-    const std::string_view path = batch_query::path;
-    QWebEngineScript script;
-    script.setName(scriptName);
-    script.setSourceCode(channelClient() + u'\n'
-        + scriptWithConfig(u":/tarnel/browser/walk.js"_s,
-            {
-                {u"secret"_s, QString::fromLatin1(settings.secret)},
-                {u"walkOrigin"_s, settings.walkOrigin},
-                {u"batchPath"_s, QString::fromLatin1(path.data(), qsizetype(path.size()))},
-            }));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setRunsOnSubFrames(false);
-    scripts.insert(script);
+        m_receiver->setRun({});
+    else
+        m_receiver->setRun({{u"secret"_s, QString::fromLatin1(settings.secret)},
+            {u"walkOrigin"_s, settings.walkOrigin}});
 }
 
 } // namespace tarnel::browser

@@ -5,8 +5,9 @@
 //
 // The channel is registered in QWebEngineScript::ApplicationWorld: no page's
 // script reaches it (measured on Qt WebEngine 6.4.2, tests/walk_channel_test),
-// and no other process can write to it. The secret is in the program's user
-// scripts alone, never in what the service serves.
+// and no other process can write to it. The walk script takes the run's
+// secret over it (WalkReceiver::run); the secret is never in what the service
+// serves.
 #pragma once
 
 #include "browser/frame_observer.h"
@@ -28,16 +29,22 @@ class WalkReceiver final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // The run now: its secret and the walk's origin; empty between runs.
+    Q_INVOKABLE QJsonObject run() const { return m_run; }
     Q_INVOKABLE void send(const QJsonObject &message) { Q_EMIT received(message); }
+    void setRun(QJsonObject run) { m_run = std::move(run); }
 
 Q_SIGNALS:
     void received(const QJsonObject &message);
+
+private:
+    QJsonObject m_run;
 };
 
 class PaneWalk final : public QObject {
     Q_OBJECT
 public:
-    // A child of `page`, the pane's.
+    // A child of `page`, the pane's; the walk script is in the page from now on.
     explicit PaneWalk(WebPage &page);
 
     // The run starting now (its secret, pass and walk origin); empty
@@ -49,8 +56,7 @@ Q_SIGNALS:
     void message(const QJsonObject &message);
 
 private:
-    WebPage &m_page;
-    QWebChannel *m_channel;
+    WalkReceiver *m_receiver;
     std::shared_ptr<WalkPass> m_pass;
 };
 

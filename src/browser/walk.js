@@ -1,7 +1,8 @@
 // The walk of the built-in service's batch page: a user script of the
 // program's own world in the pane's top frame, so that no page's script
-// reads the run's secret below or changes what this script calls. The page
-// served runs no script at all; its data block says what to walk.
+// reads the run's secret or changes what this script calls. The page served
+// runs no script at all; its data block says what to walk, and the program
+// gives the run's secret over its web channel.
 //
 // Walks through the query pages of the data block, one frame each: the first
 // at once, then the others spread evenly over the window's count, each due at
@@ -19,13 +20,23 @@
 (() => {
   'use strict';
   const config = @CONFIG@;
-  if (window !== window.top || location.origin !== config.walkOrigin
-    || location.pathname !== config.batchPath)
-    return;
   const block = document.getElementById('walk-data');
-  if (!block || typeof qt !== 'object' || !qt.webChannelTransport)
+  if (window !== window.top || location.pathname !== config.batchPath || !block
+    || typeof qt !== 'object' || !qt.webChannelTransport)
     return;
-  const data = JSON.parse(block.textContent);
+  // The run (its secret and the walk's origin) comes from the program: the
+  // script is the pane's for good, the run changes.
+  new QWebChannel(qt.webChannelTransport, (channel) => {
+    const walkObject = channel.objects.walk;
+    walkObject.run((run) => {
+      if (run && run.secret && location.origin === run.walkOrigin)
+        walkThrough(walkObject, run.secret, JSON.parse(block.textContent));
+    });
+  });
+})();
+
+function walkThrough(walkObject, secret, data) {
+  'use strict';
   const box = document.getElementById('frame-box');
   const progress = document.getElementById('progress');
   const pages = data.pages;
@@ -40,33 +51,23 @@
   const gap = Math.min(turn / 4, 1000);
   const readLead = Math.min(1000, turn / 4);
 
-  // Numbered, in the order sent; held until the channel is up.
+  // Numbered, in the order sent.
   let sequence = 0;
-  let walkObject = null;
-  const waiting = [];
   // What one message may hold: the observer sends no more of a page.
   const largestMessage = 128 * 1024;
   const send = (message) => {
-    const full = Object.assign({ secret: config.secret, sequence: ++sequence }, message);
+    const full = Object.assign({ secret, sequence: ++sequence }, message);
     if (JSON.stringify(full).length > largestMessage)
       delete full.seen;
-    if (walkObject)
-      walkObject.send(full);
-    else
-      waiting.push(full);
+    walkObject.send(full);
   };
-  new QWebChannel(qt.webChannelTransport, (channel) => {
-    walkObject = channel.objects.walk;
-    for (const message of waiting.splice(0))
-      walkObject.send(message);
-  });
 
   const framePages = new Map(); // a frame's window → its page number
   const waitingForLast = new Map(); // page number → its end, once asked
   const lastSeen = new Map(); // page number → what its observer last said
   window.addEventListener('message', (event) => {
     const message = event.data;
-    if (!message || typeof message !== 'object' || message.tarnel !== config.secret || !config.secret)
+    if (!message || typeof message !== 'object' || message.tarnel !== secret)
       return;
     const page = framePages.get(event.source);
     if (page === undefined)
@@ -166,4 +167,4 @@
       walk(performance.now());
     }, { once: true });
   }
-})();
+}

@@ -129,12 +129,16 @@ int main(int argc, char **argv)
 
     browser::Engine engine;
     app::ProgramServices services("", millisecondsPerSecond);
-    // Without the observer the profile never gets the script.
-    if (observed)
+    // Without the observer the profile never gets the script; the pane
+    // still walks, with the run's pass.
+    if (observed) {
         app::recordFramesOf(engine, services);
-    else
+    } else {
         QObject::connect(&engine, &browser::Engine::frameRequested, &services,
             &app::ProgramServices::frameRequested);
+        QObject::connect(&services, &app::ProgramServices::frameObserverChanged, &engine,
+            &browser::Engine::setRunWalk);
+    }
     int results = 0;
     QObject::connect(
         &services, &app::ProgramServices::pageResult, &services, [&results] { ++results; });

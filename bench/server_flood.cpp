@@ -131,11 +131,11 @@ int main(int argc, char **argv)
 
     QTcpSocket real;
     real.connectToHost(QHostAddress::LocalHost, server.port());
-    real.write("GET /seo/walk.js HTTP/1.1\r\nHost: " + own + "\r\n\r\n");
+    real.write("GET /seo/walk.css HTTP/1.1\r\nHost: " + own + "\r\n\r\n");
     QByteArray answer;
     QElapsedTimer wait;
     wait.start();
-    while (!answer.contains("walk-data") && wait.elapsed() < 5000) {
+    while (!answer.contains("frame-box") && wait.elapsed() < 5000) {
         spin(10);
         answer += real.readAll();
     }

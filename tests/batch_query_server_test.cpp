@@ -153,7 +153,8 @@ private Q_SLOTS:
     void servesThePageWithItsWalk_data();
     void servesThePageWithItsWalk();
     void leavesOutThePagesTheDomainCannotTake();
-    void servesItsScriptAndStyle();
+    void servesItsStyleAndNoScript();
+    void makesOneWalkARunForItsPassAlone();
     void pageDataCannotEndItsBlock();
     void closesIdleSlowAndAnsweredConnections();
     void answersOneRequestAConnection();
@@ -164,9 +165,17 @@ private Q_SLOTS:
 
 private:
     QByteArray ownHost() const { return m_server.host().toLatin1(); }
-    Reply get(const QByteArray &target)
+    Reply get(const QByteArray &target, const QByteArray &more = {})
     {
-        return exchange(m_server.port(), "GET " + target + " HTTP/1.1\r\nHost: " + ownHost());
+        return exchange(
+            m_server.port(), "GET " + target + " HTTP/1.1\r\nHost: " + ownHost() + more);
+    }
+    // The batch page as the pane asks for it, in a run of its own.
+    Reply walkGet(const QByteArray &target)
+    {
+        const QByteArray pass = BatchQueryServer::makeSecret();
+        m_server.armWalk(pass);
+        return get(target, "\r\nX-Tarnel-Walk: " + pass);
     }
 
     // A server with short limits, for the tests of time and numbers.
@@ -186,12 +195,28 @@ private:
 
 void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
 {
-    QTest::addColumn<QByteArray>("head"); // @ stands for the server's own host
+    // @ stands for the server's own host; the walk's pass goes with every
+    // head but those that say otherwise.
+    QTest::addColumn<QByteArray>("head");
     QTest::addColumn<int>("status");
-    const auto row = [](const char *name, const QByteArray &head, int status) {
-        QTest::newRow(name) << head << status;
-    };
+    QTest::addColumn<bool>("withPass");
+    const auto row
+        = [](const char *name, const QByteArray &head, int status, bool withPass = true) {
+              QTest::newRow(name) << head << status << withPass;
+          };
     const QByteArray query = "/seo/seo.asp?url=a.test/&page=52&auto=yes&ttime=15";
+    // The walk is the run's: without its pass nothing is served, nor chosen.
+    row("no pass", "GET " + query + " HTTP/1.1\r\nHost: @", 403, false);
+    row("other pass", "GET " + query + " HTTP/1.1\r\nHost: @\r\nX-Tarnel-Walk: q", 403, false);
+    row("empty pass", "GET " + query + " HTTP/1.1\r\nHost: @\r\nX-Tarnel-Walk: ", 403, false);
+    row("two passes",
+        "GET " + query + " HTTP/1.1\r\nHost: @\r\nX-Tarnel-Walk: p\r\nX-Tarnel-Walk: p", 403,
+        false);
+    // Observations come over the program's channel, never over the network.
+    row("observation", "POST /seo/observe HTTP/1.1\r\nHost: @\r\nContent-Length: 2", 413);
+    row("observation without body", "POST /seo/observe HTTP/1.1\r\nHost: @\r\nContent-Length: 0",
+        404);
+    row("script", "GET /seo/walk.js HTTP/1.1\r\nHost: @", 404);
     row("other host", "GET " + query + " HTTP/1.1\r\nHost: evil.test", 421);
     row("own address without port", "GET " + query + " HTTP/1.1\r\nHost: 127.0.0.1", 421);
     row("localhost", "GET " + query + " HTTP/1.1\r\nHost: localhost:@", 421);
@@ -199,7 +224,7 @@ void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
     row("no host", "GET " + query + " HTTP/1.0", 421);
     row("post", "POST " + query + " HTTP/1.1\r\nHost: @\r\nContent-Length: 0", 405);
     row("head", "HEAD " + query + " HTTP/1.1\r\nHost: @", 405);
-    row("put script", "PUT /seo/walk.js HTTP/1.1\r\nHost: @\r\nContent-Length: 0", 405);
+    row("put style", "PUT /seo/walk.css HTTP/1.1\r\nHost: @\r\nContent-Length: 0", 405);
     row("root", "GET / HTTP/1.1\r\nHost: @", 404);
     row("a file", "GET /etc/passwd HTTP/1.1\r\nHost: @", 404);
     row("any character for the dot", "GET /seo/seoXasp?url=a/ HTTP/1.1\r\nHost: @", 404);
@@ -252,8 +277,14 @@ void BatchQueryServerTest::refusesWhatIsNotItsOwn()
 {
     QFETCH(QByteArray, head);
     QFETCH(int, status);
-    const Reply reply = exchange(m_server.port(), QByteArray(head).replace("@", ownHost()));
+    QFETCH(bool, withPass);
+    QSignalSpy chosen(&m_server, &BatchQueryServer::walkChosen);
+    QSignalSpy served(&m_server, &BatchQueryServer::walkServed);
+    m_server.armWalk("p");
+    const Reply reply = exchange(m_server.port(),
+        QByteArray(head).replace("@", ownHost()) + (withPass ? "\r\nX-Tarnel-Walk: p" : ""));
     QCOMPARE(reply.status, status);
+    QVERIFY(chosen.isEmpty() && served.isEmpty());
     QVERIFY(reply.body.isEmpty());
     QVERIFY(reply.header("Set-Cookie").isEmpty());
 }
@@ -300,16 +331,17 @@ void BatchQueryServerTest::servesThePageWithItsWalk()
     QFETCH(int, period);
     QFETCH(bool, automatic);
 
-    const Reply reply = get("/seo/seo.asp?" + query);
+    const Reply reply = walkGet("/seo/seo.asp?" + query);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+    // The program's user script walks the page: it runs none of its own.
     QCOMPARE(reply.header("Content-Security-Policy"),
-        QByteArray("default-src 'none'; script-src 'self'; style-src 'self'; frame-src http: "
-                   "https:; connect-src 'self'; base-uri 'none'; form-action 'none'; "
+        QByteArray("default-src 'none'; script-src 'none'; style-src 'self'; frame-src http: "
+                   "https:; connect-src 'none'; base-uri 'none'; form-action 'none'; "
                    "frame-ancestors 'none'"));
     QCOMPARE(reply.header("Referrer-Policy"), QByteArray("no-referrer"));
     QVERIFY(reply.header("Set-Cookie").isEmpty());
-    QVERIFY(reply.body.contains(R"(<script src="/seo/walk.js" defer></script>)"));
+    QVERIFY(!reply.body.contains("<script src"));
 
     const QJsonObject data = walkData(reply.body);
     QCOMPARE(data.value(u"domain"_s).toString(), domain);
@@ -334,9 +366,12 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
     QCOMPARE(secret.size(), 32);
     QVERIFY(secret != BatchQueryServer::makeSecret());
     m_server.setObservationSecret(secret);
-    const Reply page = get("/seo/seo.asp?url=shop.example/&page=3&auto=yes&ttime=15");
-    QCOMPARE(walkData(page.body).value(u"secret"_s).toString(), QString::fromLatin1(secret));
-    QCOMPARE(walkData(page.body).value(u"observe"_s).toString(), u"/seo/observe"_s);
+    const Reply page = walkGet("/seo/seo.asp?url=shop.example/&page=3&auto=yes&ttime=15");
+    QCOMPARE(page.status, 200);
+    // The secret is the program's user scripts' alone: never served.
+    QVERIFY(!page.body.contains(secret));
+    QVERIFY(!walkData(page.body).contains(u"secret"_s));
+    QVERIFY(!walkData(page.body).contains(u"observe"_s));
 
     QList<PageObservation> taken;
     QList<int> started;
@@ -344,17 +379,6 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
         [&taken](const PageObservation &observation) { taken.append(observation); });
     connect(&m_server, &BatchQueryServer::pageStarted, this,
         [&started](int number) { started.append(number); });
-    const QByteArray origin = "http://" + ownHost();
-    const auto post = [this](const QByteArray &from, const QJsonObject &message) {
-        const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
-        return exchange(m_server.port(),
-            "POST /seo/observe HTTP/1.1\r\nHost: " + ownHost()
-                + (from.isEmpty() ? "" : "\r\nOrigin: " + from)
-                + "\r\nContent-Type: application/json\r\nContent-Length: "
-                + QByteArray::number(body.size()),
-            body)
-            .status;
-    };
     const QJsonObject seen{{u"address"_s, u"http://rank.test/"_s},
         {u"links"_s,
             QJsonArray{QJsonObject{{u"href"_s, u"http://shop.example/"_s}, {u"rel"_s, u"ugc"_s}}}},
@@ -367,19 +391,17 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
         return QJsonObject{{u"secret"_s, secret}, {u"page"_s, page}, {u"sequence"_s, 7},
             {u"document"_s, u"d1"_s}, {u"why"_s, u"read"_s}, {u"last"_s, true}, {u"seen"_s, seen}};
     };
-    QCOMPARE(post(origin, message(u"0123"_s, 1)), 403);
-    QCOMPARE(post(origin, message(own.left(31) + u'x', 1)), 403);
-    QCOMPARE(post(origin, message(QString(), 1)), 403);
-    QCOMPARE(post("http://rank.test", message(own, 1)), 403);
-    QCOMPARE(post({}, message(own, 1)), 403);
-    QCOMPARE(post(origin, message(own, 0)), 400);
-    QCOMPARE(post(origin, message(own, 4)), 400); // the walk has three pages
+    QVERIFY(!m_server.takeWalkMessage(message(u"0123"_s, 1)));
+    QVERIFY(!m_server.takeWalkMessage(message(own.left(31) + u'x', 1)));
+    QVERIFY(!m_server.takeWalkMessage(message(QString(), 1)));
+    QVERIFY(!m_server.takeWalkMessage(message(own, 0)));
+    QVERIFY(!m_server.takeWalkMessage(message(own, 4))); // the walk has three pages
     QVERIFY(taken.isEmpty());
 
-    QCOMPARE(
-        post(origin, QJsonObject{{u"secret"_s, own}, {u"page"_s, 2}, {u"started"_s, true}}), 204);
+    QVERIFY(m_server.takeWalkMessage(
+        QJsonObject{{u"secret"_s, own}, {u"page"_s, 2}, {u"started"_s, true}}));
     QCOMPARE(started, QList<int>{2});
-    QCOMPARE(post(origin, message(own, 3)), 204);
+    QVERIFY(m_server.takeWalkMessage(message(own, 3)));
     QCOMPARE(taken.size(), 1);
     const PageObservation &observation = taken.front();
     QCOMPARE(observation.page, 3);
@@ -393,13 +415,48 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
     QCOMPARE(observation.observation.robots.front().crawler, "");
     QCOMPARE(observation.observation.robots.front().content, "noindex");
     QCOMPARE(observation.observation.robots.back().crawler, "bingbot");
-    QCOMPARE(
-        exchange(m_server.port(), "GET /seo/observe HTTP/1.1\r\nHost: " + ownHost()).status, 405);
 
     // A run's end takes the secret away.
     m_server.setObservationSecret({});
-    QCOMPARE(post(origin, message(own, 3)), 403);
+    QVERIFY(!m_server.takeWalkMessage(message(own, 3)));
     QCOMPARE(taken.size(), 1);
+}
+
+// One walk a run, for the pane's load alone: any other GET of the batch page
+// (a local process, a query page's own fetch) leaves the walk as it is.
+void BatchQueryServerTest::makesOneWalkARunForItsPassAlone()
+{
+    QSignalSpy chosen(&m_server, &BatchQueryServer::walkChosen);
+    QSignalSpy served(&m_server, &BatchQueryServer::walkServed);
+    const QByteArray pass = BatchQueryServer::makeSecret();
+    m_server.armWalk(pass);
+    const QByteArray own = "/seo/seo.asp?url=shop.example/&page=2&auto=yes&ttime=15";
+    const QByteArray other = "/seo/seo.asp?url=other.example/&page=3&auto=yes&ttime=15";
+    QCOMPARE(get(other).status, 403);
+    QCOMPARE(get(other, "\r\nX-Tarnel-Walk: " + pass.left(31) + 'x').status, 403);
+    QVERIFY(chosen.isEmpty() && served.isEmpty());
+
+    const Reply walk = get(own, "\r\nX-Tarnel-Walk: " + pass);
+    QCOMPARE(walk.status, 200);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(served.size(), 1);
+    QCOMPARE(m_server.addressOfPage(2), QUrl(u"https://b.test/?d=shop.example"_s));
+    QCOMPARE(m_server.addressOfPage(3), QUrl());
+
+    // Asked again with the pass (the pane loads it once more): the same walk,
+    // whatever the address says; without it, nothing.
+    const Reply again = get(other, "\r\nX-Tarnel-Walk: " + pass);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.body, walk.body);
+    QCOMPARE(get(other).status, 403);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(served.size(), 1);
+    QCOMPARE(m_server.addressOfPage(2), QUrl(u"https://b.test/?d=shop.example"_s));
+
+    // The run's end takes the pass away.
+    m_server.armWalk({});
+    QCOMPARE(get(own, "\r\nX-Tarnel-Walk: " + pass).status, 403);
+    QCOMPARE(chosen.size(), 1);
 }
 
 void BatchQueryServerTest::leavesOutThePagesTheDomainCannotTake()
@@ -411,7 +468,7 @@ void BatchQueryServerTest::leavesOutThePagesTheDomainCannotTake()
     QSignalSpy served(&m_server, &BatchQueryServer::walkServed);
     QSignalSpy chosen(&m_server, &BatchQueryServer::walkChosen);
     // No host name: the host page is left out, and the walk goes round the rest.
-    const Reply reply = get("/seo/seo.asp?url=a%20b/&page=3&auto=yes&ttime=15");
+    const Reply reply = walkGet("/seo/seo.asp?url=a%20b/&page=3&auto=yes&ttime=15");
     m_server.setQueryPages(pages);
     QCOMPARE(reply.status, 200);
     const QJsonArray walk = walkData(reply.body).value(u"pages"_s).toArray();
@@ -426,25 +483,23 @@ void BatchQueryServerTest::leavesOutThePagesTheDomainCannotTake()
             u"https://a.test/{domain}"_s}));
 }
 
-void BatchQueryServerTest::servesItsScriptAndStyle()
+void BatchQueryServerTest::servesItsStyleAndNoScript()
 {
-    const Reply script = get("/seo/walk.js");
-    QCOMPARE(script.status, 200);
-    QCOMPARE(script.header("Content-Type"), QByteArray("text/javascript; charset=utf-8"));
-    QCOMPARE(script.header("X-Content-Type-Options"), QByteArray("nosniff"));
-    QVERIFY(script.body.contains("walk-data"));
     const Reply style = get("/seo/walk.css");
     QCOMPARE(style.status, 200);
     QCOMPARE(style.header("Content-Type"), QByteArray("text/css; charset=utf-8"));
-    QVERIFY(!style.body.isEmpty());
+    QCOMPARE(style.header("X-Content-Type-Options"), QByteArray("nosniff"));
+    QVERIFY(style.body.contains("frame-box"));
+    // The walk's script is the program's own, not the server's.
+    QCOMPARE(get("/seo/walk.js").status, 404);
 }
 
 void BatchQueryServerTest::pageDataCannotEndItsBlock()
 {
     const Reply reply
-        = get("/seo/seo.asp?url=%3C/script%3E%3Cscript%3Ealert(1)%3C/script%3E/&ttime=15");
+        = walkGet("/seo/seo.asp?url=%3C/script%3E%3Cscript%3Ealert(1)%3C/script%3E/&ttime=15");
     QCOMPARE(reply.status, 200);
-    QCOMPARE(reply.body.count("</script>"), 2); // the data block's and the script's own
+    QCOMPARE(reply.body.count("</script>"), 1); // the data block's own
     QVERIFY(!reply.body.contains("<script>alert"));
     QCOMPARE(walkData(reply.body).value(u"domain"_s).toString(),
         u"</script><script>alert(1)</script>"_s);
@@ -465,7 +520,7 @@ void BatchQueryServerTest::closesIdleSlowAndAnsweredConnections()
     QTcpSocket slow;
     slow.connectToHost(QHostAddress::LocalHost, server->port());
     QVERIFY(slow.waitForConnected(5000));
-    const QByteArray request = "GET /seo/walk.js HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    const QByteArray request = "GET /seo/walk.css HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
     QElapsedTimer clock;
     clock.start();
     qsizetype sent = 0;
@@ -480,11 +535,12 @@ void BatchQueryServerTest::closesIdleSlowAndAnsweredConnections()
     QVERIFY(!slow.readAll().startsWith("HTTP/1.1 200"));
 
     // Answered: closed after its answer, HTTP/1.0 and keep-alive alike.
-    for (const QByteArray &head : {"GET /seo/walk.js HTTP/1.0\r\nHost: " + host + "\r\n\r\n",
-             "GET /seo/walk.js HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n"}) {
+    for (const QByteArray &head :
+        {"GET /seo/walk.css HTTP/1.0\r\nHost: " + host + "\r\n\r\n",
+            "GET /seo/walk.css HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n"}) {
         const Raw answered = rawExchange(server->port(), head);
         QVERIFY(answered.received.startsWith("HTTP/1.1 200"));
-        QVERIFY(answered.received.contains("walk-data"));
+        QVERIFY(answered.received.contains("frame-box"));
         QVERIFY2(answered.closed, head.constData());
     }
     QTRY_COMPARE(server->openConnections(), 0);
@@ -493,7 +549,7 @@ void BatchQueryServerTest::closesIdleSlowAndAnsweredConnections()
 void BatchQueryServerTest::answersOneRequestAConnection()
 {
     const QByteArray own = ownHost();
-    const QByteArray script = "GET /seo/walk.js HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
+    const QByteArray script = "GET /seo/walk.css HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
     // Two at once: the first is refused too, as it came with more.
     const Raw pipelined = rawExchange(m_server.port(), script + script);
     QVERIFY(pipelined.closed);
@@ -507,7 +563,7 @@ void BatchQueryServerTest::answersOneRequestAConnection()
     QVERIFY(socket.waitForConnected(5000));
     socket.write(script);
     QByteArray received;
-    QTRY_VERIFY((received += socket.readAll()).contains("walk-data"));
+    QTRY_VERIFY((received += socket.readAll()).contains("frame-box"));
     socket.write("POST /seo/seo.asp HTTP/1.1\r\nHost: evil.test\r\nContent-Length: 4\r\n\r\nbody");
     QTRY_VERIFY_WITH_TIMEOUT(socket.state() != QAbstractSocket::ConnectedState, 5000);
     received += socket.readAll();
@@ -536,8 +592,8 @@ void BatchQueryServerTest::boundsTheConnectionsAtOnce()
     QVERIFY2(server.openConnections() <= 8, qPrintable(QString::number(server.openConnections())));
 
     // A client that asks still gets its answer, however many wait.
-    const Reply reply
-        = exchange(server.port(), "GET /seo/walk.js HTTP/1.1\r\nHost: " + server.host().toLatin1());
+    const Reply reply = exchange(
+        server.port(), "GET /seo/walk.css HTTP/1.1\r\nHost: " + server.host().toLatin1());
     QCOMPARE(reply.status, 200);
     QVERIFY(server.openConnections() <= 8);
 }
@@ -567,7 +623,10 @@ void BatchQueryServerTest::floodsLeaveTheMemoryAsItWas()
         }
         QTest::qWait(5);
     }
-    // Big answers nobody reads: as many as the connections allow.
+    // Big answers nobody reads: as many as the connections allow, all the
+    // run's one walk.
+    const QByteArray pass = BatchQueryServer::makeSecret();
+    m_server.armWalk(pass);
     std::vector<std::unique_ptr<QTcpSocket>> askers;
     for (int i = 0; i < 24; ++i) {
         askers.push_back(std::make_unique<QTcpSocket>());
@@ -576,7 +635,7 @@ void BatchQueryServerTest::floodsLeaveTheMemoryAsItWas()
         socket.connectToHost(QHostAddress::LocalHost, m_server.port());
         QVERIFY(socket.waitForConnected(5000));
         socket.write("GET /seo/seo.asp?url=" + QByteArray(253, 'a') + "/&page=500&ttime=15 HTTP/1.1"
-            + "\r\nHost: " + own + "\r\n\r\n");
+            + "\r\nHost: " + own + "\r\nX-Tarnel-Walk: " + pass + "\r\n\r\n");
     }
     QTest::qWait(500);
 
@@ -584,7 +643,7 @@ void BatchQueryServerTest::floodsLeaveTheMemoryAsItWas()
     QVERIFY2(grown < 12 * 1024, qPrintable(u"%1 KiB more"_s.arg(grown)));
     senders.clear();
     askers.clear();
-    QCOMPARE(get("/seo/walk.js").status, 200);
+    QCOMPARE(get("/seo/walk.css").status, 200);
 }
 
 // The limits a server has unless a test sets others are the ones the README
@@ -612,7 +671,7 @@ void BatchQueryServerTest::holdsToTheLimitsTheReadmeStates()
 
     // m_server keeps the defaults. The head: its line and the headers, the
     // Connection header that exchange() adds among them, up to the blank line.
-    const QByteArray line = "GET /seo/walk.js HTTP/1.1\r\nHost: " + ownHost();
+    const QByteArray line = "GET /seo/walk.css HTTP/1.1\r\nHost: " + ownHost();
     const qsizetype added = qsizetype(strlen("\r\nConnection: close"));
     const auto padded = [&](qsizetype total) {
         const QByteArray start = line + "\r\nX: ";

@@ -164,10 +164,17 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
         list += "http://q" + QByteArray::number(i) + ".tarnel.test" + path + "?d={domain}\n";
     }
     m_service.setQueryPages(service::parseQueryPages(list));
-    const QByteArray secret = service::BatchQueryServer::makeSecret();
-    m_service.setObservationSecret(secret);
-    browser::installFrameObserver(*m_engine->profile(),
-        {.secret = secret, .walkOrigin = m_service.origin(), .domains = {domain, ascii}});
+    // As a run does: its secret, and the pass of its one walk.
+    const browser::FrameObserverSettings run{.secret = service::BatchQueryServer::makeSecret(),
+        .walkOrigin = m_service.origin(),
+        .domains = {domain, ascii},
+        .walkPass = service::BatchQueryServer::makeSecret()};
+    m_service.setObservationSecret(run.secret);
+    m_service.armWalk(run.walkPass);
+    m_engine->setRunWalk(run);
+    browser::installFrameObserver(*m_engine->profile(), run);
+    connect(m_engine.get(), &browser::Engine::walkMessage, &m_service,
+        &service::BatchQueryServer::takeWalkMessage);
 
     std::map<int, QList<service::PageObservation>> seen;
     connect(&m_service, &service::BatchQueryServer::pageObserved, this,
@@ -185,6 +192,8 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
     };
     QTRY_VERIFY_WITH_TIMEOUT(lastOf(int(cases.size())), int(cases.size()) * 1500 + 10000);
     disconnect(&m_service, nullptr, this, nullptr);
+    disconnect(m_engine.get(), nullptr, &m_service, nullptr);
+    m_engine->setRunWalk({});
 
     const proof::DomainForms forms{.unicode = domain.toStdString(), .ascii = ascii.toStdString()};
     for (int i = 0; i < cases.size(); ++i) {

@@ -4,6 +4,7 @@
 // drives the window through the X server, as a user would.
 #include "app/frame.h"
 #include "app/program_services.h"
+#include "app/start_up.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "contract/names.h"
@@ -238,8 +239,8 @@ int tlsRun()
     browser::Engine engine;
     constexpr int millisecondsPerSecond = 10;
     app::ProgramServices services({}, millisecondsPerSecond);
-    QObject::connect(&engine, &browser::Engine::frameRequested, &services,
-        &app::ProgramServices::frameRequested);
+    // As the program wires them: the pane's walk takes the run's pass.
+    app::recordFramesOf(engine, services);
     app::Frame frame(app::standardHandlers(), &services);
     Script script;
     bool finished = false;

@@ -16,8 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +93,37 @@ QByteArray linkTo(const QByteArray &href, const QByteArray &rel = {})
     return "<a href=\"" + href + "\"" + (rel.isEmpty() ? "" : " rel=\"" + rel + "\"") + ">site</a>";
 }
 
+// What a local client gets for `request` (written whole) from the service
+// in this process, which answers as the event loop turns.
+QByteArray ask(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray answer;
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return answer;
+    socket.write(request);
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() != QAbstractSocket::ConnectedState;
+        },
+        5000);
+    return answer + socket.readAll();
+}
+
+// The value of "secret" in a served page's data block, if it has one.
+QString servedSecret(const QByteArray &answer)
+{
+    const QByteArray open = R"(<script type="application/json" id="walk-data">)";
+    const qsizetype from = answer.indexOf(open);
+    if (from < 0)
+        return {};
+    const qsizetype start = from + open.size();
+    const QByteArray block = answer.mid(start, answer.indexOf("</script>", start) - start);
+    return QJsonDocument::fromJson(block).object().value(u"secret"_s).toString();
+}
+
 // A port where nothing listens.
 quint16 closedPort()
 {
@@ -118,6 +153,7 @@ private Q_SLOTS:
     void everyPageSaysWhatItShowed();
     void summaryAndSignalsFollowTheEnd();
     void aSubdomainTypedMatchesItsWholeSite();
+    void outsideRequestsChangeNothing();
 
 private:
     QString recordPath() const { return m_state.filePath(u"tarnel/runs.csv"_s); }
@@ -204,6 +240,14 @@ void PageProofTest::initTestCase()
             "rank", "<p>see myshop.example</p>" + linkTo("http://myshop.example/")));
     m_server.route("/mention", HttpResponse::titled("rank", "<p>Report for Shop.Example: 7</p>"));
 
+    // Asks the walk page's server for a walk of its own, as any page can:
+    // the walk's origin is its outermost ancestor.
+    m_server.route("/fetcher",
+        HttpResponse::titled("rank",
+            "<script>const at=location.ancestorOrigins;"
+            "fetch(at[at.length-1]+'/seo/seo.asp?url=other.example/&page=52&auto=yes&ttime=15',"
+            "{mode:'no-cors'}).catch(()=>{});</script>"));
+
     m_engine = std::make_unique<browser::Engine>();
 }
 
@@ -286,6 +330,8 @@ QList<PageCase> pageCases(quint16 port)
     return {
         {"links", "http://links.tarnel.test/links?d={domain}", u"linked"_s, site, {}, {},
             u"links.tarnel.test"_s},
+        {"fetches the batch page", "http://fetcher.tarnel.test/fetcher?d={domain}", u"shown"_s, {},
+            {}, {}, u"fetcher.tarnel.test"_s},
         {"nofollow", "http://rel.tarnel.test/nofollow?d={domain}", u"linked"_s,
             u"https://www.shop.example/x"_s, u"nofollow ugc"_s, {}, u"rel.tarnel.test"_s},
         {"noindex", "http://robots.tarnel.test/noindex?d={domain}", u"linked"_s, site, {},
@@ -351,7 +397,15 @@ void PageProofTest::everyPageSaysWhatItShowed()
     }
     // The redirect's target is no page of its own: the numbers stay the walk's.
     QCOMPARE(
-        resultOf(13).value(column::address), u"http://adhost.tarnel.test/with-ad?d=shop.example"_s);
+        resultOf(14).value(column::address), u"http://adhost.tarnel.test/with-ad?d=shop.example"_s);
+    // The query page's own request for a walk changed neither the walk's
+    // pages nor the list's positions.
+    QVERIFY(m_server.countFor("/fetcher") > 0);
+    for (int page = 1; page <= int(cases.size()); ++page)
+        QVERIFY2(resultOf(page).value(column::address).endsWith(u"d=shop.example"_s),
+            qPrintable(resultOf(page).join(u" | "_s)));
+    QVERIFY(!m_services->history().listPositions().contains(u"other.example"_s));
+    QVERIFY(m_services->history().listPositions().contains(u"shop.example"_s));
     // The ad frame nested in a query page was fetched, and counted for nothing.
     QVERIFY(m_server.countFor("/ad") > 0);
 }
@@ -428,6 +482,59 @@ void PageProofTest::aSubdomainTypedMatchesItsWholeSite()
     QVERIFY2(start->value(column::detail)
                  .endsWith(u"; links to and mentions of shop.example and its subdomains count"_s),
         qPrintable(start->join(u" | "_s)));
+}
+
+// A local process asks the service for the batch page while a run goes on,
+// and posts to it whatever the page held: no walk, no position, no link.
+void PageProofTest::outsideRequestsChangeNothing()
+{
+    writeList("http://plain.tarnel.test/neither?d={domain}\n"
+              "http://plain2.tarnel.test/neither?d={domain}\n");
+    m_frame->write(编辑框1, Property::content, ui::Text("shop.example"));
+    m_frame->write(编辑框2, Property::content, ui::Text("15"));
+    QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton);
+    m_frame->write(时钟2, Property::period, periodMs);
+    QVERIFY(m_server.waitForRequest("/neither"));
+
+    const quint16 port = m_services->server().port();
+    const QByteArray host = m_services->server().host().toLatin1();
+    QString secret;
+    for (const QByteArray domain : {"shop.example", "other.example"}) {
+        const QByteArray answer = ask(port,
+            "GET /seo/seo.asp?url=" + domain + "/&page=52&auto=yes&ttime=15 HTTP/1.1\r\nHost: "
+                + host + "\r\nConnection: close\r\n\r\n");
+        QVERIFY(!answer.isEmpty());
+        if (secret.isEmpty())
+            secret = servedSecret(answer);
+    }
+    const QJsonObject seen{{u"address"_s, u"http://plain.tarnel.test/"_s},
+        {u"links"_s, QJsonArray{QJsonObject{{u"href"_s, u"http://shop.example/"_s}}}},
+        {u"excerpts"_s, QJsonArray{u"shop.example"_s}}};
+    for (int page = 1; page <= 4; ++page) {
+        const QByteArray body = QJsonDocument(
+            QJsonObject{{u"secret"_s, secret}, {u"page"_s, page}, {u"sequence"_s, 1e9},
+                {u"document"_s, u"x"_s}, {u"why"_s, u"read"_s}, {u"last"_s, true},
+                {u"seen"_s, seen}}).toJson(QJsonDocument::Compact);
+        (void)ask(port,
+            "POST /seo/observe HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host
+                + "\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_signalled.size() >= 3, 3 * periodMs + 20000);
+    QTest::mouseClick(m_frame->window()->find(按钮1)->widget(), Qt::LeftButton); // 取消
+    QTRY_COMPARE_WITH_TIMEOUT(m_ends.size(), 1, 10000);
+    QVERIFY(m_services->record().drain());
+    m_record = recordLines(recordPath());
+    for (const proof::PageResult &result : std::as_const(m_signalled)) {
+        QVERIFY2(result.outcome != proof::Outcome::linked, result.address.c_str());
+        QVERIFY2(QString::fromStdString(result.address).endsWith(u"d=shop.example"_s),
+            result.address.c_str());
+    }
+    QCOMPARE(m_ends.front().linked, 0);
+    QVERIFY(!m_services->history().listPositions().contains(u"other.example"_s));
+    for (const QStringList &line : std::as_const(m_record))
+        QVERIFY2(!line.join(u' ').contains(u"other.example"_s), qPrintable(line.join(u" | "_s)));
 }
 
 int main(int argc, char **argv)

@@ -228,10 +228,18 @@ private:
         const QString address = u"http://%1/seo/seo.asp?url=%2/&page=%3&auto=yes&ttime=15"_s
                                     .arg(services.server().host(), domain)
                                     .arg(count);
+        QByteArray pass;
+        const QMetaObject::Connection armed = connect(&services,
+            &app::ProgramServices::frameObserverChanged, this,
+            [&pass](const browser::FrameObserverSettings &settings) { pass = settings.walkPass; });
         services.recordRunStart(ui::toGbk(domain), ui::toGbk(address));
+        disconnect(armed);
 
+        // As the pane asks: with the run's pass.
         QNetworkAccessManager network;
-        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(address))));
+        QNetworkRequest request{QUrl(address)};
+        request.setRawHeader("X-Tarnel-Walk", pass);
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         if (!finished.wait(10000))
             return u"no answer"_s;

@@ -13,6 +13,7 @@ tarnel_add_test(browser_dialogs_test QT LIBS tarnel::browser tarnel_test_support
 tarnel_add_test(browser_requests_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
 tarnel_add_test(walk_requests_test QT LIBS tarnel::browser tarnel::service tarnel_test_support Qt6::Test)
 tarnel_add_test(frame_observer_test QT TIMEOUT 120 LIBS tarnel::browser tarnel::service tarnel_test_support Qt6::Test)
+tarnel_add_test(walk_channel_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
 tarnel_add_test(browser_popup_test QT LIBS tarnel::browser tarnel_test_support Qt6::Test)
 tarnel_add_test(controls_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(end_to_end_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

@@ -252,16 +252,20 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     if (!isBuiltIn())
         return;
     noteSkipped(pages, m_domain);
-    // A secret of this run's own, that only the observer's world and the
-    // walk page hold.
+    // A secret of this run's own, that only the program's user scripts
+    // hold; and the pass of its one walk, that only the pane's load carries.
     const QByteArray secret = service::BatchQueryServer::makeSecret();
     m_server.setObservationSecret(secret);
+    const QByteArray pass = service::BatchQueryServer::makeSecret();
+    m_server.armWalk(pass);
     m_results.begin(forms, m_server.origin());
     QStringList spellings{fromUtf8(forms.unicode)};
     if (forms.ascii != forms.unicode)
         spellings.append(fromUtf8(forms.ascii));
-    Q_EMIT frameObserverChanged(
-        {.secret = secret, .walkOrigin = m_server.origin(), .domains = spellings});
+    Q_EMIT frameObserverChanged({.secret = secret,
+        .walkOrigin = m_server.origin(),
+        .domains = spellings,
+        .walkPass = pass});
 }
 
 void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
@@ -296,6 +300,7 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
         return;
     }
     m_server.setObservationSecret({});
+    m_server.armWalk({});
     Q_EMIT frameObserverChanged({});
     // Pages that showed nothing are asked why only after a run that ran its course.
     m_results.end(outcome == ui::RunOutcome::completed);

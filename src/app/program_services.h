@@ -44,6 +44,9 @@ public:
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
+    // A message of the pane's walk script, over the pane's own channel.
+    void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
+
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
     // The engine ended the renderer of a frame of the pane for its memory.

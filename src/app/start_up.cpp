@@ -45,7 +45,10 @@ void recordFramesOf(browser::Engine &engine, ProgramServices &services)
     QObject::connect(&services, &ProgramServices::frameObserverChanged, &engine,
         [&engine](const browser::FrameObserverSettings &settings) {
             browser::installFrameObserver(*engine.profile(), settings);
+            engine.setRunWalk(settings);
         });
+    QObject::connect(
+        &engine, &browser::Engine::walkMessage, &services, &ProgramServices::takeWalkMessage);
 }
 
 } // namespace tarnel::app

@@ -2,6 +2,7 @@
 
 #include "browser/browser_log.h"
 #include "browser/memory_watcher.h"
+#include "browser/pane_walk.h"
 #include "browser/popup_window.h"
 #include "browser/web_page.h"
 #include "browser/web_pane.h"
@@ -63,7 +64,20 @@ WebPane *Engine::createPane(QWidget *parent)
     watchRenderer(pane->webPage());
     m_panes.removeAll(nullptr);
     m_panes.append(pane);
+    // Panes walk the built-in service's pages; pop-ups never do.
+    auto *walk = new PaneWalk(*pane->webPage());
+    connect(walk, &PaneWalk::message, this, &Engine::walkMessage);
+    m_walks.removeAll(nullptr);
+    m_walks.append(walk);
     return pane;
+}
+
+void Engine::setRunWalk(const FrameObserverSettings &settings)
+{
+    for (const QPointer<PaneWalk> &walk : std::as_const(m_walks)) {
+        if (walk)
+            walk->setRun(settings);
+    }
 }
 
 std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> Engine::popupOpener()

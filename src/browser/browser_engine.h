@@ -8,6 +8,7 @@
 
 #include "ui/browser_pane.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,8 @@ class QWebEngineProfile;
 namespace tarnel::browser {
 
 class WebPane;
+class PaneWalk;
+struct FrameObserverSettings;
 class MemoryWatcher;
 struct WatchedRenderer;
 class PopupWindow;
@@ -52,6 +55,10 @@ public:
     void setRendererMemoryLimit(qint64 bytes);
     qint64 rendererMemoryLimit() const;
 
+    // The built-in run starting now, for every pane's walk (pane_walk.h);
+    // empty settings: none.
+    void setRunWalk(const FrameObserverSettings &settings);
+
 Q_SIGNALS:
     void popupOpened(QWidget *popup);
     // A pane's page sends one of its frames to `address`; `initiator` is the
@@ -61,6 +68,8 @@ Q_SIGNALS:
     // frame) was ended for holding more memory than the limit; the pages
     // themselves keep their renderers.
     void frameRendererEnded();
+    // A pane's walk script handed over a message, over the pane's own channel.
+    void walkMessage(const QJsonObject &message);
 
 private:
     // A shown pop-up window sharing `mode`, placed beside `anchor`; returns
@@ -79,6 +88,7 @@ private:
 
     QWebEngineProfile *m_profile;
     QList<QPointer<WebPane>> m_panes;
+    QList<QPointer<PaneWalk>> m_walks;
     QList<QPointer<PopupWindow>> m_popups;
     MemoryWatcher *m_memoryWatcher;
 };

@@ -17,18 +17,6 @@ using namespace Qt::StringLiterals;
 const QString scriptName = u"tarnel-frame-observer"_s;
 const QString stopScriptName = u"tarnel-nested-frame-stop"_s;
 
-// A script of the browser's resources, its @CONFIG@ replaced by `config`.
-QString scriptWith(const QString &resource, const QJsonObject &config)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString source = QString::fromUtf8(file.readAll());
-    source.replace(
-        u"@CONFIG@"_s, QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
-    return source;
-}
-
 // A script of the program's own world, run in every frame but the top one's.
 QWebEngineScript subFrameScript(
     const QString &name, const QString &source, QWebEngineScript::InjectionPoint point)
@@ -44,9 +32,20 @@ QWebEngineScript subFrameScript(
 
 } // namespace
 
+QString scriptWithConfig(const QString &resource, const QJsonObject &config)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString source = QString::fromUtf8(file.readAll());
+    source.replace(
+        u"@CONFIG@"_s, QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
+    return source;
+}
+
 QString frameObserverSource(const FrameObserverSettings &settings)
 {
-    return scriptWith(u":/tarnel/browser/frame_observer.js"_s,
+    return scriptWithConfig(u":/tarnel/browser/frame_observer.js"_s,
         {
             {u"secret"_s, QString::fromLatin1(settings.secret)},
             {u"walkOrigin"_s, settings.walkOrigin},
@@ -67,7 +66,7 @@ void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSetting
         subFrameScript(scriptName, frameObserverSource(settings), QWebEngineScript::DocumentReady));
     // The stop knows the walk's origin, and nothing of the run's secret.
     scripts->insert(subFrameScript(stopScriptName,
-        scriptWith(
+        scriptWithConfig(
             u":/tarnel/browser/nested_frame_stop.js"_s, {{u"walkOrigin"_s, settings.walkOrigin}}),
         QWebEngineScript::DocumentCreation));
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
 class QWebEngineProfile;
 
 namespace tarnel::browser {
@@ -23,6 +24,7 @@ struct FrameObserverSettings {
     QByteArray secret; // empty: no observer
     QString walkOrigin; // e.g. "http://127.0.0.1:4711"
     QStringList domains; // the domain's spellings, lower-case
+    QByteArray walkPass; // what the pane's load of the run's walk page carries (walk_pass.h)
 };
 
 // Puts the observer with these settings into the profile in place of any
@@ -31,5 +33,8 @@ void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSetting
 
 // The script's source for these settings.
 QString frameObserverSource(const FrameObserverSettings &settings);
+
+// A script of the browser's resources, its @CONFIG@ replaced by `config`.
+QString scriptWithConfig(const QString &resource, const QJsonObject &config);
 
 } // namespace tarnel::browser

@@ -19,6 +19,8 @@ void RequestBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
         info.block(true);
         return;
     }
+    if (m_walkPass)
+        stampWalkPass(*m_walkPass, info);
     // Measured on Qt WebEngine 6.4.2: a request from inside a frame carries
     // the top-level page as its first party and the frame's document's
     // origin as its initiator; a frame's own request, the origin of the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "browser/pane_mode.h"
+#include "browser/walk_pass.h"
 
 #include <QUrl>
 #include <QWebEngineUrlRequestInfo>
@@ -18,6 +19,8 @@ public:
     explicit RequestBlocker(std::shared_ptr<const PaneMode> mode, QObject *parent = nullptr);
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+    // The pane's: its own load of the walk page carries the run's pass.
+    void setWalkPass(std::shared_ptr<const WalkPass> pass) { m_walkPass = std::move(pass); }
 
     // Schemes whose requests leave the machine (loopback counts as network too).
     static bool isNetworkScheme(const QString &scheme);
@@ -37,6 +40,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<const PaneMode> m_mode;
+    std::shared_ptr<const WalkPass> m_walkPass;
 };
 
 } // namespace tarnel::browser

@@ -54,12 +54,12 @@ WebPage::WebPage(QWebEngineProfile &profile, OpenPopup openPopup, std::shared_pt
     , m_seen(seen)
     , m_scope(new dialogs::DialogScope(this))
     , m_arrival(new ArrivalGuard(*this))
+    // A child, so that it outlives the page's own teardown.
+    , m_blocker(new RequestBlocker(m_mode, this))
 {
     connect(m_arrival, &ArrivalGuard::pageKeepsLeaving, this, &WebPage::endStuckRenderer);
-    // A child, so that it outlives the page's own teardown.
-    auto *blocker = new RequestBlocker(m_mode, this);
-    connect(blocker, &RequestBlocker::frameRequested, this, &WebPage::frameRequested);
-    setUrlRequestInterceptor(blocker);
+    connect(m_blocker, &RequestBlocker::frameRequested, this, &WebPage::frameRequested);
+    setUrlRequestInterceptor(m_blocker);
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
         [this](const QUrl &url, QAuthenticator *authenticator) {
@@ -113,6 +113,11 @@ void WebPage::rendererTerminated(RenderProcessTerminationStatus status, int exit
     qCDebug(browserLog) << "renderer of" << url() << "ended, status" << status << "code"
                         << exitCode;
     Q_EMIT rendererEnded(m_rendererEnd, status == NormalTerminationStatus);
+}
+
+void WebPage::setWalkPass(std::shared_ptr<const WalkPass> pass)
+{
+    m_blocker->setWalkPass(std::move(pass));
 }
 
 WebPage::~WebPage()

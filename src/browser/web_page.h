@@ -29,6 +29,8 @@ class QWebEngineDownloadRequest;
 namespace tarnel::browser {
 
 class ArrivalGuard;
+class RequestBlocker;
+struct WalkPass;
 
 namespace dialogs {
 class DialogScope;
@@ -83,6 +85,9 @@ public:
     // while there is none, or where processes cannot be told apart.
     std::optional<renderer::Process> rendererProcess() const;
 
+    // The pane's page: its own loads of the built-in walk page carry this pass.
+    void setWalkPass(std::shared_ptr<const WalkPass> pass);
+
     // Asks the user about a download of this page, or refuses it.
     void answerDownload(QWebEngineDownloadRequest *download);
 
@@ -132,6 +137,7 @@ private:
     QPointer<QWidget> m_anchor;
     dialogs::DialogScope *m_scope;
     ArrivalGuard *m_arrival;
+    RequestBlocker *m_blocker;
     int m_dialogsAsked = 0;
     bool m_asking = false;
     bool m_dialogsBlocked = false;

@@ -23,6 +23,10 @@ inline constexpr std::string_view periodParameter = "ttime";
 inline constexpr std::string_view domainEnd = "/";
 inline constexpr std::string_view automaticValue = "yes";
 
+// The built-in service's own: the header that the pane's load of the batch
+// page carries, with the run's pass, and the only request that makes a walk.
+inline constexpr std::string_view walkPassHeader = "X-Tarnel-Walk";
+
 // Progress captions of the window: "<k>/52".
 inline constexpr std::string_view pageCountSuffix = "/52";
 inline constexpr std::string_view noPage = "0/52";

@@ -35,22 +35,21 @@ QString latin1(std::string_view text)
 
 const QString batchPath = latin1(batch_query::path);
 // Beside the batch page, in its folder.
-const QString scriptPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.js"_s;
 const QString stylePath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"walk.css"_s;
-const QString observationPath = batchPath.left(batchPath.lastIndexOf(u'/') + 1) + u"observe"_s;
 const QString domainParameter = latin1(batch_query::domainParameter);
 const QString pageCountParameter = latin1(batch_query::pageCountParameter);
 const QString automaticParameter = latin1(batch_query::automaticParameter);
 const QString periodParameter = latin1(batch_query::periodParameter);
 
-// The page runs nothing of its own but walk.js, styles itself only from
-// walk.css, frames only web pages and sends only to its own server.
-const QByteArray contentPolicy = "default-src 'none'; script-src 'self'; style-src 'self'; "
-                                 "frame-src http: https:; connect-src 'self'; base-uri 'none'; "
+// The page runs no script of its own (the program's user script walks it),
+// styles itself only from walk.css, frames only web pages and sends nothing.
+const QByteArray contentPolicy = "default-src 'none'; script-src 'none'; style-src 'self'; "
+                                 "frame-src http: https:; connect-src 'none'; base-uri 'none'; "
                                  "form-action 'none'; frame-ancestors 'none'";
+const QByteArray passHeader
+    = QByteArray(batch_query::walkPassHeader.data(), qsizetype(batch_query::walkPassHeader.size()));
 
 // What one observation may hold; the observer sends no more.
-constexpr qint64 largestObservationBytes = 128 * 1024;
 constexpr qsizetype largestExcerpts = 8;
 constexpr qsizetype largestLinks = 20;
 constexpr qsizetype largestRobots = 16;
@@ -207,12 +206,7 @@ BatchQueryServer::BatchQueryServer(int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
     , m_routes{
           {.path = batchPath, .method = "GET", .resource = Resource::batchPage},
-          {.path = scriptPath, .method = "GET", .resource = Resource::script},
           {.path = stylePath, .method = "GET", .resource = Resource::style},
-          {.path = observationPath,
-              .method = "POST",
-              .resource = Resource::observation,
-              .bodyBytes = largestObservationBytes},
       }
     , m_millisecondsPerSecond(millisecondsPerSecond)
     , m_clock(&QDateTime::currentDateTimeUtc)
@@ -278,6 +272,12 @@ QString BatchQueryServer::origin() const
 void BatchQueryServer::setObservationSecret(const QByteArray &secret)
 {
     m_secret = secret;
+}
+
+void BatchQueryServer::armWalk(const QByteArray &pass)
+{
+    m_pass = pass;
+    m_walkPage.clear();
 }
 
 QByteArray BatchQueryServer::makeSecret()
@@ -362,26 +362,29 @@ QHttpServerResponse BatchQueryServer::response(const QHttpServerRequest &request
     const auto found = std::find_if(m_routes.cbegin(), m_routes.cend(), same);
     if (found == m_routes.cend())
         return refusal(Status::NotFound);
-    if (found->resource == Resource::observation)
-        return observation(request);
     if (request.method() != QHttpServerRequest::Method::Get)
         return refusal(Status::MethodNotAllowed);
 
     switch (found->resource) {
     case Resource::batchPage:
         return batchPage(request);
-    case Resource::script:
-        return document("text/javascript; charset=utf-8", embedded(u"walk.js"_s));
     case Resource::style:
         return document("text/css; charset=utf-8", embedded(u"walk.css"_s));
-    case Resource::observation:
-        break;
     }
     return refusal(Status::NotFound);
 }
 
 QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &request)
 {
+    // Only the run's own load: any page's script and any local process may
+    // ask here too, and must change nothing.
+    const QList<QByteArray> passes = headerValues(request, passHeader);
+    if (passes.size() != 1 || !sameSecret(passes.front(), m_pass))
+        return refusal(Status::Forbidden);
+    // The same load again (the pane asked once more) gets the same walk.
+    if (!m_walkPage.isEmpty())
+        return document("text/html; charset=utf-8", m_walkPage);
+
     const QUrlQuery query = request.query();
     const QString url = query.queryItemValue(domainParameter, QUrl::FullyDecoded);
     // No host name is longer: refused before any work is done for it.
@@ -426,34 +429,26 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
         {u"end"_s, qint64(count - 1) * periodMs},
         {u"auto"_s, automatic},
         {u"pages"_s, pages},
-        {u"secret"_s, QString::fromLatin1(m_secret)},
-        {u"observe"_s, observationPath},
     };
     QByteArray html = embedded(u"walk.html"_s);
     html.replace("@DATA@", dataBlock(data));
     // Answers that clients do not read stay in memory: together they have a cap.
     if (m_guard->unsentBytes() + html.size() > m_limits.answerBytes)
         return refusal(Status::ServiceUnavailable);
+    m_walkPage = html;
     return document("text/html; charset=utf-8", std::move(html));
 }
 
-QHttpServerResponse BatchQueryServer::observation(const QHttpServerRequest &request)
+bool BatchQueryServer::takeWalkMessage(const QJsonObject &message)
 {
-    if (request.method() != QHttpServerRequest::Method::Post)
-        return refusal(Status::MethodNotAllowed);
-    // Only the walk page itself sends here; a page of any other origin that
-    // found the port is not listened to.
-    if (headerValues(request, "Origin") != QList<QByteArray>{origin().toLatin1()})
-        return refusal(Status::Forbidden);
-    const QJsonObject message = QJsonDocument::fromJson(request.body()).object();
     if (!sameSecret(message[u"secret"_s].toString().toLatin1(), m_secret))
-        return refusal(Status::Forbidden);
+        return false;
     const int page = message[u"page"_s].toInt();
     if (page < 1 || page > m_walkTemplates.size())
-        return refusal(Status::BadRequest);
+        return false;
     if (message[u"started"_s].toBool()) {
         Q_EMIT pageStarted(page);
-        return QHttpServerResponse(Status::NoContent);
+        return true;
     }
     PageObservation observed{.page = page,
         .sequence = qint64(message[u"sequence"_s].toDouble()),
@@ -464,7 +459,7 @@ QHttpServerResponse BatchQueryServer::observation(const QHttpServerRequest &requ
     if (observed.seen)
         observed.observation = observationOf(message[u"seen"_s].toObject());
     Q_EMIT pageObserved(observed);
-    return QHttpServerResponse(Status::NoContent);
+    return true;
 }
 
 } // namespace tarnel::service

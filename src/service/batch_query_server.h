@@ -4,18 +4,25 @@
 // GET on the batch-query path (contract/batch_query.h) with the domain, the
 // page count, auto and the period in seconds answers a page that loads `count` query pages one
 // after another in a frame, the first at once and then one every period, in step with the window's
-// count. Its script and style are walk.js and walk.css beside it. Nothing else is served, and
-// nothing to a request whose Host is not the server's own.
+// count. Its style is walk.css beside it; it runs no script of its own: the
+// program's user script of the pane (browser/walk.js) walks it. Nothing else
+// is served, and nothing to a request whose Host is not the server's own.
+//
+// The walk belongs to the run: armWalk() gives the run's pass, and only a
+// request carrying it (the pane's own load, whose header the program adds,
+// never a page's script or another process) makes the walk, once a run; the
+// same request again gets the same page. Any other GET of the batch page is
+// refused, and changes nothing.
 //
 // Every connection passes a guard first (connection_guard.h): limits on the
 // head, the body, the time and the number of connections. A route takes no
 // body unless its entry in the route table gives it a cap; each answer closes
 // its connection.
 //
-// The page forwards what the frame observer (browser/frame_observer.js) saw
-// of each query page in a POST to observe, beside it, with the run's secret;
-// anything without that secret, from another origin, or for a page the walk
-// does not have, is refused.
+// What the frame observer (browser/frame_observer.js) saw of each query page
+// comes from the pane's walk script over the program's web channel, never
+// over the network: takeWalkMessage(). A message without the run's secret, or
+// for a page the walk does not have, is refused.
 #pragma once
 
 #include "contract/batch_query.h"
@@ -25,6 +32,7 @@
 #include "service/query_pages.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -115,6 +123,12 @@ public:
     // observations are taken. An empty one takes none.
     void setObservationSecret(const QByteArray &secret);
     static QByteArray makeSecret();
+    // The pass of this run's one walk: the next GET of the batch page with
+    // it in the walk-pass header makes the walk; empty: none at all.
+    void armWalk(const QByteArray &pass);
+    // One message of the walk script (the run's secret, the page, what the
+    // observer saw); false when it is refused.
+    bool takeWalkMessage(const QJsonObject &message);
     // Page `page` (1-based) of the last walk served: its address, and the
     // list line it was made from.
     QUrl addressOfPage(int page) const;
@@ -135,7 +149,7 @@ Q_SIGNALS:
 
 private:
     class HttpServer;
-    enum class Resource { batchPage, script, style, observation };
+    enum class Resource { batchPage, style };
     // What the server answers: the method and the exact path, and the most a
     // request there may carry (0: no body at all).
     struct Route {
@@ -149,7 +163,6 @@ private:
     const Route *routeFor(QByteArrayView path, QByteArrayView method) const;
     QHttpServerResponse response(const QHttpServerRequest &request);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
-    QHttpServerResponse observation(const QHttpServerRequest &request);
     // The walk's addresses for `domain`, chosen by the list's state.
     QList<QUrl> choosePages(const QString &domain, int count);
 
@@ -163,6 +176,8 @@ private:
     std::function<ListState()> m_listStateSource;
     std::function<QDateTime()> m_clock;
     QByteArray m_secret;
+    QByteArray m_pass; // of the walk armed
+    QByteArray m_walkPage; // the page served with it, once it has been
     QList<QUrl> m_walkAddresses; // of the last walk served, page by page
     QStringList m_walkTemplates;
 };

@@ -1,3 +1,9 @@
+// The walk of the built-in service's batch page: a user script of the
+// program's own world in the pane's top frame, so that no page's script
+// reads the run's secret or changes what this script calls. The page served
+// runs no script at all; its data block says what to walk, and the program
+// gives the run's secret over its web channel.
+//
 // Walks through the query pages of the data block, one frame each: the first
 // at once, then the others spread evenly over the window's count, each due at
 // a fixed time from the start so that the walk does not drift. The count
@@ -6,13 +12,31 @@
 // long as the others before the window sends the pane elsewhere.
 //
 // The program's frame observer reads each query page's own document and
-// posts what it saw here, with the run's secret; this page forwards it to
-// its server under the page's number. Shortly before a page is replaced, it
-// asks the observer for a last reading. Messages without the secret, or from
-// any window but a frame of this walk, are dropped: every page can post here.
-'use strict';
+// posts what it saw here, with the run's secret; this script hands it to the
+// program over its web channel under the page's number, never over the
+// network. Shortly before a page is replaced, it asks the observer for a last
+// reading. Messages without the secret, or from any window but a frame of
+// this walk, are dropped: every page can post here.
 (() => {
-  const data = JSON.parse(document.getElementById('walk-data').textContent);
+  'use strict';
+  const config = @CONFIG@;
+  const block = document.getElementById('walk-data');
+  if (window !== window.top || location.pathname !== config.batchPath || !block
+    || typeof qt !== 'object' || !qt.webChannelTransport)
+    return;
+  // The run (its secret and the walk's origin) comes from the program: the
+  // script is the pane's for good, the run changes.
+  new QWebChannel(qt.webChannelTransport, (channel) => {
+    const walkObject = channel.objects.walk;
+    walkObject.run((run) => {
+      if (run && run.secret && location.origin === run.walkOrigin)
+        walkThrough(walkObject, run.secret, JSON.parse(block.textContent));
+    });
+  });
+})();
+
+function walkThrough(walkObject, secret, data) {
+  'use strict';
   const box = document.getElementById('frame-box');
   const progress = document.getElementById('progress');
   const pages = data.pages;
@@ -27,22 +51,15 @@
   const gap = Math.min(turn / 4, 1000);
   const readLead = Math.min(1000, turn / 4);
 
-  // Each message goes at once, numbered, so that none waits behind another
-  // when the pane leaves this page; the server puts them in order.
+  // Numbered, in the order sent.
   let sequence = 0;
+  // What one message may hold: the observer sends no more of a page.
+  const largestMessage = 128 * 1024;
   const send = (message) => {
-    if (!data.secret)
-      return;
-    const body = JSON.stringify(Object.assign({ secret: data.secret, sequence: ++sequence },
-      message));
-    fetch(data.observe, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body,
-      credentials: 'omit',
-      cache: 'no-store',
-      keepalive: body.length < 60000,
-    }).catch(() => {});
+    const full = Object.assign({ secret, sequence: ++sequence }, message);
+    if (JSON.stringify(full).length > largestMessage)
+      delete full.seen;
+    walkObject.send(full);
   };
 
   const framePages = new Map(); // a frame's window → its page number
@@ -50,7 +67,7 @@
   const lastSeen = new Map(); // page number → what its observer last said
   window.addEventListener('message', (event) => {
     const message = event.data;
-    if (!message || typeof message !== 'object' || message.tarnel !== data.secret || !data.secret)
+    if (!message || typeof message !== 'object' || message.tarnel !== secret)
       return;
     const page = framePages.get(event.source);
     if (page === undefined)
@@ -150,4 +167,4 @@
       walk(performance.now());
     }, { once: true });
   }
-})();
+}

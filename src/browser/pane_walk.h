@@ -1,0 +1,63 @@
+// The pane's side of a built-in run's walk: the run's pass on the pane's own
+// load of the batch page (walk_pass.h), the walk script in the program's
+// world of that page (walk.js), and the web channel over which that script
+// hands the program what the frame observer saw.
+//
+// The channel is registered in QWebEngineScript::ApplicationWorld: no page's
+// script reaches it (measured on Qt WebEngine 6.4.2, tests/walk_channel_test),
+// and no other process can write to it. The walk script takes the run's
+// secret over it (WalkReceiver::run); the secret is never in what the service
+// serves.
+#pragma once
+
+#include "browser/frame_observer.h"
+#include "browser/walk_pass.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <memory>
+
+class QWebChannel;
+
+namespace tarnel::browser {
+
+class WebPage;
+
+// The one object on the channel, as the walk script sees it.
+class WalkReceiver final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The run now: its secret and the walk's origin; empty between runs.
+    Q_INVOKABLE QJsonObject run() const { return m_run; }
+    Q_INVOKABLE void send(const QJsonObject &message) { Q_EMIT received(message); }
+    void setRun(QJsonObject run) { m_run = std::move(run); }
+
+Q_SIGNALS:
+    void received(const QJsonObject &message);
+
+private:
+    QJsonObject m_run;
+};
+
+class PaneWalk final : public QObject {
+    Q_OBJECT
+public:
+    // A child of `page`, the pane's; the walk script is in the page from now on.
+    explicit PaneWalk(WebPage &page);
+
+    // The run starting now (its secret, pass and walk origin); empty
+    // settings end the walk's part in the page.
+    void setRun(const FrameObserverSettings &settings);
+
+Q_SIGNALS:
+    // A message of the walk script, as it sent it.
+    void message(const QJsonObject &message);
+
+private:
+    WalkReceiver *m_receiver;
+    std::shared_ptr<WalkPass> m_pass;
+};
+
+} // namespace tarnel::browser

@@ -1,5 +1,6 @@
 #include "app/history_entry.h"
 
+#include "app/signals.h"
 #include "history/history_store.h"
 #include "history_window/history_window.h"
 
@@ -66,6 +67,12 @@ int runHistoryWindow()
 {
     history::HistoryStore store;
     history_window::HistoryWindow window(store);
+    // Asked to end, it ends as when closed: the history's connection closes
+    // and takes its journal files with it.
+    onTerminationRequest(&window, [&window](TerminationRequest) {
+        window.close();
+        QCoreApplication::quit(); // a dialog's own loop too
+    });
     window.show();
     return QApplication::exec();
 }

@@ -86,7 +86,9 @@ at the same spacing and the same run record.
 Options:
   -s, --speed SECONDS  seconds a query page, 15 to 30 (default 15)
   -d, --domains FILE   the domains in FILE, one a line; "#" starts a comment,
-                       blank lines are skipped; "-" reads standard input
+                       blank lines are skipped; "-" reads standard input;
+                       UTF-8 text of at most 32 MiB, lines of at most 4096
+                       bytes
       --json           print the summary as JSON on standard output
   -h, --help           show this text
 
@@ -97,14 +99,16 @@ and the JSON on standard output). A domain that fails or is refused is
 reported and the others still run. Another process running the same domain
 refuses it.
 
-SIGINT (Ctrl+C) or SIGTERM cancels the run in progress, as 取消 does; it is
-recorded as cancelled, and the domains after it do not run.
+SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGQUIT cancels the run in progress, as
+取消 does; it is recorded as cancelled, and the domains after it do not run.
 
 Exit status:
   0    every domain completed
   1    a domain failed, was refused or did not run
   2    the command line is wrong (the speed included)
+  129  ended by SIGHUP
   130  ended by SIGINT
+  131  ended by SIGQUIT
   143  ended by SIGTERM
 )"_s;
 }

@@ -169,9 +169,10 @@ private:
             mostKb = std::max(mostKb, anonymousKb(process->processId()));
             return process->state() == QProcess::NotRunning;
         };
-        QTest::qWaitFor([&] { return watch() || queryPagesOf(domain) >= 1; }, 60000);
-        ::kill(pid_t(process->processId()), SIGTERM);
-        QTest::qWaitFor(watch, 60000);
+        // A run that never reached its page, or never ended, shows in the exit code.
+        if (QTest::qWaitFor([&] { return watch() || queryPagesOf(domain) >= 1; }, 60000))
+            ::kill(pid_t(process->processId()), SIGTERM);
+        [[maybe_unused]] const bool ended = QTest::qWaitFor(watch, 60000);
         return {waitForEnd(*process, 1000), mostKb};
     }
 

@@ -68,7 +68,7 @@ std::optional<QString> readDomains(QIODevice &input, DomainList &into)
         const QString domain = domainOfLine(std::move(text));
         if (domain.isEmpty())
             continue;
-        if (into.heldBytes() + domain.size() > largestDomainsBytes)
+        if (into.heldBytes() + domain.toUtf8().size() > largestDomainsBytes)
             return u"brings the domains to more than %1 MiB"_s.arg(
                 largestDomainsBytes / (1024 * 1024));
         into.append(domain);

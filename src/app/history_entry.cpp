@@ -65,14 +65,12 @@ void HistoryEntry::tell(const QString &message)
 
 int runHistoryWindow()
 {
+    // Before the history opens its file: asked to end, it ends as when
+    // closed, and the history's connection closes and takes its journal
+    // files with it. quit() ends a dialog's own loop too.
+    onTerminationRequest(qApp, [](TerminationRequest) { QCoreApplication::quit(); });
     history::HistoryStore store;
     history_window::HistoryWindow window(store);
-    // Asked to end, it ends as when closed: the history's connection closes
-    // and takes its journal files with it.
-    onTerminationRequest(&window, [&window](TerminationRequest) {
-        window.close();
-        QCoreApplication::quit(); // a dialog's own loop too
-    });
     window.show();
     return QApplication::exec();
 }

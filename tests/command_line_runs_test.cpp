@@ -602,6 +602,9 @@ void CommandLineRunsTest::historyWindowEndsCleanlyOnASignal()
 {
     QFETCH(int, signalNumber);
     const QString history = m_home.filePath(u"state/tarnel/history.sqlite"_s);
+    // What the other cases' reading of the history may leave.
+    for (const QString &journal : {u"-wal"_s, u"-shm"_s})
+        QFile::remove(history + journal);
     auto process = std::make_unique<QProcess>();
     auto environment = this->environment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

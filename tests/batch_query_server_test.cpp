@@ -14,6 +14,14 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace tarnel::service;
 using namespace Qt::StringLiterals;
 
@@ -109,6 +117,41 @@ Raw rawExchange(quint16 port, const QByteArray &bytes, int waitMs = 5000)
     return raw;
 }
 
+// What a blocking client got that sent `bytes` in one go and read only
+// after `pauseMs`, when the server had long refused it: all it read, and the
+// error that ended its reading (0: the server closed in order).
+struct Blunt {
+    QByteArray received;
+    int error = -1;
+};
+Blunt bluntExchange(quint16 port, const QByteArray &bytes, int pauseMs)
+{
+    Blunt blunt;
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(client);
+        return blunt;
+    }
+    [[maybe_unused]] const auto sent
+        = ::send(client, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    char buffer[4096];
+    for (;;) {
+        const auto got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            blunt.error = got == 0 ? 0 : errno;
+            break;
+        }
+        blunt.received.append(buffer, got);
+    }
+    ::close(client);
+    return blunt;
+}
+
 // The anonymous memory of this process: the server's buffers, not shared pages.
 qint64 anonymousMemoryKb()
 {
@@ -162,6 +205,7 @@ private Q_SLOTS:
     void floodsLeaveTheMemoryAsItWas();
     void takesOnlyTheWalksOwnObservations();
     void holdsToTheLimitsTheReadmeStates();
+    void aRefusedClientReadsItsAnswer();
 
 private:
     QByteArray ownHost() const { return m_server.host().toLatin1(); }
@@ -702,6 +746,26 @@ void BatchQueryServerTest::holdsToTheLimitsTheReadmeStates()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, int(headSeconds * 1000) + 2000);
     QVERIFY2(
         clock.elapsed() >= headSeconds * 1000 - 200, qPrintable(QString::number(clock.elapsed())));
+}
+
+void BatchQueryServerTest::aRefusedClientReadsItsAnswer()
+{
+    // A head far past the limit, all sent before the server looks: most of it
+    // is still unread when the answer goes. Closed with it unread, the
+    // connection would be reset and the answer lost.
+    const QByteArray head = "GET /seo/walk.js HTTP/1.1\r\nHost: " + ownHost()
+        + "\r\nX-Filler: " + QByteArray(256 * 1024, 'a') + "\r\n\r\n";
+    Blunt blunt;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        blunt = bluntExchange(m_server.port(), head, 300);
+        done = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return done.load(); }, 10'000);
+    client.join();
+    QVERIFY(ended);
+    QVERIFY2(blunt.received.startsWith("HTTP/1.1 431 "), blunt.received.constData());
+    QCOMPARE(blunt.error, 0);
 }
 
 QTEST_GUILESS_MAIN(BatchQueryServerTest)

@@ -60,6 +60,19 @@ QStringList lines(const QString &text)
     return text.split(u'\n', Qt::SkipEmptyParts);
 }
 
+// A process's own anonymous memory (its heap), not the engine's shared pages.
+qint64 anonymousKb(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 class CommandLineRunsTest final : public QObject {
@@ -98,6 +111,13 @@ private Q_SLOTS:
     void signalCancelsTheRunInProgress_data();
     void signalCancelsTheRunInProgress();
     void secondRunOfTheSameDomainIsRefused();
+    void domainsThatAreNoListAreRefused();
+    void aMillionDomainsKeepTheMemoryBounded();
+    void controlBytesAreEscapedInWhatIsEchoed();
+    void hangUpAndQuitCancelTheRunInProgress_data();
+    void hangUpAndQuitCancelTheRunInProgress();
+    void historyWindowEndsCleanlyOnASignal_data();
+    void historyWindowEndsCleanlyOnASignal();
 
 private:
     QString recordPath() const { return m_home.filePath(u"state/tarnel/runs.csv"_s); }
@@ -136,6 +156,24 @@ private:
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts a fast run, stops it with SIGTERM at its first query page, and
+    // gives its end and the most anonymous memory it was seen to hold.
+    std::pair<Ended, qint64> stoppedAtTheFirstPage(
+        const QStringList &arguments, const QString &domain)
+    {
+        const auto process = start(runner, arguments);
+        qint64 mostKb = 0;
+        const auto watch = [&] {
+            mostKb = std::max(mostKb, anonymousKb(process->processId()));
+            return process->state() == QProcess::NotRunning;
+        };
+        // A run that never reached its page, or never ended, shows in the exit code.
+        if (QTest::qWaitFor([&] { return watch() || queryPagesOf(domain) >= 1; }, 60000))
+            ::kill(pid_t(process->processId()), SIGTERM);
+        [[maybe_unused]] const bool ended = QTest::qWaitFor(watch, 60000);
+        return {waitForEnd(*process, 1000), mostKb};
     }
 
     Ended run(const QString &executable, const QStringList &arguments)
@@ -444,6 +482,142 @@ void CommandLineRunsTest::secondRunOfTheSameDomainIsRefused()
     QTRY_VERIFY_WITH_TIMEOUT(eventsOf(u"shop.example"_s).count(u"start"_s) == 2, 60000);
     ::kill(pid_t(third->processId()), SIGINT);
     QCOMPARE(waitForEnd(*third, 30000).exitCode, 130);
+}
+
+void CommandLineRunsTest::domainsThatAreNoListAreRefused()
+{
+    // Endless and no text: refused at its first bytes, not read into memory.
+    const Ended zero = run(program, {u"run"_s, u"--domains"_s, u"/dev/zero"_s});
+    QCOMPARE(zero.exitCode, 2);
+    QCOMPARE(zero.err,
+        u"tarnel run: the domains file '/dev/zero' is not text (a NUL byte on line 1). (see "
+        "tarnel run --help)\n"_s);
+    QCOMPARE(zero.out, QString());
+
+    // Standard input is held to the same bounds.
+    const auto process = start(program, {u"run"_s, u"--domains"_s, u"-"_s});
+    process->write("shop.example\n" + QByteArray(5000, 'a') + '\n');
+    process->closeWriteChannel();
+    const Ended piped = waitForEnd(*process, 30000);
+    QCOMPARE(piped.exitCode, 2);
+    QCOMPARE(piped.err,
+        u"tarnel run: standard input has a line longer than 4096 bytes (line 2). (see tarnel "
+        "run --help)\n"_s);
+    QVERIFY(record().isEmpty());
+}
+
+void CommandLineRunsTest::aMillionDomainsKeepTheMemoryBounded()
+{
+    constexpr int domains = 1'000'000;
+    const auto name = [](int n) { return u"d%1.example"_s.arg(n, 6, 10, QChar(u'0')); };
+    const QString path = m_home.filePath(u"million.txt"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray contents;
+        for (int n = 0; n < domains; ++n)
+            contents += name(n).toLatin1() + '\n';
+        file.write(contents);
+    }
+    const auto [one, oneKb] = stoppedAtTheFirstPage({u"run"_s, name(0)}, name(0));
+    QCOMPARE(one.exitCode, 143);
+    init();
+    const auto [million, millionKb]
+        = stoppedAtTheFirstPage({u"run"_s, u"--domains"_s, path}, name(0));
+    QFile::remove(path);
+    QCOMPARE(million.exitCode, 143);
+
+    // Every domain in the summary, in order, the first cancelled, the rest not run.
+    QCOMPARE(million.out.count(u'\n'), domains);
+    qsizetype from = 0;
+    for (int n = 0; n < domains; ++n) {
+        const qsizetype end = million.out.indexOf(u'\n', from);
+        const QStringView line = QStringView(million.out).sliced(from, end - from);
+        from = end + 1;
+        if (!line.startsWith(name(n)) || (n > 0 && !line.endsWith(u"not run     0/52"_s)))
+            QFAIL(qPrintable(u"line %1: "_s.arg(n + 1) + line.toString()));
+    }
+    QVERIFY2(QRegularExpression(u"^d000000\\.example +cancelled "_s).match(million.out).hasMatch(),
+        qPrintable(million.out.left(200)));
+    // The list costs its 16 MB of bytes, and the summary is written a line at
+    // a time: not a string and an entry a domain, nor a summary held whole.
+    QVERIFY2(millionKb - oneKb < 48 * 1024,
+        qPrintable(u"%1 kB with a million domains, %2 kB with one"_s.arg(millionKb).arg(oneKb)));
+}
+
+void CommandLineRunsTest::controlBytesAreEscapedInWhatIsEchoed()
+{
+    // A title for the terminal's window, a bell, a colour and a line of its
+    // own: none of it may reach the terminal as it is.
+    const QString typed = u"\x1b]0;owned\x07"
+                          "evil.example"_s;
+    const QString listed = u"red\x1b[31m.example\rforged: completed"_s;
+    const QString path = m_home.filePath(u"escapes.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(listed.toUtf8() + '\n');
+    file.close();
+
+    const Ended ended = run(runner, {u"run"_s, u"--json"_s, typed, u"--domains"_s, path});
+    QCOMPARE(ended.exitCode, 1);
+    for (const QChar control : {u'\x1b', u'\x07', u'\r'})
+        QVERIFY2(!ended.err.contains(control), qPrintable(ended.err));
+    QVERIFY2(
+        ended.err.contains(u"\\x1b]0;owned\\x07evil.example: refused"_s), qPrintable(ended.err));
+    QVERIFY2(ended.err.contains(u"red\\x1b[31m.example\\x0dforged: completed: refused"_s),
+        qPrintable(ended.err));
+    // JSON escapes them its own way, and keeps the domains as they were.
+    const QJsonArray domains
+        = QJsonDocument::fromJson(ended.out.toUtf8()).object().value(u"domains"_s).toArray();
+    QCOMPARE(domains.size(), 2);
+    QCOMPARE(domains.at(0).toObject().value(u"domain"_s).toString(), typed);
+    QCOMPARE(domains.at(1).toObject().value(u"domain"_s).toString(), listed);
+}
+
+void CommandLineRunsTest::hangUpAndQuitCancelTheRunInProgress_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+    QTest::newRow("SIGQUIT") << int(SIGQUIT) << 131;
+}
+
+void CommandLineRunsTest::hangUpAndQuitCancelTheRunInProgress()
+{
+    // As SIGTERM: the end line, the record and the history have it
+    // cancelled, the domains after it do not run.
+    signalCancelsTheRunInProgress();
+    // And the lock is let go, not left for the next run to take over.
+    QVERIFY(!QFile::exists(m_home.filePath(u"runtime/tarnel/run-shop.example.lock"_s)));
+}
+
+void CommandLineRunsTest::historyWindowEndsCleanlyOnASignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void CommandLineRunsTest::historyWindowEndsCleanlyOnASignal()
+{
+    QFETCH(int, signalNumber);
+    const QString history = m_home.filePath(u"state/tarnel/history.sqlite"_s);
+    // What the other cases' reading of the history may leave.
+    for (const QString &journal : {u"-wal"_s, u"-shm"_s})
+        QFile::remove(history + journal);
+    auto process = std::make_unique<QProcess>();
+    auto environment = this->environment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    process->setProcessEnvironment(environment);
+    process->start(program, {u"--history"_s});
+    // Open, and its journal with it.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(history + u"-wal"_s), 30000);
+    ::kill(pid_t(process->processId()), signalNumber);
+    const Ended ended = waitForEnd(*process, 30000);
+    QCOMPARE(ended.exitCode, 0);
+    QVERIFY(QFile::exists(history));
+    QVERIFY(!QFile::exists(history + u"-wal"_s));
+    QVERIFY(!QFile::exists(history + u"-shm"_s));
 }
 
 QTEST_GUILESS_MAIN(CommandLineRunsTest)

@@ -3,6 +3,8 @@
 #include "app/domain_lock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,30 @@ TEST(DomainLock, AFolderThatCannotBeMadeStopsNoRun)
     file.close();
     EXPECT_EQ(DomainLock(u"shop.example"_s, file.fileName() + u"/tarnel"_s).state(),
         DomainLock::State::unavailable);
+}
+
+TEST(DomainLock, ARuntimeFolderThatCannotBeWrittenGivesWayToTheStateFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString state = home.filePath(u"state"_s);
+    const QString readOnly = home.filePath(u"read-only"_s);
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    // /proc takes no folder even from root; a folder without write permission
+    // takes none from anyone else.
+    for (const QString &runtime : {u"/proc"_s, readOnly}) {
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        const DomainLock first(u"shop.example"_s);
+        ASSERT_EQ(first.state(), DomainLock::State::held) << runtime.toStdString();
+        if (QFileInfo(runtime).isWritable())
+            continue; // root writes it all the same: the lock is where it was
+        EXPECT_EQ(first.path(), state + u"/tarnel/locks/run-shop.example.lock"_s);
+        EXPECT_EQ(DomainLock(u"Shop.Example"_s).state(), DomainLock::State::busy);
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

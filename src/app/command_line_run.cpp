@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,6 +48,42 @@ void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// Every domain in order, those that had their turn with their results, the
+// rest as not run; a line at a time, so that a long list is never held twice.
+ResultSource resultsOf(const DomainList &domains, const RunResults &results)
+{
+    return [&domains, &results, position = qsizetype(0),
+               index = qsizetype(0)]() mutable -> std::optional<DomainResult> {
+        const std::optional<QString> domain = domains.next(position);
+        if (!domain)
+            return std::nullopt;
+        DomainResult result = index < results.size() ? results.at(index) : DomainResult{};
+        ++index;
+        result.progress.domain = *domain;
+        return result;
+    };
+}
+
+void printSummary(const RunOptions &options, const RunResults &results, int exitCode)
+{
+    qsizetype domainWidth = 0;
+    qsizetype position = 0;
+    while (const std::optional<QString> domain = options.domains.next(position))
+        domainWidth = std::max(domainWidth, domainShown(*domain).size());
+    const auto to = [](std::FILE *stream) {
+        return [stream](const QByteArray &bytes) {
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+        };
+    };
+    writeSummaryText(
+        resultsOf(options.domains, results), domainWidth, to(options.json ? stderr : stdout));
+    std::fflush(options.json ? stderr : stdout);
+    if (options.json) {
+        writeSummaryJson(resultsOf(options.domains, results), options.speed, exitCode, to(stdout));
+        std::fflush(stdout);
+    }
 }
 
 } // namespace
@@ -98,14 +136,8 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     QTimer::singleShot(0, &runner, &DomainRunner::start);
     const int exitCode = QApplication::exec();
 
-    if (exitCode != exitCodeUsage) {
-        const QString summary = summaryText(runner.results());
-        print(options.json ? stderr : stdout, summary);
-        if (options.json) {
-            std::fputs(summaryJson(runner.results(), options.speed, exitCode).constData(), stdout);
-            std::fflush(stdout);
-        }
-    }
+    if (exitCode != exitCodeUsage)
+        printSummary(options, runner.results(), exitCode);
     return exitCode;
 }
 

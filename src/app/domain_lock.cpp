@@ -34,30 +34,51 @@ QString hostOf(QString domain)
 } // namespace
 
 DomainLock::DomainLock(const QString &domain, const QString &folder)
-    : m_path(QDir(folder).filePath(fileNameFor(domain)))
 {
-    if (!QDir().mkpath(folder))
-        return;
-    m_lock = std::make_unique<QLockFile>(m_path);
-    // A lock is never too old while its process lives; a dead one's is taken over.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        m_state = State::held;
-        return;
+    const QStringList folders = folder.isEmpty() ? defaultFolders() : QStringList{folder};
+    for (const QString &candidate : folders) {
+        if (tryIn(candidate, domain))
+            return;
     }
-    if (m_lock->error() == QLockFile::LockFailedError) {
-        m_state = State::busy;
-        QString hostName, application;
-        m_lock->getLockInfo(&m_holder, &hostName, &application);
-    }
+    // Named after the first, for the message that tells of it.
+    m_path = QDir(folders.constFirst()).filePath(fileNameFor(domain));
+    m_state = State::unavailable;
 }
 
-QString DomainLock::defaultFolder()
+bool DomainLock::tryIn(const QString &folder, const QString &domain)
 {
+    // A folder that exists but cannot be written would lock nothing.
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        return false;
+    m_path = QDir(folder).filePath(fileNameFor(domain));
+    auto lock = std::make_unique<QLockFile>(m_path);
+    // A lock is never too old while its process lives; a dead one's is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        m_state = State::held;
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError)
+        return false; // the folder took no file after all
+    m_state = State::busy;
+    QString hostName, application;
+    lock->getLockInfo(&m_holder, &hostName, &application);
+    return true;
+}
+
+QStringList DomainLock::defaultFolders()
+{
+    QStringList folders;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return runtime + u"/tarnel"_s;
-    return QFileInfo(record::RunRecord::defaultPath()).path() + u"/locks"_s;
+        folders.append(runtime + u"/tarnel"_s);
+    // Without a home the record has no place, and neither have its locks.
+    if (const QString record = record::RunRecord::defaultPath(); !record.isEmpty())
+        folders.append(QFileInfo(record).path() + u"/locks"_s);
+    if (folders.isEmpty())
+        folders.append(QString()); // no folder: unavailable
+    return folders;
 }
 
 QString DomainLock::fileNameFor(const QString &domain)

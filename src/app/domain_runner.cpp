@@ -9,8 +9,6 @@
 #include "run/texts.h"
 #include "ui/gbk.h"
 
-#include <algorithm>
-
 namespace tarnel::app {
 
 namespace {
@@ -107,13 +105,12 @@ void DomainRunner::runNext()
         finish(*m_stopCode);
         return;
     }
-    if (m_next >= m_options.domains.size()) {
-        const bool allCompleted = std::all_of(m_results.begin(), m_results.end(),
-            [](const DomainResult &result) { return result.end == DomainEnd::completed; });
-        finish(allCompleted ? 0 : 1);
+    const std::optional<QString> domain = m_options.domains.next(m_next);
+    if (!domain) {
+        finish(m_results.allCompleted() ? 0 : 1);
         return;
     }
-    startDomain(m_options.domains.at(m_next++));
+    startDomain(*domain);
 }
 
 void DomainRunner::startDomain(const QString &domain)
@@ -126,10 +123,11 @@ void DomainRunner::startDomain(const QString &domain)
         endDomain(DomainEnd::refused, u"another run of this domain is in progress%1"_s.arg(holder));
         return;
     }
-    if (m_lock->state() == DomainLock::State::unavailable && !m_lockWarned) {
-        m_lockWarned = true;
-        m_progress.say(u"tarnel run: cannot lock %1, so runs of the same domain from other "
-                       u"processes are not refused"_s.arg(m_lock->path()));
+    if (m_lock->state() == DomainLock::State::unavailable) {
+        // Unlocked, a second process could run it at the same time.
+        endDomain(DomainEnd::refused,
+            u"cannot lock it: no folder for locks can be written (%1)"_s.arg(m_lock->path()));
+        return;
     }
 
     // As a user would: both boxes, then 开始 (or 完成, after a completed run).
@@ -230,7 +228,7 @@ void DomainRunner::settle()
         m_ending.progress.results = late.results;
     }
     m_progress.ended(m_ending);
-    m_results.push_back(std::move(m_ending));
+    m_results.add(m_ending);
     m_ending = {};
     m_phase = Phase::idle;
     runNext();
@@ -260,12 +258,6 @@ void DomainRunner::finish(int exitCode)
     if (m_phase == Phase::done)
         return;
     m_phase = Phase::done;
-    // The domains whose turn did not come are in the summary too.
-    for (; m_next < m_options.domains.size(); ++m_next) {
-        DomainResult result{.end = DomainEnd::notRun};
-        result.progress.domain = m_options.domains.at(m_next);
-        m_results.push_back(std::move(result));
-    }
     Q_EMIT finished(exitCode);
 }
 

@@ -45,11 +45,13 @@ public:
 
     // From the event loop: the first domain's turn.
     void start();
-    // SIGINT or SIGTERM: the run in progress is cancelled as 取消 does, and
-    // no further domain starts.
+    // A signal to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT): the run in progress is cancelled as 取消
+    // does, and no further domain starts.
     void stop(TerminationRequest request);
 
-    const std::vector<DomainResult> &results() const { return m_results; }
+    // Of the domains that had their turn, the first results().size() of the
+    // options' domains; the others did not run.
+    const RunResults &results() const { return m_results; }
 
     ui::BatchService batchQueryService() override;
     ui::Text asciiDomain(const ui::Text &domain) override;
@@ -84,13 +86,12 @@ private:
     int m_millisecondsPerSecond = 1000;
 
     Phase m_phase = Phase::idle;
-    qsizetype m_next = 0;
+    qsizetype m_next = 0; // in m_options.domains, for DomainList::next()
     QString m_domain;
     std::optional<DomainLock> m_lock;
-    bool m_lockWarned = false;
     std::int32_t m_periodMs = 0;
     QStringList m_messages; // the window's messages while 开始 is clicked
-    std::vector<DomainResult> m_results;
+    RunResults m_results;
     std::optional<int> m_stopCode;
     bool m_usageError = false;
     DomainResult m_ending; // while it settles

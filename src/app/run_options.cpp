@@ -1,9 +1,12 @@
 #include "app/run_options.h"
 
+#include "app/run_summary.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 namespace tarnel::app {
 
@@ -13,34 +16,32 @@ using namespace Qt::StringLiterals;
 
 QString usageError(const QString &text)
 {
-    return u"tarnel run: %1 (see tarnel run --help)\n"_s.arg(text);
+    // Paths and lines as typed, but none of their control bytes reach the terminal.
+    return u"tarnel run: %1 (see tarnel run --help)\n"_s.arg(escapedText(text));
 }
 
-// The file's bytes, or the reason they cannot be had.
-std::variant<QByteArray, QString> readDomainsFile(const QString &path)
+// Reads a domains file ("-": standard input) into `into`; the reason it
+// cannot be taken, if any.
+std::optional<QString> readDomainsFile(const QString &path, DomainList &into)
 {
+    const bool standardInput = path == u"-"_s;
+    const QString name = standardInput ? u"standard input"_s : u"the domains file '%1'"_s.arg(path);
     QFile file;
-    const bool opened = path == u"-"_s ? file.open(stdin, QIODevice::ReadOnly)
-                                       : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
+                                      : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened)
-        return u"cannot read the domains file '%1': %2."_s.arg(path, file.errorString());
-    return file.readAll();
+        return u"cannot read %1: %2."_s.arg(name, file.errorString());
+    const qsizetype before = into.size();
+    if (const auto problem = readDomains(file, into))
+        return u"%1 %2."_s.arg(name, *problem);
+    if (file.error() != QFileDevice::NoError)
+        return u"cannot read %1: %2."_s.arg(name, file.errorString());
+    if (into.size() == before)
+        return u"no domain in %1."_s.arg(standardInput ? name : u"'%1'"_s.arg(path));
+    return std::nullopt;
 }
 
 } // namespace
-
-QStringList domainsOfFile(const QByteArray &contents)
-{
-    QStringList domains;
-    for (QString line : QString::fromUtf8(contents).split(u'\n')) {
-        if (const qsizetype comment = line.indexOf(u'#'); comment >= 0)
-            line.truncate(comment);
-        line = line.trimmed(); // a CR of a Windows line end too
-        if (!line.isEmpty())
-            domains.append(line);
-    }
-    return domains;
-}
 
 std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &arguments)
 {
@@ -62,15 +63,11 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
         return RunOptionsAnswer{exitCodeUsage, usageError(u"--speed is given more than once."_s)};
 
     RunOptions options{.speed = parser.value(speed), .json = parser.isSet(json)};
-    options.domains = parser.positionalArguments();
+    for (const QString &domain : parser.positionalArguments())
+        options.domains.append(domain);
     for (const QString &path : parser.values(domains)) {
-        auto contents = readDomainsFile(path);
-        if (const auto *error = std::get_if<QString>(&contents))
-            return RunOptionsAnswer{exitCodeUsage, usageError(*error)};
-        const QStringList fromFile = domainsOfFile(std::get<QByteArray>(contents));
-        if (fromFile.isEmpty())
-            return RunOptionsAnswer{exitCodeUsage, usageError(u"no domain in '%1'."_s.arg(path))};
-        options.domains += fromFile;
+        if (const auto problem = readDomainsFile(path, options.domains))
+            return RunOptionsAnswer{exitCodeUsage, usageError(*problem)};
     }
     if (options.domains.isEmpty())
         return RunOptionsAnswer{exitCodeUsage, usageError(u"no domain to run."_s)};
@@ -89,7 +86,9 @@ at the same spacing and the same run record.
 Options:
   -s, --speed SECONDS  seconds a query page, 15 to 30 (default 15)
   -d, --domains FILE   the domains in FILE, one a line; "#" starts a comment,
-                       blank lines are skipped; "-" reads standard input
+                       blank lines are skipped; "-" reads standard input;
+                       UTF-8 text of at most 32 MiB, lines of at most 4096
+                       bytes
       --json           print the summary as JSON on standard output
   -h, --help           show this text
 
@@ -100,14 +99,16 @@ and the JSON on standard output). A domain that fails or is refused is
 reported and the others still run. Another process running the same domain
 refuses it.
 
-SIGINT (Ctrl+C) or SIGTERM cancels the run in progress, as 取消 does; it is
-recorded as cancelled, and the domains after it do not run.
+SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGQUIT cancels the run in progress, as
+取消 does; it is recorded as cancelled, and the domains after it do not run.
 
 Exit status:
   0    every domain completed
   1    a domain failed, was refused or did not run
   2    the command line is wrong (the speed included)
+  129  ended by SIGHUP
   130  ended by SIGINT
+  131  ended by SIGQUIT
   143  ended by SIGTERM
 )"_s;
 }

@@ -2,7 +2,8 @@
 // the speed and how to report. Read before anything of the toolkit starts.
 #pragma once
 
-#include <QByteArray>
+#include "app/domain_list.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,7 @@
 namespace tarnel::app {
 
 struct RunOptions {
-    QStringList domains = {}; // in the order given: the arguments, then each file's lines
+    DomainList domains = {}; // in the order given: the arguments, then each file's lines
     QString speed = {}; // as typed; the run controller checks it as the window's box
     bool json = false;
 };
@@ -28,10 +29,6 @@ inline constexpr int exitCodeUsage = 2;
 
 // `arguments` start with the program's name and "run".
 std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &arguments);
-
-// A domains file: one domain a line, "#" to the line's end a comment, blank
-// lines and the blanks around a domain ignored.
-QStringList domainsOfFile(const QByteArray &contents);
 
 // The part of `tarnel --help` that tells of runs from the command line.
 QString runHelpText();

@@ -25,7 +25,7 @@ QString endLine(const DomainResult &result)
     if (const QString outcomes = outcomesText(result.progress); !outcomes.isEmpty())
         line += u"; "_s + outcomes;
     if (!result.reason.isEmpty())
-        line += u": "_s + result.reason;
+        line += u": "_s + escapedText(result.reason);
     return line;
 }
 
@@ -52,7 +52,7 @@ void RunProgress::started(const QString &domain, qint64 expectedMilliseconds)
         redraw();
         return;
     }
-    print(u"%1: started, %2 pages, about %3\n"_s.arg(domain)
+    print(u"%1: started, %2 pages, about %3\n"_s.arg(domainShown(domain))
               .arg(batch_query::pageCount)
               .arg(durationText(expectedMilliseconds)));
 }
@@ -63,7 +63,9 @@ void RunProgress::counted(int page)
     if (m_live)
         redraw();
     else if (!m_linePerResult)
-        print(u"%1 %2/%3\n"_s.arg(m_progress.domain).arg(page).arg(batch_query::pageCount));
+        print(u"%1 %2/%3\n"_s.arg(domainShown(m_progress.domain))
+                  .arg(page)
+                  .arg(batch_query::pageCount));
 }
 
 void RunProgress::pageResult(const proof::PageResult &result)
@@ -78,11 +80,11 @@ void RunProgress::pageResult(const proof::PageResult &result)
         return;
     }
     const std::string_view word = proof::outcomeWord(result.outcome);
-    print(u"%1 page %2/%3: %4 %5\n"_s.arg(m_progress.domain)
+    print(u"%1 page %2/%3: %4 %5\n"_s.arg(domainShown(m_progress.domain))
               .arg(result.page)
               .arg(batch_query::pageCount)
               .arg(QString::fromLatin1(word.data(), qsizetype(word.size())),
-                  QString::fromStdString(result.address)));
+                  escapedText(QString::fromStdString(result.address))));
 }
 
 void RunProgress::ended(const DomainResult &result)
@@ -95,7 +97,7 @@ void RunProgress::ended(const DomainResult &result)
 void RunProgress::say(const QString &line)
 {
     clearLine();
-    print(line + u'\n');
+    print(escapedText(line) + u'\n');
     if (m_redraw.isActive())
         redraw();
 }

@@ -6,9 +6,14 @@
 #include "proof/page_outcome.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarnel::app {
@@ -16,7 +21,7 @@ namespace tarnel::app {
 // How a domain's turn ended.
 enum class DomainEnd {
     completed,
-    cancelled, // by SIGINT or SIGTERM
+    cancelled, // by a signal to end
     failed, // it started and could not go on
     refused, // it did not start: the window's checks, or another run has it
     notRun, // the run was stopped before its turn
@@ -42,7 +47,38 @@ struct DomainResult {
 
 int count(const DomainProgress &progress, proof::Outcome outcome);
 
-// The domain as the lines name it: an empty one as "".
+// The results of the domains that had their turn, in order, a few bytes each
+// and without their domains (the run's DomainList has those), so that a long
+// list of domains refused at once stays small.
+class RunResults final {
+public:
+    void add(const DomainResult &result);
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    // With an empty domain.
+    DomainResult at(qsizetype index) const;
+    bool allCompleted() const;
+
+private:
+    struct Entry {
+        std::array<std::uint16_t, 5> outcomes;
+        std::uint16_t results;
+        std::uint8_t counted;
+        DomainEnd end;
+        float seconds;
+        int reason; // in m_reasons
+    };
+    std::vector<Entry> m_entries;
+    QStringList m_reasons; // each once: the same few come again and again
+    QHash<QString, int> m_reasonIndex;
+};
+
+// Text for a terminal: control characters (an escape sequence, a carriage
+// return, a line break) and the characters that reorder a line are shown as
+// \xNN or \uNNNN, so that nothing a file or a command line holds can drive the
+// terminal or forge a line.
+QString escapedText(QStringView text);
+
+// The domain as the lines name it, escaped: an empty one as "".
 QString domainShown(const QString &domain);
 
 // "12:45", or "1:02:03" from an hour on.
@@ -55,11 +91,22 @@ QString liveLine(const DomainProgress &progress, int columns);
 // "linked 2, named 1, shown 3, not shown 1, unknown 0", empty before any result.
 QString outcomesText(const DomainProgress &progress);
 
-// One line a domain, columns aligned; ends with a line break.
-QString summaryText(const std::vector<DomainResult> &results);
+// The summary's domains one at a time, in order (nullopt after the last), and
+// where its bytes go as they are made: a summary of a million domains is
+// written a line at a time, never held whole.
+using ResultSource = std::function<std::optional<DomainResult>()>;
+using SummarySink = std::function<void(const QByteArray &)>;
 
+// One line a domain, the domains `domainWidth` wide (as domainShown()
+// names them), in the local encoding.
+void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const SummarySink &write);
 // {"speed": .., "exitCode": .., "domains": [{"domain", "outcome", "reason",
 // "pages", "seconds", "pageResults", "outcomes": {"linked": .., ...}}]}
+void writeSummaryJson(
+    const ResultSource &next, const QString &speed, int exitCode, const SummarySink &write);
+
+// The same, of results at hand: each line ends with a line break.
+QString summaryText(const std::vector<DomainResult> &results);
 QByteArray summaryJson(
     const std::vector<DomainResult> &results, const QString &speed, int exitCode);
 

@@ -1,5 +1,5 @@
-// Requests from outside to end the program (SIGTERM, SIGINT where there are
-// such signals), turned into calls on the event loop.
+// Requests from outside to end the program (SIGTERM, SIGINT, SIGHUP and
+// SIGQUIT where there are such signals), turned into calls on the event loop.
 #pragma once
 
 #include <QObject>
@@ -11,6 +11,8 @@ namespace tarnel::app {
 enum class TerminationRequest {
     terminate, // SIGTERM
     interrupt, // SIGINT, Ctrl+C
+    hangUp, // SIGHUP: the terminal went away
+    quit, // SIGQUIT, Ctrl+backslash
 };
 
 // The exit code that tells a caller the program ended on that signal: 128 + its number.

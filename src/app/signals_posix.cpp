@@ -26,9 +26,37 @@ extern "C" void noteSignal(int number)
 
 } // namespace
 
+namespace {
+
+// The signals that end the program, and the request each makes.
+constexpr struct {
+    int number;
+    TerminationRequest request;
+} endingSignals[] = {
+    {.number = SIGTERM, .request = TerminationRequest::terminate},
+    {.number = SIGINT, .request = TerminationRequest::interrupt},
+    {.number = SIGHUP, .request = TerminationRequest::hangUp},
+    {.number = SIGQUIT, .request = TerminationRequest::quit},
+};
+
+TerminationRequest requestOf(int number)
+{
+    for (const auto &ending : endingSignals) {
+        if (ending.number == number)
+            return ending.request;
+    }
+    return TerminationRequest::terminate;
+}
+
+} // namespace
+
 int exitCodeAfter(TerminationRequest request)
 {
-    return 128 + (request == TerminationRequest::interrupt ? SIGINT : SIGTERM);
+    for (const auto &ending : endingSignals) {
+        if (ending.request == request)
+            return 128 + ending.number;
+    }
+    return 128 + SIGTERM;
 }
 
 void onTerminationRequest(QObject *context, std::function<void(TerminationRequest)> handler)
@@ -51,15 +79,14 @@ void onTerminationRequest(QObject *context, std::function<void(TerminationReques
                     first = bytes[0];
             }
             if (first >= 0)
-                handler(first == SIGINT ? TerminationRequest::interrupt
-                                        : TerminationRequest::terminate);
+                handler(requestOf(first));
         });
     struct sigaction action = {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const auto &ending : endingSignals)
+        ::sigaction(ending.number, &action, nullptr);
 }
 
 } // namespace tarnel::app

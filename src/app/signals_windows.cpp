@@ -8,7 +8,18 @@ namespace tarnel::app {
 
 int exitCodeAfter(TerminationRequest request)
 {
-    return 128 + (request == TerminationRequest::interrupt ? SIGINT : SIGTERM);
+    // The POSIX numbers, which a caller's scripts know: SIGHUP is 1, SIGQUIT 3.
+    switch (request) {
+    case TerminationRequest::interrupt:
+        return 128 + SIGINT;
+    case TerminationRequest::hangUp:
+        return 128 + 1;
+    case TerminationRequest::quit:
+        return 128 + 3;
+    case TerminationRequest::terminate:
+        break;
+    }
+    return 128 + SIGTERM;
 }
 
 void onTerminationRequest(QObject *, std::function<void(TerminationRequest)>) { }

@@ -1,5 +1,7 @@
 #include "service/connection_guard.h"
 
+#include "service/socket_shutdown.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -148,7 +150,7 @@ void ConnectionGuard::incomingConnection(qintptr handle)
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
         // Until it is handed on, the socket is the guard's own.
         const Stage stage = m_stages.value(socket, Stage::closing);
-        if (stage == Stage::head || stage == Stage::closing)
+        if (stage == Stage::head || stage == Stage::draining || stage == Stage::closing)
             socket->deleteLater();
         forget(socket);
     });
@@ -166,6 +168,10 @@ void ConnectionGuard::readHead(QTcpSocket *socket)
     const Stage stage = m_stages.value(socket, Stage::closing);
     if (stage == Stage::handingOn)
         return; // the HTTP server's turn
+    if (stage == Stage::draining) {
+        drain(socket);
+        return;
+    }
     if (stage == Stage::handedOn || stage == Stage::answered) {
         // A second request, or a body nobody asked for: closed once the HTTP
         // server is done with this call.
@@ -243,9 +249,29 @@ void ConnectionGuard::readHead(QTcpSocket *socket)
 
 void ConnectionGuard::refuse(QTcpSocket *socket, int status)
 {
-    m_stages[socket] = Stage::closing;
+    // Closed with input unread, the connection would be reset, and the
+    // client could lose the answer: the sending side closes once the answer
+    // is out, and the rest is read and dropped until the client closes too.
+    m_stages[socket] = Stage::draining;
+    m_drained.insert(socket, 0);
     socket->write(statusLine(status) + "Content-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
+    const auto closeSending = [socket] {
+        if (socket->bytesToWrite() == 0)
+            shutdownSending(socket->socketDescriptor());
+    };
+    connect(socket, &QIODevice::bytesWritten, this, closeSending);
+    socket->flush();
+    closeSending();
+    QTimer::singleShot(m_limits.drainMs, socket, [this, socket] { close(socket); });
+    drain(socket);
+}
+
+void ConnectionGuard::drain(QTcpSocket *socket)
+{
+    qint64 &drained = m_drained[socket];
+    drained += socket->skip(socket->bytesAvailable());
+    if (drained > m_limits.drainBytes)
+        close(socket);
 }
 
 void ConnectionGuard::handOn(QTcpSocket *socket)
@@ -281,6 +307,7 @@ void ConnectionGuard::close(QTcpSocket *socket)
 void ConnectionGuard::forget(QObject *socket)
 {
     m_stages.remove(socket);
+    m_drained.remove(socket);
     m_open.removeOne(static_cast<QTcpSocket *>(socket));
 }
 

@@ -31,6 +31,10 @@ struct ServerLimits {
     int lifetimeMs = 10000; // from the connection to its close, the answer read
     // All answers not yet taken by their clients, together.
     qint64 answerBytes = 2 * 1024 * 1024;
+    // After a refusal, what the client still sends is read and dropped, up to
+    // this much for this long, so that it reads the answer rather than a reset.
+    qint64 drainBytes = 1024 * 1024;
+    int drainMs = 1000;
 };
 
 struct RequestHead {
@@ -83,10 +87,12 @@ protected:
     void incomingConnection(qintptr handle) override;
 
 private:
-    enum class Stage { head, handingOn, handedOn, answered, closing };
+    // draining: refused, the answer going or gone, the rest of the input dropped.
+    enum class Stage { head, handingOn, handedOn, answered, draining, closing };
 
     void readHead(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, int status);
+    void drain(QTcpSocket *socket);
     void handOn(QTcpSocket *socket);
     void close(QTcpSocket *socket);
     void forget(QObject *socket);
@@ -96,6 +102,7 @@ private:
     Check m_check;
     QList<QTcpSocket *> m_open; // oldest first
     QHash<QObject *, Stage> m_stages;
+    QHash<QObject *, qint64> m_drained; // bytes dropped, of each connection that drains
 };
 
 } // namespace tarnel::service

@@ -1,7 +1,7 @@
 // `tarnel run` as the program makes it, with the bench's stand-in settings
 // and the built-in service's walk and timer scaled: --scale=<ms a second>
 // first, then the run's own command line ("run", options, domains).
-#include "app/command_line_run.h"
+#include "cli/command_line_run.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,6 @@ int main(int argc, char **argv)
         ++argv;
         --argc;
     }
-    return tarnel::app::runFromCommandLine(
+    return tarnel::cli::runFromCommandLine(
         argc, argv, {.remoteHost = {}, .millisecondsPerSecond = millisecondsPerSecond});
 }

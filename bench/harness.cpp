@@ -2,7 +2,7 @@
 
 #include "contract/names.h"
 #include "run/texts.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -95,7 +95,7 @@ Harness::Harness(Options options)
 {
 }
 
-app::Handlers Harness::instrumented(app::Handlers handlers)
+run::Handlers Harness::instrumented(run::Handlers handlers)
 {
     auto &shown = handlers[ui::HandlerId::startUp];
     shown = [this, original = shown](
@@ -269,7 +269,7 @@ void Harness::finish()
 void Harness::type()
 {
     m_frame->write(domainBox, Property::content, ui::Text(typedDomain));
-    m_frame->write(speedBox, Property::content, ui::toGbk(m_options.speed));
+    m_frame->write(speedBox, Property::content, text::toGbk(m_options.speed));
 }
 
 void Harness::click()
@@ -279,7 +279,7 @@ void Harness::click()
 
 QString Harness::label()
 {
-    return ui::fromGbk(read(progressText, Property::caption));
+    return text::fromGbk(read(progressText, Property::caption));
 }
 
 ui::Text Harness::read(std::string_view control, Property property)

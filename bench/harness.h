@@ -48,7 +48,7 @@ public:
     explicit Harness(Options options);
 
     // The program's handlers, each timed on the way through.
-    app::Handlers instrumented(app::Handlers handlers);
+    run::Handlers instrumented(run::Handlers handlers);
     // Runs the scenario once the frame's event loop has started.
     void attach(app::Frame &frame);
 

@@ -1,10 +1,10 @@
 // The bench harness: runs the program as src/app/program.cpp does, with a
 // Harness watching. The arguments are the harness's; the toolkit gets none.
 #include "app/frame.h"
-#include "app/program_services.h"
-#include "app/start_up.h"
 #include "browser/browser_engine.h"
 #include "harness.h"
+#include "services/program_services.h"
+#include "start/start_up.h"
 
 #include <QApplication>
 
@@ -20,22 +20,22 @@ int main(int argc, char **argv)
     int toolkitArgc = 1;
     char *toolkitArgv[] = {argv[0], nullptr};
 
-    app::prepareStart();
+    start::prepareStart();
     QApplication application(toolkitArgc, toolkitArgv);
-    app::nameApplication();
-    app::translateToolkit();
+    start::nameApplication();
+    start::translateToolkit();
 
     const bench::Options options = bench::parseOptions(arguments);
     bench::Harness harness(options);
     browser::Engine engine;
-    std::unique_ptr<app::ProgramServices> services;
+    std::unique_ptr<services::ProgramServices> services;
     if (!options.service.isEmpty()) {
-        services = std::make_unique<app::ProgramServices>(
+        services = std::make_unique<services::ProgramServices>(
             options.service == QStringLiteral("builtin") ? "" : "batch.tarnel.test",
             options.serviceScale);
-        app::recordFramesOf(engine, *services);
+        start::recordFramesOf(engine, *services);
     }
-    app::Frame frame(harness.instrumented(app::standardHandlers()), services.get());
+    app::Frame frame(harness.instrumented(run::standardHandlers()), services.get());
     harness.attach(frame);
     return frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
 }

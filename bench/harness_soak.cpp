@@ -6,7 +6,7 @@
 #include "contract/batch_query.h"
 #include "contract/names.h"
 #include "run/texts.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QJsonArray>
 
@@ -78,8 +78,8 @@ void Harness::soakCycles()
 void Harness::soakKills()
 {
     const std::int32_t periodMs = m_options.periodMs > 0 ? m_options.periodMs : 100;
-    const QString typed = ui::fromGbk(ui::Text(typedDomain));
-    const QString expectedEnd = ui::fromGbk(ui::Text(run::texts::reasonSeparator)
+    const QString typed = text::fromGbk(ui::Text(typedDomain));
+    const QString expectedEnd = text::fromGbk(ui::Text(run::texts::reasonSeparator)
         + ui::Text(run::texts::crashed) + ui::Text(run::texts::sentenceEnd));
     for (int kill = 1; kill <= m_options.kills && !quitRequested(); ++kill) {
         m_run = kill;
@@ -100,7 +100,7 @@ void Harness::soakKills()
         const int ticksAtEnd = m_ticks;
         const Box box = m_boxes.size() > boxesBefore ? m_boxes.at(boxesBefore) : Box{};
         const bool reported = box.title == u"信息："_s
-            && box.text.startsWith(ui::fromGbk(ui::Text(run::texts::cannotOpen)))
+            && box.text.startsWith(text::fromGbk(ui::Text(run::texts::cannotOpen)))
             && box.text.contains(typed) && box.text.endsWith(expectedEnd);
         QStringList notIdle;
         if (read(runButton, Property::caption) != run::texts::start)

@@ -8,12 +8,12 @@
 //   tarnel_bench_observer observed 20
 //   tarnel_bench_observer plain 20
 #include "app/frame.h"
-#include "app/program_services.h"
-#include "app/start_up.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "contract/names.h"
-#include "ui/gbk.h"
+#include "services/program_services.h"
+#include "start/start_up.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,21 +128,21 @@ int main(int argc, char **argv)
     list.close();
 
     browser::Engine engine;
-    app::ProgramServices services("", millisecondsPerSecond);
+    services::ProgramServices services("", millisecondsPerSecond);
     // Without the observer the profile never gets the script; the pane
     // still walks, with the run's pass.
     if (observed) {
-        app::recordFramesOf(engine, services);
+        start::recordFramesOf(engine, services);
     } else {
         QObject::connect(&engine, &browser::Engine::frameRequested, &services,
-            &app::ProgramServices::frameRequested);
-        QObject::connect(&services, &app::ProgramServices::frameObserverChanged, &engine,
+            &services::ProgramServices::frameRequested);
+        QObject::connect(&services, &services::ProgramServices::frameObserverChanged, &engine,
             &browser::Engine::setRunWalk);
     }
     int results = 0;
     QObject::connect(
-        &services, &app::ProgramServices::pageResult, &services, [&results] { ++results; });
-    app::Frame frame(app::standardHandlers(), &services);
+        &services, &services::ProgramServices::pageResult, &services, [&results] { ++results; });
+    app::Frame frame(run::standardHandlers(), &services);
     if (!frame.start(&ui::mainWindowDefinition(), engine.paneFactory())
         || !QTest::qWaitForWindowExposed(frame.window()->widget()))
         return 1;

@@ -3,8 +3,8 @@
 // count, and the record says where the domain went. The query pages' hosts
 // are stand-ins that lead to the local test server; the walk runs at 10 ms a
 // second, and the test writes that same period to the window's timer.
-#include "app/program_services.h"
-#include "app/start_up.h"
+#include "services/program_services.h"
+#include "start/start_up.h"
 #include "support/dialog_watcher.h"
 #include "support/engine_test_main.h"
 #include "support/program_test.h"
@@ -118,10 +118,10 @@ private:
     }
     void start(std::string_view remoteHost = {})
     {
-        m_services = std::make_unique<app::ProgramServices>(remoteHost, millisecondsPerSecond);
-        app::recordFramesOf(*m_engine, *m_services);
+        m_services = std::make_unique<services::ProgramServices>(remoteHost, millisecondsPerSecond);
+        start::recordFramesOf(*m_engine, *m_services);
         m_runsEnded = 0;
-        QObject::connect(m_services.get(), &app::ProgramServices::runEnded, m_services.get(),
+        QObject::connect(m_services.get(), &services::ProgramServices::runEnded, m_services.get(),
             [this] { ++m_runsEnded; });
         QVERIFY(startProgram(m_services.get()));
         m_server.clearLog();
@@ -129,7 +129,7 @@ private:
     // Starts a run at the test's pace, as the window would at "15".
     void run(const QString &domain)
     {
-        m_frame->write(domainBox, Property::content, ui::toGbk(domain));
+        m_frame->write(domainBox, Property::content, text::toGbk(domain));
         m_frame->write(speedBox, Property::content, ui::Text("15"));
         clickStart();
         QCOMPARE(text(runButton, Property::caption), gbk("取消"));
@@ -148,7 +148,7 @@ private:
     QTemporaryDir m_config;
     QTemporaryDir m_state;
     QTemporaryDir m_data;
-    std::unique_ptr<app::ProgramServices> m_services;
+    std::unique_ptr<services::ProgramServices> m_services;
     int m_runsEnded = 0; // with every page's result
 };
 

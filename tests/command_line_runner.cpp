@@ -2,10 +2,10 @@
 // suite's stand-in settings with the built-in service, and the walk and the
 // timer at 10 ms a second, so that a whole 52-page run takes seconds. The
 // program itself has no way to run faster than real time.
-#include "app/command_line_run.h"
+#include "cli/command_line_run.h"
 
 int main(int argc, char **argv)
 {
-    return tarnel::app::runFromCommandLine(
+    return tarnel::cli::runFromCommandLine(
         argc, argv, {.remoteHost = {}, .millisecondsPerSecond = 10});
 }

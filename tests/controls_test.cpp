@@ -1,7 +1,7 @@
 // The control kinds in the real window: what reads back after a write, how
 // the timer ticks, and when a check box raises its click.
 #include "support/window_test.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 namespace {
 
 using namespace tarnel::ui;
+using namespace tarnel::text;
 using namespace tarnel::ui::names;
 
 using tarnel::testing::Raised;

@@ -1,6 +1,6 @@
 // One run of a domain at a time: the lock's name for every spelling of a
 // host, and a second lock of the same domain refused while the first is held.
-#include "app/domain_lock.h"
+#include "services/domain_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using tarnel::app::DomainLock;
+using tarnel::services::DomainLock;
 using namespace Qt::StringLiterals;
 
 TEST(DomainLock, OneNameForEverySpellingOfAHost)

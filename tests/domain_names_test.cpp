@@ -1,13 +1,13 @@
 // The site a typed domain belongs to, from the Public Suffix List, and the
 // spellings a run's pages are matched against.
-#include "app/domain_names.h"
+#include "services/domain_names.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using tarnel::app::domainForms;
-using tarnel::app::registrableDomain;
+using tarnel::services::domainForms;
+using tarnel::services::registrableDomain;
 
 TEST(DomainNames, RegistrableDomainIsTheListsOwn)
 {

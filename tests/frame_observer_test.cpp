@@ -165,7 +165,7 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
     }
     m_service.setQueryPages(service::parseQueryPages(list));
     // As a run does: its secret, and the pass of its one walk.
-    const browser::FrameObserverSettings run{.secret = service::BatchQueryServer::makeSecret(),
+    const service::WalkSettings run{.secret = service::BatchQueryServer::makeSecret(),
         .walkOrigin = m_service.origin(),
         .domains = {domain, ascii},
         .walkPass = service::BatchQueryServer::makeSecret()};

@@ -135,7 +135,7 @@ int runScenario(const QString &scenario)
 {
     using tarnel::ui::HandlerId;
     auto is = [&](const char *name) { return scenario == QLatin1String(name); };
-    auto handlers = tarnel::app::standardHandlers();
+    auto handlers = tarnel::run::standardHandlers();
     auto createPane = tarnel::testing::StubBrowserPane::factory();
     const auto *definition = &tarnel::ui::mainWindowDefinition();
     auto broken = *definition;

@@ -1,11 +1,11 @@
 // The application frame: the dispatch gate while the window is built, the
 // bindings of the definition, and the program's own handlers in a real run.
 #include "app/frame.h"
-#include "app/program_services.h"
 #include "contract/names.h"
+#include "services/program_services.h"
 #include "support/dialog_watcher.h"
 #include "support/window_test_support.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,11 +23,11 @@ namespace {
 
 using namespace tarnel::ui::names;
 using tarnel::app::Frame;
-using tarnel::app::Handlers;
+using tarnel::run::Handlers;
 using tarnel::testing::DialogWatcher;
 using tarnel::testing::StubBrowserPane;
+using tarnel::text::gbkFromUtf8;
 using tarnel::ui::EventArgs;
-using tarnel::ui::gbkFromUtf8;
 using tarnel::ui::HandlerId;
 using tarnel::ui::Property;
 using tarnel::ui::Text;
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
     void startWithValidInputStartsTheRun()
     {
-        Frame frame(tarnel::app::standardHandlers());
+        Frame frame(tarnel::run::standardHandlers());
         StubBrowserPane *pane = nullptr;
         auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
             pane = new StubBrowserPane(parent);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, domain);
         QFETCH(QByteArray, speed);
         QFETCH(QString, message);
-        Frame frame(tarnel::app::standardHandlers());
+        Frame frame(tarnel::run::standardHandlers());
         StubBrowserPane *pane = nullptr;
         auto createPane = [&](QWidget *parent) -> tarnel::ui::BrowserPane * {
             pane = new StubBrowserPane(parent);
@@ -256,8 +256,8 @@ private Q_SLOTS:
         QTemporaryDir state;
         qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
         // A remote service: nothing to listen on, no list to read.
-        tarnel::app::ProgramServices services("seo.tarnel.test");
-        Frame frame(tarnel::app::standardHandlers(), &services);
+        tarnel::services::ProgramServices services("seo.tarnel.test");
+        Frame frame(tarnel::run::standardHandlers(), &services);
         const int code = runFrame(frame, StubBrowserPane::factory(), [&] {
             auto *button = tarnel::testing::widgetOf(*frame.window(), runButton);
             for (int i = 0; i < clicks; ++i)
@@ -285,10 +285,10 @@ private Q_SLOTS:
     {
         const QString typed
             = QStringLiteral("无法打开 <b>bold</b><a href=\"http://x\">x.test</a>。");
-        Handlers handlers = tarnel::app::standardHandlers();
+        Handlers handlers = tarnel::run::standardHandlers();
         handlers[HandlerId::runController]
             = [&](WindowAccess &window, tarnel::ui::RunServices &, const EventArgs &) {
-                  window.showMessage(tarnel::ui::toGbk(typed));
+                  window.showMessage(tarnel::text::toGbk(typed));
               };
         Frame frame(std::move(handlers));
         auto createPane = [](QWidget *parent) -> tarnel::ui::BrowserPane * {

@@ -1,11 +1,12 @@
 // User texts as GBK bytes: round trips, characters outside GBK, broken input.
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace tarnel::ui;
+using namespace tarnel::text;
 
 TEST(Gbk, ChineseTextRoundTrips)
 {

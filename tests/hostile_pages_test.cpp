@@ -2,8 +2,8 @@
 // engine: each costs its own turn and nothing more. The query pages live on
 // loopback addresses of their own (127.0.0.2 and up), each a site apart from
 // the walk page on 127.0.0.1; the walk runs at 10 ms a second.
-#include "app/program_services.h"
-#include "app/start_up.h"
+#include "services/program_services.h"
+#include "start/start_up.h"
 #include "support/engine_test_main.h"
 #include "support/program_test.h"
 
@@ -223,12 +223,13 @@ private:
     void startAt(int msPerSecond)
     {
         m_msPerSecond = msPerSecond;
-        m_services = std::make_unique<app::ProgramServices>(std::string_view(), msPerSecond);
-        app::recordFramesOf(*m_engine, *m_services);
+        m_services = std::make_unique<services::ProgramServices>(std::string_view(), msPerSecond);
+        start::recordFramesOf(*m_engine, *m_services);
         m_runsEnded = 0;
-        connect(m_services.get(), &app::ProgramServices::pageResult, this,
+        connect(m_services.get(), &services::ProgramServices::pageResult, this,
             [this](const proof::PageResult &result) { m_results[result.page] = result; });
-        connect(m_services.get(), &app::ProgramServices::runEnded, this, [this] { ++m_runsEnded; });
+        connect(m_services.get(), &services::ProgramServices::runEnded, this,
+            [this] { ++m_runsEnded; });
         QVERIFY(startProgram(m_services.get()));
     }
 
@@ -261,7 +262,7 @@ private:
     QTemporaryDir m_state;
     LocalHttpServer m_hostile{u"127.0.0.2"_s};
     LocalHttpServer m_good{u"127.0.0.3"_s};
-    std::unique_ptr<app::ProgramServices> m_services;
+    std::unique_ptr<services::ProgramServices> m_services;
     std::map<int, proof::PageResult> m_results;
     int m_runsEnded = 0;
     int m_msPerSecond = millisecondsPerSecond;

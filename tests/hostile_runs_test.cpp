@@ -3,15 +3,15 @@
 // exit code and the files left behind are the program's own. The scenario
 // drives the window through the X server, as a user would.
 #include "app/frame.h"
-#include "app/program_services.h"
-#include "app/start_up.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "contract/names.h"
+#include "services/program_services.h"
+#include "start/start_up.h"
 #include "support/local_http_server.h"
 #include "support/standin_network.h"
 #include "support/test_certificate.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -113,7 +113,7 @@ int alertLoop()
     server.route("/seo/seo.asp", HttpResponse::html(alertLoopPage));
     useStandInHosts(server.port());
     browser::Engine engine;
-    app::Frame frame(app::standardHandlers());
+    app::Frame frame(run::standardHandlers());
     Script script;
     QWidget *window = nullptr;
     script.add([&] {
@@ -144,7 +144,7 @@ int alertLoop()
     });
     QElapsedTimer sinceCancel;
     script.add([&] {
-        if (captionOf(frame, runButton) != ui::gbkFromUtf8("开始"))
+        if (captionOf(frame, runButton) != text::gbkFromUtf8("开始"))
             return false;
         report(u"cancelled"_s);
         sinceCancel.start();
@@ -184,7 +184,7 @@ int memoryHog()
     useStandInHosts(server.port());
     browser::Engine engine;
     report(u"limit MiB: %1"_s.arg(engine.rendererMemoryLimit() >> 20));
-    app::Frame frame(app::standardHandlers());
+    app::Frame frame(run::standardHandlers());
     Script script;
     QElapsedTimer sinceStart;
     script.add([&] {
@@ -210,7 +210,7 @@ int memoryHog()
         return false;
     });
     script.add([&] {
-        report(u"button: "_s + ui::fromGbk(captionOf(frame, runButton)));
+        report(u"button: "_s + text::fromGbk(captionOf(frame, runButton)));
         frame.window()->widget()->close();
         return true;
     });
@@ -238,10 +238,10 @@ int tlsRun()
             "MZ"});
     browser::Engine engine;
     constexpr int millisecondsPerSecond = 10;
-    app::ProgramServices services({}, millisecondsPerSecond);
+    services::ProgramServices services({}, millisecondsPerSecond);
     // As the program wires them: the pane's walk takes the run's pass.
-    app::recordFramesOf(engine, services);
-    app::Frame frame(app::standardHandlers(), &services);
+    start::recordFramesOf(engine, services);
+    app::Frame frame(run::standardHandlers(), &services);
     Script script;
     bool finished = false;
     const auto load = [&](const QString &address) {
@@ -257,7 +257,7 @@ int tlsRun()
         return true;
     });
     script.add([&] {
-        if (captionOf(frame, runButton) != ui::gbkFromUtf8("完成"))
+        if (captionOf(frame, runButton) != text::gbkFromUtf8("完成"))
             return false;
         report(u"run completed after %1 query pages"_s.arg(plain.countFor("/query")));
         return true;

@@ -1,8 +1,8 @@
 // How the real main window looks: labels, the banner and the speed row,
 // read back from the painted widgets.
 #include "support/window_test.h"
+#include "text/gbk.h"
 #include "ui/assets.h"
-#include "ui/gbk.h"
 
 #include <QCheckBox>
 #include <QStyleOptionButton>
@@ -12,6 +12,7 @@
 namespace {
 
 using namespace tarnel::ui;
+using namespace tarnel::text;
 using namespace tarnel::ui::names;
 
 int firstRowWithInk(const QImage &image)

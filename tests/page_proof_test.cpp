@@ -6,13 +6,13 @@
 // address again (it resolves names as the system does, not as the engine's
 // test rules do).
 #include "app/frame.h"
-#include "app/program_services.h"
-#include "app/start_up.h"
 #include "browser/browser_engine.h"
 #include "contract/names.h"
+#include "services/program_services.h"
+#include "start/start_up.h"
 #include "support/engine_test_main.h"
 #include "support/local_http_server.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +165,7 @@ private:
     QTemporaryDir m_config;
     QTemporaryDir m_state;
     std::unique_ptr<browser::Engine> m_engine;
-    std::unique_ptr<app::ProgramServices> m_services;
+    std::unique_ptr<services::ProgramServices> m_services;
     std::unique_ptr<app::Frame> m_frame;
     QList<QStringList> m_record; // of the run, once settled
     QList<proof::PageResult> m_signalled;
@@ -257,15 +257,15 @@ void PageProofTest::init()
     m_signalled.clear();
     m_ends.clear();
     m_record.clear();
-    m_services = std::make_unique<app::ProgramServices>("", millisecondsPerSecond);
-    app::recordFramesOf(*m_engine, *m_services);
-    connect(m_services.get(), &app::ProgramServices::pageResult, this,
+    m_services = std::make_unique<services::ProgramServices>("", millisecondsPerSecond);
+    start::recordFramesOf(*m_engine, *m_services);
+    connect(m_services.get(), &services::ProgramServices::pageResult, this,
         [this](const proof::PageResult &result) { m_signalled.append(result); });
-    connect(m_services.get(), &app::ProgramServices::runEnded, this,
+    connect(m_services.get(), &services::ProgramServices::runEnded, this,
         [this](const QString &, ui::RunOutcome, const QString &, const proof::RunCounts &counts) {
             m_ends.append(counts);
         });
-    m_frame = std::make_unique<app::Frame>(app::standardHandlers(), m_services.get());
+    m_frame = std::make_unique<app::Frame>(run::standardHandlers(), m_services.get());
     QVERIFY(m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory()));
     QVERIFY(QTest::qWaitForWindowExposed(m_frame->window()->widget()));
 }

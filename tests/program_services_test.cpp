@@ -1,7 +1,7 @@
 // The program's services without a window: which service a run goes to, and
 // which list of query pages is in effect.
-#include "app/program_services.h"
-#include "ui/gbk.h"
+#include "services/program_services.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,14 +35,14 @@ private Q_SLOTS:
     // another process until it ends; one held elsewhere is not started.
     void aRunHoldsItsDomainUntilItEnds()
     {
-        app::ProgramServices services("seo.example.com");
+        services::ProgramServices services("seo.example.com");
         QVERIFY(services.claimDomain("shop.example"));
-        QCOMPARE(
-            app::DomainLock(u" HTTPS://Shop.Example/"_s).state(), app::DomainLock::State::busy);
+        QCOMPARE(services::DomainLock(u" HTTPS://Shop.Example/"_s).state(),
+            services::DomainLock::State::busy);
         services.recordRunEnd(ui::RunOutcome::cancelled, {});
         {
-            const app::DomainLock elsewhere(u"shop.example"_s);
-            QCOMPARE(elsewhere.state(), app::DomainLock::State::held);
+            const services::DomainLock elsewhere(u"shop.example"_s);
+            QCOMPARE(elsewhere.state(), services::DomainLock::State::held);
             QVERIFY(!services.claimDomain("shop.example"));
             QVERIFY(services.claimDomain("blog.example"));
             services.recordRunEnd(ui::RunOutcome::completed, {});
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void remoteHostIsTheBuilds()
     {
-        app::ProgramServices services("seo.example.com");
+        services::ProgramServices services("seo.example.com");
         const ui::BatchService service = services.batchQueryService();
         QCOMPARE(service.problem, ui::ServiceProblem::none);
         QCOMPARE(service.host, ui::Text("seo.example.com"));
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void builtInServiceIsTheLocalServer()
     {
         write(m_data->filePath(u"system/tarnel/query-pages.txt"_s), "https://a.test/{domain}\n");
-        app::ProgramServices services("");
+        services::ProgramServices services("");
         QTRY_VERIFY(services.server().isListening());
         const ui::BatchService service = services.batchQueryService();
         QCOMPARE(service.problem, ui::ServiceProblem::none);
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void usersOwnListReplacesTheShippedOne()
     {
         write(m_data->filePath(u"system/tarnel/query-pages.txt"_s), "https://a.test/{domain}\n");
-        app::ProgramServices services("");
+        services::ProgramServices services("");
         QVERIFY(services.batchQueryService().problem == ui::ServiceProblem::none);
         // Taken at the next run, without a restart.
         const QString own = m_config->filePath(u"tarnel/query-pages.txt"_s);
@@ -108,11 +108,11 @@ private Q_SLOTS:
         } else if (!text.isNull()) {
             write(own, text);
         }
-        app::ProgramServices services("");
+        services::ProgramServices services("");
         const ui::BatchService service = services.batchQueryService();
         QCOMPARE(service.problem, ui::ServiceProblem::noQueryPages);
         // Where the user may put one, or the one that is of no use.
-        QCOMPARE(ui::fromGbk(service.detail), QDir::toNativeSeparators(own));
+        QCOMPARE(text::fromGbk(service.detail), QDir::toNativeSeparators(own));
         QVERIFY(services.record().drain());
         const QByteArray record = read(m_state->filePath(u"tarnel/runs.csv"_s));
         QVERIFY(record.contains(",failed,,,,,,,,,no query pages in " + own.toUtf8()));
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         write(m_config->filePath(u"tarnel/query-pages.txt"_s),
             "# only bad lines\nftp://a.test/{domain}\nhttps://a.test/\n");
-        app::ProgramServices services("");
+        services::ProgramServices services("");
         QCOMPARE(services.batchQueryService().problem, ui::ServiceProblem::noQueryPages);
         QVERIFY(services.record().drain());
         const QList<QByteArray> lines = read(m_state->filePath(u"tarnel/runs.csv"_s)).split('\n');
@@ -139,8 +139,8 @@ private Q_SLOTS:
     // each result goes on to whoever follows the run.
     void aRunReachesTheHistory()
     {
-        app::ProgramServices services("seo.example.com");
-        QSignalSpy results(&services, &app::ProgramServices::pageResult);
+        services::ProgramServices services("seo.example.com");
+        QSignalSpy results(&services, &services::ProgramServices::pageResult);
         services.recordRunStart("Example.com",
             "http://seo.example.com/seo/seo.asp?url=Example.com/&page=52&auto=yes&ttime=20");
         proof::PageResult result;
@@ -215,7 +215,7 @@ private Q_SLOTS:
         }
         if (wokenBefore >= 0)
             state.wokenAt = visitTime(wokenBefore).addSecs(12 * 3600);
-        const service::LineState line = app::lineStateOf(state);
+        const service::LineState line = services::lineStateOf(state);
         QCOMPARE(line.notShownInARow, inARow);
         QCOMPARE(line.lastVisit, lastVisit < 0 ? QDateTime() : visitTime(lastVisit));
         QCOMPARE(service::isResting(line, now), resting);

@@ -3,8 +3,8 @@
 // were not shown three times rest, are passed by with a note, fill a run that
 // is short, and wake after 14 days or when the user wakes them. Time is the
 // test's own; the walks are fetched from the built-in server on 127.0.0.1.
-#include "app/program_services.h"
-#include "ui/gbk.h"
+#include "services/program_services.h"
+#include "text/gbk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,7 +163,7 @@ private Q_SLOTS:
     {
         QCOMPARE(walk(u"shop.test"_s), u"abc"_s);
         // A second program at once, as a command-line run beside the window.
-        std::unique_ptr<app::ProgramServices> first = std::move(m_services);
+        std::unique_ptr<services::ProgramServices> first = std::move(m_services);
         startServices();
         QTRY_VERIFY(m_services->history().isReady());
         QCOMPARE(walk(u"shop.test"_s), u"def"_s);
@@ -185,7 +185,7 @@ private:
     void startServices()
     {
         m_services.reset();
-        m_services = std::make_unique<app::ProgramServices>("");
+        m_services = std::make_unique<services::ProgramServices>("");
         m_services->setClock([this] { return m_now; });
         QTRY_VERIFY(m_services->server().isListening());
     }
@@ -219,7 +219,7 @@ private:
     QString walk(
         const QString &domain, int count = 3, const QHash<QChar, proof::Outcome> &outcomes = {})
     {
-        app::ProgramServices &services = *m_services;
+        services::ProgramServices &services = *m_services;
         if (services.batchQueryService().problem != ui::ServiceProblem::none)
             return u"refused"_s;
         // The history's second look, while the pane would load the walk.
@@ -229,10 +229,10 @@ private:
                                     .arg(services.server().host(), domain)
                                     .arg(count);
         QByteArray pass;
-        const QMetaObject::Connection armed = connect(&services,
-            &app::ProgramServices::frameObserverChanged, this,
-            [&pass](const browser::FrameObserverSettings &settings) { pass = settings.walkPass; });
-        services.recordRunStart(ui::toGbk(domain), ui::toGbk(address));
+        const QMetaObject::Connection armed
+            = connect(&services, &services::ProgramServices::frameObserverChanged, this,
+                [&pass](const service::WalkSettings &settings) { pass = settings.walkPass; });
+        services.recordRunStart(text::toGbk(domain), text::toGbk(address));
         disconnect(armed);
 
         // As the pane asks: with the run's pass.
@@ -271,7 +271,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<app::ProgramServices> m_services;
+    std::unique_ptr<services::ProgramServices> m_services;
     QDateTime m_now;
 };
 

@@ -2,8 +2,8 @@
 // process (the real window, the standard handlers and the real engine)
 // against services on 127.0.0.1 that fail in each way a service can. What the
 // service's page does after it has loaded ends nothing.
-#include "app/domain_names.h"
 #include "browser/web_pane.h"
+#include "services/domain_names.h"
 #include "support/browser_test_window.h"
 #include "support/engine_test_main.h"
 #include "support/program_test.h"
@@ -31,7 +31,7 @@ const QByteArray batchPage = standInBatchPage();
 class ServicesUnderTest final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override { return {host}; }
-    ui::Text asciiDomain(const ui::Text &domain) override { return app::asciiDomain(domain); }
+    ui::Text asciiDomain(const ui::Text &domain) override { return services::asciiDomain(domain); }
     bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override

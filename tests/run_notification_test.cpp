@@ -2,8 +2,8 @@
 // service on the test session's own D-Bus bus (tests/x11-session starts one):
 // what it says, that it comes only while the main window is not active, and
 // that without a service nothing breaks.
-#include "app/program_services.h"
 #include "app/run_notification.h"
+#include "services/program_services.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(bus.registerService(serviceName));
 
         bool active = true;
-        app::ProgramServices services("seo.tarnel.test"); // remote: the end comes at once
+        services::ProgramServices services("seo.tarnel.test"); // remote: the end comes at once
         const app::RunNotification notification(services, [&active] { return active; });
         const auto runOnce = [&services](ui::RunOutcome outcome, const ui::Text &reason) {
             services.recordRunStart("shop.example",
@@ -112,10 +112,10 @@ private Q_SLOTS:
     void withoutAServiceNothingBreaks()
     {
         QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName));
-        app::ProgramServices services("seo.tarnel.test");
+        services::ProgramServices services("seo.tarnel.test");
         const app::RunNotification notification(services, [] { return false; });
         int ends = 0;
-        connect(&services, &app::ProgramServices::runEnded, this, [&ends] { ++ends; });
+        connect(&services, &services::ProgramServices::runEnded, this, [&ends] { ++ends; });
         services.recordRunStart("shop.example",
             "http://seo.tarnel.test/seo/seo.asp?url=shop.example/&page=52&auto=yes&ttime=15");
         QElapsedTimer clock;

@@ -1,7 +1,7 @@
 // The command line of `tarnel run` and its domains files: what they hold,
 // and the bounds that keep a file that is no list of domains from filling
 // the memory.
-#include "app/run_options.h"
+#include "cli/run_options.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tarnel::app;
+using namespace tarnel::cli;
 using namespace Qt::StringLiterals;
 
 QStringList run(QStringList arguments)

@@ -1,6 +1,6 @@
 // What a command-line run prints: the terminal's live line, the durations,
 // the summary as text and as JSON.
-#include "app/run_summary.h"
+#include "cli/run_summary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace tarnel::app;
+using namespace tarnel::cli;
 using tarnel::proof::Outcome;
 using namespace Qt::StringLiterals;
 

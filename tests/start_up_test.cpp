@@ -1,6 +1,6 @@
 // The start-up steps around the toolkit: its own texts speak Chinese even
 // under the C locale, as the window does.
-#include "app/start_up.h"
+#include "start/start_up.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(qgetenv("LC_ALL"), QByteArray("C"));
-        tarnel::app::translateToolkit();
+        tarnel::start::translateToolkit();
     }
 
     void standardButtonsReadChinese()

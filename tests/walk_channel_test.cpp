@@ -69,7 +69,7 @@ private Q_SLOTS:
     void channelIsTheProgramWorldsAlone();
 
 private:
-    browser::FrameObserverSettings run() const
+    service::WalkSettings run() const
     {
         return {.secret = "s", .walkOrigin = m_server.origin(), .domains = {}, .walkPass = "p"};
     }

@@ -96,14 +96,14 @@ void WalkRequestsTest::fetchesWhatTheVisitNeeds()
     const QString heavy = u"http://q1.tarnel.test/heavy?d=shop.example"_s;
     // As during a run, the observer and the stop of nested frames are in,
     // but for the maker's page, which comes after.
-    const browser::FrameObserverSettings run{.secret = "s",
+    const service::WalkSettings run{.secret = "s",
         .walkOrigin = m_service.origin(),
         .domains = {u"shop.example"_s},
         .walkPass = "p"};
     m_service.armWalk(run.walkPass);
     m_engine->setRunWalk(run);
     browser::installFrameObserver(
-        *m_engine->profile(), where == Where::pane ? browser::FrameObserverSettings{} : run);
+        *m_engine->profile(), where == Where::pane ? service::WalkSettings{} : run);
     switch (where) {
     case Where::walk:
         pane()->setAddress(

@@ -1,7 +1,7 @@
 // The window definition as data, and the pure helpers the window is built
 // with: creation, stacking and tab orders, readability, the stored texts.
 #include "contract/names.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 #include "ui/window_definition.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@ namespace {
 
 using namespace tarnel::ui;
 using namespace tarnel::ui::names;
+using tarnel::text::gbkFromUtf8;
 
 std::vector<std::string_view> namesAt(
     const WindowDefinition &definition, const std::vector<std::size_t> &indices)

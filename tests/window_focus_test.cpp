@@ -6,7 +6,7 @@
 #include "support/engine_test_main.h"
 #include "support/local_http_server.h"
 #include "support/window_test_support.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_window = testing::showMainWindow(*m_events, m_engine->paneFactory());
         QVERIFY(m_window);
         QVERIFY(m_window->write(
-            pane, ui::Property::address, ui::toGbk(m_server.origin() + u"/page"_s)));
+            pane, ui::Property::address, text::toGbk(m_server.origin() + u"/page"_s)));
         QVERIFY(m_server.waitForRequest("/report"));
         QCOMPARE(m_server.requestsFor("/report").front().query, QByteArray("ready"));
     }

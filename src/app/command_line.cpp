@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/run_options.h"
+#include "cli/run_options.h"
 #include "contract/settings.h"
 
 #include <QCommandLineParser>
@@ -78,7 +78,7 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
         return error(
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(help)) {
-        print(stdout, parser.helpText() + QLatin1Char('\n') + runHelpText());
+        print(stdout, parser.helpText() + QLatin1Char('\n') + cli::runHelpText());
         return 0;
     }
     if (parser.isSet(version)) {

@@ -1,11 +1,11 @@
 #include "app/frame.h"
 
-#include "app/domain_names.h"
 #include "app/message_box.h"
+#include "services/domain_names.h"
 
 #include "contract/names.h"
 #include "contract/settings.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -38,7 +38,7 @@ private:
     QString m_reason;
 };
 
-Frame::Frame(Handlers handlers, ui::RunServices *services)
+Frame::Frame(run::Handlers handlers, ui::RunServices *services)
     : m_handlers(std::move(handlers))
     , m_services(services ? services : &m_buildServices)
 {
@@ -126,7 +126,7 @@ ui::Value Frame::read(std::string_view control, ui::Property property)
             if (auto value = m_window->read(control, property))
                 return *value;
         }
-    } catch (const ui::TextAllocationError &error) {
+    } catch (const text::TextAllocationError &error) {
         fail(QStringLiteral("分配 %1 字节内存失败!").arg(qulonglong(error.bytes())));
     }
     // A property the control lacks reads as its type's empty value.
@@ -142,7 +142,7 @@ void Frame::write(std::string_view control, ui::Property property, const ui::Val
 void Frame::showMessage(const ui::Text &message)
 {
     QMessageBox box(
-        QMessageBox::NoIcon, QStringLiteral("信息："), ui::fromGbk(message), QMessageBox::Ok);
+        QMessageBox::NoIcon, QStringLiteral("信息："), text::fromGbk(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
     box.setWindowModality(Qt::ApplicationModal); // every window of the program waits
     dressMessageBox(box);
@@ -152,7 +152,7 @@ void Frame::showMessage(const ui::Text &message)
 void Frame::openAddress(const ui::Text &address)
 {
     // The result is not examined; a failed open is silent.
-    QDesktopServices::openUrl(QUrl(ui::fromGbk(address), QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl(text::fromGbk(address), QUrl::TolerantMode));
 }
 
 ui::BatchService BuildServices::batchQueryService()
@@ -164,7 +164,7 @@ ui::BatchService BuildServices::batchQueryService()
 
 ui::Text BuildServices::asciiDomain(const ui::Text &domain)
 {
-    return app::asciiDomain(domain);
+    return services::asciiDomain(domain);
 }
 
 void Frame::showFatalError(const QString &reason)

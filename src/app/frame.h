@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contract/contract.h"
+#include "run/handlers.h"
 #include "ui/browser_pane.h"
 #include "ui/controls/control.h"
 #include "ui/window.h"
@@ -22,11 +23,9 @@ class QMessageBox;
 
 namespace tarnel::app {
 
-using Handler = std::function<void(ui::WindowAccess &, ui::RunServices &, const ui::EventArgs &)>;
-using Handlers = std::map<ui::HandlerId, Handler>;
-
-// The program's own handlers for the ids the definition binds.
-Handlers standardHandlers();
+using run::Handler;
+using run::Handlers;
+using run::standardHandlers;
 
 // Runs that go to the remote host of the build, if it has one, and are not
 // recorded: the frame's services when the program supplies none.
@@ -45,7 +44,7 @@ inline constexpr int exitCodeFatal = -1;
 class Frame final : public ui::EventSink, public ui::WindowAccess {
 public:
     // The handlers get `services` beside the window; without them, BuildServices.
-    explicit Frame(Handlers handlers, ui::RunServices *services = nullptr);
+    explicit Frame(run::Handlers handlers, ui::RunServices *services = nullptr);
     ~Frame();
 
     // Builds and shows the window, runs the event loop, shuts down; returns
@@ -77,7 +76,7 @@ private:
     void bind(const ui::WindowDefinition &definition);
     void shutDown();
 
-    Handlers m_handlers;
+    run::Handlers m_handlers;
     BuildServices m_buildServices;
     ui::RunServices *m_services;
     std::map<std::pair<std::string, std::int32_t>, ui::HandlerId, std::less<>> m_bindings;

@@ -1,7 +1,7 @@
 #include "app/history_entry.h"
 
 #include "app/message_box.h"
-#include "app/signals.h"
+#include "services/signals.h"
 
 #include "history/history_store.h"
 #include "history_window/history_window.h"
@@ -87,7 +87,8 @@ int runHistoryWindow()
     // Before the history opens its file: asked to end, it ends as when
     // closed, and the history's connection closes and takes its journal
     // files with it. quit() ends a dialog's own loop too.
-    onTerminationRequest(qApp, [](TerminationRequest) { QCoreApplication::quit(); });
+    services::onTerminationRequest(
+        qApp, [](services::TerminationRequest) { QCoreApplication::quit(); });
     history::HistoryStore store;
     history_window::HistoryWindow window(store);
     window.show();

@@ -1,17 +1,17 @@
 #include "app/program.h"
 
 #include "app/command_line.h"
-#include "app/command_line_run.h"
 #include "app/frame.h"
 #include "app/history_entry.h"
-#include "app/program_services.h"
 #include "app/run_notification.h"
-#include "app/signals.h"
-#include "app/start_up.h"
 #include "app/toolkit_start.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
+#include "cli/command_line_run.h"
 #include "contract/settings.h"
+#include "services/program_services.h"
+#include "services/signals.h"
+#include "start/start_up.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,8 +22,8 @@ namespace tarnel::app {
 
 int runProgram(int argc, char **argv)
 {
-    if (isRunCommand(argc, argv))
-        return runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
+    if (cli::isRunCommand(argc, argv))
+        return cli::runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
     StartWith startWith = StartWith::mainWindow;
     if (const auto exitCode = answerCommandLine(argc, argv, &startWith))
         return *exitCode;
@@ -31,16 +31,16 @@ int runProgram(int argc, char **argv)
         ToolkitStart toolkitStart;
         QApplication application(argc, argv);
         toolkitStart.done();
-        nameApplication();
-        translateToolkit();
+        start::nameApplication();
+        start::translateToolkit();
         return runHistoryWindow();
     }
-    prepareStart();
+    start::prepareStart();
     ToolkitStart toolkitStart;
     QApplication application(argc, argv);
     toolkitStart.done();
-    nameApplication();
-    translateToolkit();
+    start::nameApplication();
+    start::translateToolkit();
 
     // An engine missing its helper or resources would abort the process; the
     // start window fails to load instead.
@@ -49,17 +49,18 @@ int runProgram(int argc, char **argv)
     if (browser::engineInstalled())
         createPane = engine.emplace().paneFactory();
 
-    ProgramServices services(settings::batchQueryHost);
+    services::ProgramServices services(settings::batchQueryHost);
     if (engine)
-        recordFramesOf(*engine, services);
+        start::recordFramesOf(*engine, services);
     // Before the frame, so that the history window goes before the window it
     // was opened from, and before the services whose history it shows.
     HistoryEntry historyEntry(services.history());
-    Frame frame(standardHandlers(), &services);
+    Frame frame(run::standardHandlers(), &services);
     const RunNotification notification(services, [&frame] {
         return frame.window() != nullptr && frame.window()->widget()->isActiveWindow();
     });
-    onTerminationRequest(&application, [&frame](TerminationRequest) { frame.close(); });
+    services::onTerminationRequest(
+        &application, [&frame](services::TerminationRequest) { frame.close(); });
     // Once the event loop runs, the main window is built.
     QTimer::singleShot(0, &historyEntry, [&historyEntry, &frame] {
         if (frame.window() != nullptr)

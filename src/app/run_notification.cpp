@@ -1,6 +1,6 @@
 #include "app/run_notification.h"
 
-#include "app/program_services.h"
+#include "services/program_services.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,11 +36,11 @@ std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
 }
 
 RunNotification::RunNotification(
-    ProgramServices &services, std::function<bool()> windowIsActive, QObject *parent)
+    services::ProgramServices &services, std::function<bool()> windowIsActive, QObject *parent)
     : QObject(parent)
     , m_windowIsActive(std::move(windowIsActive))
 {
-    connect(&services, &ProgramServices::runEnded, this, &RunNotification::runEnded);
+    connect(&services, &services::ProgramServices::runEnded, this, &RunNotification::runEnded);
 }
 
 void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,

@@ -14,9 +14,11 @@
 #include <functional>
 #include <optional>
 
-namespace tarnel::app {
-
+namespace tarnel::services {
 class ProgramServices;
+}
+
+namespace tarnel::app {
 
 // The text for a run's end; none for a run that ended with the program.
 std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
@@ -26,8 +28,8 @@ class RunNotification final : public QObject {
     Q_OBJECT
 public:
     // `windowIsActive` tells whether the user has the main window in front.
-    RunNotification(
-        ProgramServices &services, std::function<bool()> windowIsActive, QObject *parent = nullptr);
+    RunNotification(services::ProgramServices &services, std::function<bool()> windowIsActive,
+        QObject *parent = nullptr);
 
 private:
     void runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,

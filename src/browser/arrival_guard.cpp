@@ -1,7 +1,7 @@
 #include "browser/arrival_guard.h"
 
 #include "browser/browser_log.h"
-#include "browser/origin.h"
+#include "service/origin.h"
 
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -38,7 +38,7 @@ void ArrivalGuard::expect(const QUrl &target)
     m_arriving = true;
     m_target = target;
     m_reloads = 0;
-    m_addresses = {addressSpelling(target)};
+    m_addresses = {service::addressSpelling(target)};
     m_committedBefore = committedAddress();
 }
 
@@ -53,7 +53,7 @@ void ArrivalGuard::navigationRequested(QWebEngineNavigationRequest &request)
         return; // the program's own load
     case QWebEngineNavigationRequest::RedirectNavigation:
         // Where the server sends the address: that is the address too.
-        m_addresses.append(addressSpelling(request.url()));
+        m_addresses.append(service::addressSpelling(request.url()));
         return;
     default:
         break;
@@ -75,7 +75,7 @@ void ArrivalGuard::navigationRequested(QWebEngineNavigationRequest &request)
 
 void ArrivalGuard::checkArrival()
 {
-    if (m_arriving && m_addresses.contains(addressSpelling(committedAddress())))
+    if (m_arriving && m_addresses.contains(service::addressSpelling(committedAddress())))
         m_arriving = false;
 }
 

@@ -72,7 +72,7 @@ WebPane *Engine::createPane(QWidget *parent)
     return pane;
 }
 
-void Engine::setRunWalk(const FrameObserverSettings &settings)
+void Engine::setRunWalk(const service::WalkSettings &settings)
 {
     for (const QPointer<PaneWalk> &walk : std::as_const(m_walks)) {
         if (walk)

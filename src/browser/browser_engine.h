@@ -22,11 +22,14 @@ class QWebEngineDownloadRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
 
+namespace tarnel::service {
+struct WalkSettings;
+}
+
 namespace tarnel::browser {
 
 class WebPane;
 class PaneWalk;
-struct FrameObserverSettings;
 class MemoryWatcher;
 struct WatchedRenderer;
 class PopupWindow;
@@ -57,7 +60,7 @@ public:
 
     // The built-in run starting now, for every pane's walk (pane_walk.h);
     // empty settings: none.
-    void setRunWalk(const FrameObserverSettings &settings);
+    void setRunWalk(const service::WalkSettings &settings);
 
 Q_SIGNALS:
     void popupOpened(QWidget *popup);

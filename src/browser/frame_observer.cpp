@@ -43,7 +43,7 @@ QString scriptWithConfig(const QString &resource, const QJsonObject &config)
     return source;
 }
 
-QString frameObserverSource(const FrameObserverSettings &settings)
+QString frameObserverSource(const service::WalkSettings &settings)
 {
     return scriptWithConfig(u":/tarnel/browser/frame_observer.js"_s,
         {
@@ -53,7 +53,7 @@ QString frameObserverSource(const FrameObserverSettings &settings)
         });
 }
 
-void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSettings &settings)
+void installFrameObserver(QWebEngineProfile &profile, const service::WalkSettings &settings)
 {
     QWebEngineScriptCollection *scripts = profile.scripts();
     for (const QString &name : {scriptName, stopScriptName}) {

@@ -11,28 +11,21 @@
 // cannot read its own HTTP status.
 #pragma once
 
-#include <QByteArray>
+#include "service/walk_settings.h"
+
 #include <QString>
-#include <QStringList>
 
 class QJsonObject;
 class QWebEngineProfile;
 
 namespace tarnel::browser {
 
-struct FrameObserverSettings {
-    QByteArray secret; // empty: no observer
-    QString walkOrigin; // e.g. "http://127.0.0.1:4711"
-    QStringList domains; // the domain's spellings, lower-case
-    QByteArray walkPass; // what the pane's load of the run's walk page carries (walk_pass.h)
-};
-
 // Puts the observer with these settings into the profile in place of any
 // earlier one; empty settings take it out.
-void installFrameObserver(QWebEngineProfile &profile, const FrameObserverSettings &settings);
+void installFrameObserver(QWebEngineProfile &profile, const service::WalkSettings &settings);
 
 // The script's source for these settings.
-QString frameObserverSource(const FrameObserverSettings &settings);
+QString frameObserverSource(const service::WalkSettings &settings);
 
 // A script of the browser's resources, its @CONFIG@ replaced by `config`.
 QString scriptWithConfig(const QString &resource, const QJsonObject &config);

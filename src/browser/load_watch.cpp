@@ -1,8 +1,8 @@
 #include "browser/load_watch.h"
 
 #include "browser/load_failures.h"
-#include "browser/origin.h"
 #include "browser/renderer_probe.h"
+#include "service/origin.h"
 
 #include <QWebEngineLoadingInfo>
 
@@ -37,9 +37,9 @@ void LoadWatch::watch(const QUrl &url)
     if (url.isEmpty() || !url.isValid() || url.scheme() == QLatin1String("about"))
         return;
     m_watching = true;
-    m_addresses = {addressSpelling(url)};
+    m_addresses = {service::addressSpelling(url)};
     // The engine tells of no commit that leaves the address as it is.
-    m_committed = addressSpelling(m_page.url()) == m_addresses.first();
+    m_committed = service::addressSpelling(m_page.url()) == m_addresses.first();
     m_timer.start();
 }
 
@@ -58,7 +58,7 @@ void LoadWatch::setTimeout(std::chrono::milliseconds timeout)
 
 bool LoadWatch::isWatched(const QUrl &url) const
 {
-    return m_addresses.contains(addressSpelling(url));
+    return m_addresses.contains(service::addressSpelling(url));
 }
 
 void LoadWatch::urlChanged(const QUrl &url)
@@ -66,7 +66,7 @@ void LoadWatch::urlChanged(const QUrl &url)
     if (!m_watching)
         return;
     // A load written over may still commit its page, its error page most of all.
-    const QByteArray spelled = addressSpelling(url);
+    const QByteArray spelled = service::addressSpelling(url);
     if (spelled != m_addresses.first() && m_writtenOver.contains(spelled))
         return;
     // The main frame committed a document: the server did send a page (or

@@ -47,7 +47,7 @@ PaneWalk::PaneWalk(WebPage &page)
     page.scripts().insert(script);
 }
 
-void PaneWalk::setRun(const FrameObserverSettings &settings)
+void PaneWalk::setRun(const service::WalkSettings &settings)
 {
     m_pass->pass = settings.walkPass;
     m_pass->walkOrigin = QUrl(settings.walkOrigin);

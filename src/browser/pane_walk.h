@@ -49,7 +49,7 @@ public:
 
     // The run starting now (its secret, pass and walk origin); empty
     // settings end the walk's part in the page.
-    void setRun(const FrameObserverSettings &settings);
+    void setRun(const service::WalkSettings &settings);
 
 Q_SIGNALS:
     // A message of the walk script, as it sent it.

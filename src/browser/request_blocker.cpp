@@ -1,7 +1,7 @@
 #include "browser/request_blocker.h"
 
-#include "browser/origin.h"
 #include "contract/batch_query.h"
+#include "service/origin.h"
 
 namespace tarnel::browser {
 
@@ -71,7 +71,7 @@ bool RequestBlocker::isNeedlessInWalk(
         return false;
     // The walk page's own requests, its query frames among them, come from
     // its origin; those of the documents inside the frames from theirs.
-    return !initiator.isEmpty() && !sameOrigin(initiator, walkPage);
+    return !initiator.isEmpty() && !service::sameOrigin(initiator, walkPage);
 }
 
 } // namespace tarnel::browser

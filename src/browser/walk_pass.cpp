@@ -1,7 +1,7 @@
 #include "browser/walk_pass.h"
 
-#include "browser/origin.h"
 #include "contract/batch_query.h"
+#include "service/origin.h"
 
 namespace tarnel::browser {
 
@@ -14,7 +14,7 @@ bool takesWalkPass(const WalkPass &pass, const QUrl &address,
     // (a link, a script's location, its reload) are not.
     return !pass.pass.isEmpty() && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
         && navigation == QWebEngineUrlRequestInfo::NavigationTypeTyped
-        && sameOrigin(address, pass.walkOrigin)
+        && service::sameOrigin(address, pass.walkOrigin)
         && address.path() == QLatin1StringView(batch_query::path);
 }
 

@@ -2,11 +2,11 @@
 
 #include "browser/arrival_guard.h"
 #include "browser/browser_log.h"
-#include "browser/origin.h"
 #include "browser/page_dialogs.h"
 #include "browser/renderer_probe.h"
 #include "browser/renderer_process.h"
 #include "browser/request_blocker.h"
+#include "service/origin.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -229,7 +229,7 @@ template <typename Ask> bool WebPage::ask(const QUrl &origin, Ask &&ask)
 {
     // One dialog at a time: what comes while one is up gets the safe answer,
     // as does what a document being left asks.
-    const bool leftDocument = m_leaving && !sameOrigin(origin, m_leavingFor);
+    const bool leftDocument = m_leaving && !service::sameOrigin(origin, m_leavingFor);
     if (silent() || m_dialogsBlocked || m_closing || m_asking || leftDocument) {
         qCDebug(browserLog) << "dialog of" << origin << "refused";
         // A document being left that asks on and on without yielding never
@@ -275,7 +275,7 @@ bool WebPage::answeredUnseen(const QUrl &securityOrigin)
 {
     // A frame of another site in a page nobody sees (a query page in the
     // walk's frame) asks nobody: it gets its answer at once, and may go on.
-    if (seenByUser() || sameOrigin(securityOrigin, url()))
+    if (seenByUser() || service::sameOrigin(securityOrigin, url()))
         return false;
     m_noise.noteDialogAnswered();
     return true;
@@ -321,7 +321,7 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
 {
     // The engine's own handler prints every line to stderr: a page looping
     // on console.log() would fill the disk behind a redirected stderr.
-    if (!m_noise.noteConsoleMessage(sameOrigin(QUrl(sourceID), url())))
+    if (!m_noise.noteConsoleMessage(service::sameOrigin(QUrl(sourceID), url())))
         return;
     qCDebug(browserLog).noquote() << "console" << level << sourceID << lineNumber
                                   << message.left(maxLoggedConsoleText);

@@ -1,6 +1,6 @@
 #include "ui/accessible_names.h"
 
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QWidget>
 
@@ -20,7 +20,7 @@ QString captionOf(const ControlLookup &find, std::string_view name)
     if (control == nullptr)
         return {};
     if (auto caption = control->read(Property::caption))
-        return spokenCaption(fromGbk(std::get<Text>(*caption)));
+        return spokenCaption(text::fromGbk(std::get<Text>(*caption)));
     return control->widget() != nullptr ? spokenCaption(control->widget()->accessibleName())
                                         : QString();
 }

@@ -1,6 +1,6 @@
 #include "ui/fonts.h"
 
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QStringList>
 
@@ -55,7 +55,7 @@ QFont fontFromRecord(const FontRecord &record)
 {
     registerSubstitutions();
     const auto faceEnd = std::find(record.faceName.begin(), record.faceName.end(), '\0');
-    const auto face = fromGbk(
+    const auto face = text::fromGbk(
         std::string_view(record.faceName.data(), std::size_t(faceEnd - record.faceName.begin())));
 
     QFont font;

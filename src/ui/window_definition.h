@@ -4,6 +4,8 @@
 // Texts are written here as UTF-8 and become GBK when the window is built.
 #pragma once
 
+#include "contract/handler_id.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,17 +27,6 @@ enum class Kind {
     hyperLinker,
     timer,
     htmlViewer,
-};
-
-// The handlers that the definition can bind; the frame supplies them.
-enum class HandlerId {
-    startUp,
-    runController,
-    progressTicker,
-    bannerPress,
-    speedBoxClick,
-    loadFailure,
-    windowClosed,
 };
 
 // Every member has a default, so that a table entry names only the values

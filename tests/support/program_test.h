@@ -7,7 +7,7 @@
 #include "browser/browser_engine.h"
 #include "contract/names.h"
 #include "support/local_http_server.h"
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 #include <QObject>
 #include <QTest>
@@ -20,11 +20,11 @@ namespace tarnel::testing {
 // Texts as the contract carries them (GBK), from the tests' UTF-8 or Unicode.
 inline ui::Text gbk(const char *utf8)
 {
-    return ui::gbkFromUtf8(utf8);
+    return text::gbkFromUtf8(utf8);
 }
 inline ui::Text gbk(const QString &text)
 {
-    return ui::toGbk(text);
+    return text::toGbk(text);
 }
 
 class ProgramTest : public QObject {
@@ -38,7 +38,7 @@ protected:
     // made; the handlers get `services`, or the frame's own.
     [[nodiscard]] bool startProgram(ui::RunServices *services = nullptr)
     {
-        m_frame = std::make_unique<app::Frame>(app::standardHandlers(), services);
+        m_frame = std::make_unique<app::Frame>(run::standardHandlers(), services);
         return m_frame->start(&ui::mainWindowDefinition(), m_engine->paneFactory())
             && QTest::qWaitForWindowExposed(m_frame->window()->widget());
     }

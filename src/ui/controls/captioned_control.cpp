@@ -1,13 +1,13 @@
 #include "ui/controls/captioned_control.h"
 
-#include "ui/gbk.h"
+#include "text/gbk.h"
 
 namespace tarnel::ui {
 
 CaptionedControl::CaptionedControl(
     std::string_view name, EventSink &events, std::string_view caption, CaptionWrites writes)
     : Control(name, events)
-    , m_caption(gbkFromUtf8(caption))
+    , m_caption(text::gbkFromUtf8(caption))
     , m_writes(writes)
 {
 }
@@ -31,7 +31,7 @@ bool CaptionedControl::write(Property property, const Value &value)
 
 void CaptionedControl::showCaption()
 {
-    displayCaption(fromGbk(m_caption));
+    displayCaption(text::fromGbk(m_caption));
 }
 
 QString withoutMnemonics(QString caption)

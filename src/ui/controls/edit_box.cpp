@@ -1,8 +1,8 @@
 // Edit box: a one-line text field.
 #include "contract/settings.h"
+#include "text/gbk.h"
 #include "ui/controls/control.h"
 #include "ui/fonts.h"
-#include "ui/gbk.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -104,7 +104,7 @@ public:
             palette.setColor(group, QPalette::Base, resolveColour(properties.backColour, m_widget));
         }
         m_widget->setPalette(palette);
-        m_widget->setText(fromGbk(content));
+        m_widget->setText(text::fromGbk(content));
         m_widget->setCursorPosition(0);
         if (properties.selectAllUntilTouched)
             new SelectAllUntilTouched(m_widget);
@@ -124,7 +124,7 @@ public:
     std::optional<Value> read(Property property) override
     {
         if (property == Property::content)
-            return toGbk(m_widget->text());
+            return text::toGbk(m_widget->text());
         return Control::read(property);
     }
 
@@ -133,7 +133,7 @@ public:
         const auto *text = std::get_if<Text>(&value);
         if (property != Property::content || text == nullptr)
             return Control::write(property, value);
-        m_widget->setText(fromGbk(*text));
+        m_widget->setText(text::fromGbk(*text));
         return true;
     }
 
@@ -150,7 +150,7 @@ std::unique_ptr<Control> makeEditBox(
     const auto content = properties.contentSource == ContentSource::makersDomain
         ? settings::makersDomain()
         : properties.content;
-    return std::make_unique<EditBoxControl>(definition, parent, events, gbkFromUtf8(content));
+    return std::make_unique<EditBoxControl>(definition, parent, events, text::gbkFromUtf8(content));
 }
 
 } // namespace tarnel::ui

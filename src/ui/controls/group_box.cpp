@@ -1,7 +1,7 @@
 // Group box: a captioned frame around its member controls.
+#include "text/gbk.h"
 #include "ui/controls/control.h"
 #include "ui/fonts.h"
-#include "ui/gbk.h"
 
 #include <QGroupBox>
 #include <QPainter>
@@ -19,7 +19,7 @@ public:
         , m_properties(properties)
     {
         setFont(resolveFont(properties.font));
-        setTitle(fromGbk(gbkFromUtf8(properties.caption)));
+        setTitle(text::fromGbk(text::gbkFromUtf8(properties.caption)));
         setAlignment(Qt::AlignLeft);
     }
 

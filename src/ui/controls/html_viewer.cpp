@@ -1,7 +1,7 @@
 // HtmlViewer: the browser pane seen through the contract; texts cross as GBK.
+#include "text/gbk.h"
 #include "ui/browser_pane.h"
 #include "ui/controls/control.h"
-#include "ui/gbk.h"
 
 namespace tarnel::ui {
 
@@ -19,12 +19,12 @@ public:
         pane.setSilent(properties.silent);
         pane.setFontSize(properties.fontSize);
         if (!properties.address.empty())
-            pane.setAddress(fromGbk(gbkFromUtf8(properties.address)));
+            pane.setAddress(text::fromGbk(text::gbkFromUtf8(properties.address)));
         pane.onLoadFailed([this](const PaneLoadFailure &failure) {
             EventArgs args;
             args.failure = failure.failure;
             args.status = failure.status;
-            args.address = toGbk(failure.address);
+            args.address = text::toGbk(failure.address);
             raise(loadFailedKey, args);
         });
     }
@@ -34,7 +34,7 @@ public:
     std::optional<Value> read(Property property) override
     {
         if (property == Property::address)
-            return m_widget ? toGbk(m_pane->address()) : Text();
+            return m_widget ? text::toGbk(m_pane->address()) : Text();
         return Control::read(property);
     }
 
@@ -44,7 +44,7 @@ public:
         if (property != Property::address || text == nullptr)
             return Control::write(property, value);
         if (m_widget)
-            m_pane->setAddress(fromGbk(*text));
+            m_pane->setAddress(text::fromGbk(*text));
         return true;
     }
 

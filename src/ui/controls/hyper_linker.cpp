@@ -1,11 +1,11 @@
 // Hyperlink: draws its caption in the normal, hover or visited colour and
 // opens its own address on a left-button press.
 #include "contract/settings.h"
+#include "text/gbk.h"
 #include "ui/accessibility.h"
 #include "ui/assets.h"
 #include "ui/controls/control.h"
 #include "ui/fonts.h"
-#include "ui/gbk.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -27,7 +27,7 @@ public:
         setFont(resolveFont(properties.font));
         setCursor(handPointer());
         setMouseTracking(true);
-        m_caption = fromGbk(gbkFromUtf8(properties.caption));
+        m_caption = text::fromGbk(text::gbkFromUtf8(properties.caption));
         setAccessibleName(m_caption);
     }
 
@@ -48,7 +48,7 @@ public:
     {
         if (m_properties.linkKind == 1)
             return m_webAddress;
-        const auto email = fromGbk(gbkFromUtf8(m_properties.emailAddress));
+        const auto email = text::fromGbk(text::gbkFromUtf8(m_properties.emailAddress));
         return email.isEmpty() ? QString() : QStringLiteral("mailto:") + email;
     }
 

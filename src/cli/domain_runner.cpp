@@ -1,0 +1,279 @@
+#include "cli/domain_runner.h"
+
+#include "browser/web_pane.h"
+#include "cli/headless_window.h"
+#include "cli/run_progress.h"
+#include "contract/batch_query.h"
+#include "contract/names.h"
+#include "run/texts.h"
+#include "services/program_services.h"
+#include "text/gbk.h"
+
+namespace tarnel::cli {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace ui::names;
+using ui::Property;
+
+// How long the maker's page may take after a completed run before the next
+// domain's run takes the pane, and how long a run's last results may take.
+constexpr int makersPageMs = 10000;
+constexpr int resultsMs = 30000;
+
+bool isSpeedMessage(const ui::Text &message)
+{
+    return message == run::texts::wrongSpeed || message == run::texts::enterSpeed;
+}
+
+// "k/52" as the window shows it; 0 for anything else.
+int pageOf(const ui::Value &caption)
+{
+    const auto *text = std::get_if<ui::Text>(&caption);
+    if (text == nullptr)
+        return 0;
+    return QString::fromLatin1(text->data(), qsizetype(text->size())).section(u'/', 0, 0).toInt();
+}
+
+} // namespace
+
+DomainRunner::DomainRunner(
+    RunOptions options, services::ProgramServices &services, RunProgress &progress, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_services(services)
+    , m_progress(progress)
+{
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &DomainRunner::settle);
+    connect(
+        &m_services, &services::ProgramServices::pageResult, this, &DomainRunner::notePageResult);
+    connect(&m_services, &services::ProgramServices::runEnded, this, &DomainRunner::noteRunEnded);
+}
+
+void DomainRunner::noteRunEnded()
+{
+    // It can come at once, from within the run's end on the way to the services.
+    m_runSettled = true;
+    if (m_phase != Phase::settling)
+        return;
+    m_waitingForResults = false;
+    // The maker's page keeps no more than its own time.
+    if (m_waitingForPage && m_settleTimer.remainingTime() > makersPageMs)
+        m_settleTimer.start(makersPageMs);
+    settleIfDone();
+}
+
+void DomainRunner::notePageResult(const proof::PageResult &result)
+{
+    // Some come after the run's end, while it settles.
+    if (m_phase != Phase::running && m_phase != Phase::settling)
+        return;
+    // From the first result on, the plain lines follow the results rather than the count.
+    m_progress.setLinePerResult(true);
+    m_progress.pageResult(result);
+}
+
+DomainRunner::~DomainRunner() = default;
+
+void DomainRunner::attach(HeadlessWindow &window, browser::WebPane &pane, int millisecondsPerSecond)
+{
+    m_window = &window;
+    m_pane = &pane;
+    m_millisecondsPerSecond = millisecondsPerSecond;
+    window.onWrite([this](std::string_view control, Property property, const ui::Value &value) {
+        noteWrite(control, property, value);
+    });
+    window.onMessage([this](const ui::Text &message) {
+        if (m_phase == Phase::starting)
+            m_messages.append(text::fromGbk(message));
+        m_usageError = m_usageError || (m_phase == Phase::starting && isSpeedMessage(message));
+    });
+}
+
+void DomainRunner::start()
+{
+    runNext();
+}
+
+void DomainRunner::runNext()
+{
+    m_lock.reset();
+    if (m_phase == Phase::done)
+        return;
+    if (m_stopCode) {
+        finish(*m_stopCode);
+        return;
+    }
+    const std::optional<QString> domain = m_options.domains.next(m_next);
+    if (!domain) {
+        finish(m_results.allCompleted() ? 0 : 1);
+        return;
+    }
+    startDomain(*domain);
+}
+
+void DomainRunner::startDomain(const QString &domain)
+{
+    m_domain = domain;
+    m_lock.emplace(domain);
+    if (m_lock->state() == services::DomainLock::State::busy) {
+        const QString holder
+            = m_lock->holder() > 0 ? u" (process %1)"_s.arg(m_lock->holder()) : QString();
+        endDomain(DomainEnd::refused, u"another run of this domain is in progress%1"_s.arg(holder));
+        return;
+    }
+    if (m_lock->state() == services::DomainLock::State::unavailable) {
+        // Unlocked, a second process could run it at the same time.
+        endDomain(DomainEnd::refused,
+            u"cannot lock it: no folder for locks can be written (%1)"_s.arg(m_lock->path()));
+        return;
+    }
+
+    // As a user would: both boxes, then 开始 (or 完成, after a completed run).
+    m_window->write(domainBox, Property::content, text::toGbk(domain));
+    m_window->write(speedBox, Property::content, text::toGbk(m_options.speed));
+    m_messages.clear();
+    m_phase = Phase::starting;
+    m_window->raise(runButton, ui::clickKey);
+    if (m_phase != Phase::starting)
+        return; // it runs, or it ended already
+    // The run controller refused it and said why.
+    if (m_usageError) {
+        m_progress.say(u"tarnel run: %1"_s.arg(m_messages.join(u' ')));
+        m_phase = Phase::idle;
+        finish(exitCodeUsage);
+        return;
+    }
+    endDomain(DomainEnd::refused, m_messages.join(u' '));
+}
+
+ui::BatchService DomainRunner::batchQueryService()
+{
+    return m_services.batchQueryService();
+}
+
+ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
+{
+    return m_services.asciiDomain(domain);
+}
+
+void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+{
+    m_runSettled = false;
+    m_services.recordRunStart(domain, queryAddress);
+    m_phase = Phase::running;
+    const qint64 pageMs = qint64(m_periodMs) * m_millisecondsPerSecond / 1000;
+    m_progress.started(m_domain, pageMs * (batch_query::pageCount - 1));
+}
+
+void DomainRunner::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
+{
+    m_services.recordRunEnd(outcome, reason);
+    if (m_phase != Phase::running)
+        return;
+    // Any other end is a failure here: a command-line run has no window to close.
+    if (outcome == ui::RunOutcome::completed)
+        endDomain(DomainEnd::completed, {});
+    else if (outcome == ui::RunOutcome::cancelled)
+        endDomain(DomainEnd::cancelled, {});
+    else
+        endDomain(DomainEnd::failed, text::fromGbk(reason));
+}
+
+void DomainRunner::endDomain(DomainEnd end, const QString &reason)
+{
+    const bool ran = m_phase == Phase::running;
+    m_ending = {.end = end, .reason = reason};
+    m_ending.progress.domain = m_domain;
+    m_endingRan = ran;
+    if (ran) {
+        m_ending.progress = m_progress.current();
+        m_ending.seconds = m_progress.secondsSinceStart();
+    }
+    m_phase = Phase::settling;
+    // After a completed run the ticker sent the pane to the maker's page: it
+    // gets its time to load, as after a run in the window, before the next
+    // run takes the pane.
+    m_waitingForPage = end == DomainEnd::completed && !m_stopCode;
+    if (m_waitingForPage) {
+        m_pageConnection = connect(m_pane, &QWebEngineView::loadFinished, this, [this] {
+            m_waitingForPage = false;
+            settleIfDone();
+        });
+    }
+    // The services tell when the run's last page has its result, and the
+    // record and the history have its end; the next run waits for that.
+    m_waitingForResults = ran && !m_runSettled;
+    m_settleTimer.start(m_waitingForResults ? resultsMs : makersPageMs);
+    // Out of the handler that ended it before anything else runs.
+    QTimer::singleShot(0, this, &DomainRunner::settleIfDone);
+}
+
+void DomainRunner::settleIfDone()
+{
+    if (m_phase == Phase::settling && !m_waitingForPage && !m_waitingForResults)
+        settle();
+}
+
+void DomainRunner::settle()
+{
+    if (m_phase != Phase::settling)
+        return;
+    QObject::disconnect(m_pageConnection);
+    m_settleTimer.stop();
+    if (m_endingRan) {
+        const DomainProgress late = m_progress.current();
+        m_ending.progress.outcomes = late.outcomes;
+        m_ending.progress.results = late.results;
+    }
+    m_progress.ended(m_ending);
+    m_results.add(m_ending);
+    m_ending = {};
+    m_phase = Phase::idle;
+    runNext();
+}
+
+void DomainRunner::stop(services::TerminationRequest request)
+{
+    if (m_stopCode || m_phase == Phase::done)
+        return;
+    m_stopCode = services::exitCodeAfter(request);
+    if (m_phase == Phase::running) {
+        // 取消, as the window's button: recorded as cancelled, and runNext() ends it all.
+        m_window->raise(runButton, ui::clickKey);
+        return;
+    }
+    if (m_phase == Phase::settling) {
+        // The maker's page need not finish now; the run's last results still may.
+        m_waitingForPage = false;
+        settleIfDone();
+        return;
+    }
+    runNext();
+}
+
+void DomainRunner::finish(int exitCode)
+{
+    if (m_phase == Phase::done)
+        return;
+    m_phase = Phase::done;
+    Q_EMIT finished(exitCode);
+}
+
+void DomainRunner::noteWrite(std::string_view control, Property property, const ui::Value &value)
+{
+    if (control == runTimer && property == Property::period) {
+        if (const auto *period = std::get_if<std::int32_t>(&value); period && *period > 0)
+            m_periodMs = *period;
+        return;
+    }
+    if (m_phase != Phase::running || control != progressText || property != Property::caption)
+        return;
+    const int page = pageOf(value);
+    if (page > 0 && page != m_progress.current().counted)
+        m_progress.counted(page);
+}
+
+} // namespace tarnel::cli

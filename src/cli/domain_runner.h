@@ -1,0 +1,109 @@
+// Runs the domains of a command-line run one after another through the
+// window's own handlers, over a window without widgets: it types each domain
+// and the speed into the boxes and clicks 开始, as a user would, then follows
+// the run by what the handlers write and record, until it completes, fails
+// or is cancelled. It stands between the handlers and the program's
+// services, so it sees each run start and end.
+#pragma once
+
+#include "cli/run_options.h"
+#include "cli/run_summary.h"
+#include "contract/contract.h"
+#include "proof/page_outcome.h"
+#include "services/domain_lock.h"
+#include "services/signals.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::browser {
+class WebPane;
+}
+
+namespace tarnel::services {
+class ProgramServices;
+}
+
+namespace tarnel::cli {
+
+class HeadlessWindow;
+class RunProgress;
+
+class DomainRunner final : public QObject, public ui::RunServices {
+    Q_OBJECT
+public:
+    DomainRunner(RunOptions options, services::ProgramServices &services, RunProgress &progress,
+        QObject *parent = nullptr);
+    ~DomainRunner() override;
+
+    // Before start(): the window the handlers see and the pane it holds,
+    // whose timer runs `millisecondsPerSecond` to a second.
+    void attach(HeadlessWindow &window, browser::WebPane &pane, int millisecondsPerSecond);
+
+    // From the event loop: the first domain's turn.
+    void start();
+    // A signal to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT): the run in progress is cancelled as 取消
+    // does, and no further domain starts.
+    void stop(services::TerminationRequest request);
+
+    // Of the domains that had their turn, the first results().size() of the
+    // options' domains; the others did not run.
+    const RunResults &results() const { return m_results; }
+
+    ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
+    // The runner holds each domain's lock itself, before it types the domain.
+    bool claimDomain(const ui::Text &) override { return true; }
+    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+
+Q_SIGNALS:
+    // Every domain had its turn, or the run was stopped: the exit code.
+    void finished(int exitCode);
+
+private:
+    // settling: the run ended; its last page results and the maker's page may still come.
+    enum class Phase { idle, starting, running, settling, done };
+
+    void runNext();
+    void startDomain(const QString &domain);
+    void endDomain(DomainEnd end, const QString &reason);
+    void settleIfDone();
+    void settle();
+    void finish(int exitCode);
+    void noteWrite(std::string_view control, ui::Property property, const ui::Value &value);
+    void notePageResult(const proof::PageResult &result);
+    void noteRunEnded();
+
+    RunOptions m_options;
+    services::ProgramServices &m_services;
+    RunProgress &m_progress;
+    HeadlessWindow *m_window = nullptr;
+    browser::WebPane *m_pane = nullptr;
+    int m_millisecondsPerSecond = 1000;
+
+    Phase m_phase = Phase::idle;
+    qsizetype m_next = 0; // in m_options.domains, for DomainList::next()
+    QString m_domain;
+    std::optional<services::DomainLock> m_lock;
+    std::int32_t m_periodMs = 0;
+    QStringList m_messages; // the window's messages while 开始 is clicked
+    RunResults m_results;
+    std::optional<int> m_stopCode;
+    bool m_usageError = false;
+    DomainResult m_ending; // while it settles
+    bool m_endingRan = false;
+    bool m_waitingForPage = false;
+    bool m_waitingForResults = false;
+    bool m_runSettled = false; // the services said the run's last result came
+    QTimer m_settleTimer;
+    QMetaObject::Connection m_pageConnection;
+};
+
+} // namespace tarnel::cli

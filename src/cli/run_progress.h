@@ -1,0 +1,54 @@
+// The progress of a command-line run on standard error: on a terminal one
+// live line a domain (bar, k/52, outcomes so far, time left), redrawn in
+// place; elsewhere plain lines, one a page, that a log keeps.
+#pragma once
+
+#include "cli/run_summary.h"
+#include "proof/page_outcome.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace tarnel::cli {
+
+class RunProgress final : public QObject {
+public:
+    // `live`: draw the live line (the stream is a terminal).
+    RunProgress(std::FILE *stream, bool live, QObject *parent = nullptr);
+
+    // A domain's run started; it ends in about `expectedMilliseconds`.
+    void started(const QString &domain, qint64 expectedMilliseconds);
+    void counted(int page);
+    void pageResult(const proof::PageResult &result);
+    // The run's end, or a domain that did not start.
+    void ended(const DomainResult &result);
+    // Any other line, such as a warning.
+    void say(const QString &line);
+
+    // Plain lines a page result rather than a tick, once the service gives results.
+    void setLinePerResult(bool perResult) { m_linePerResult = perResult; }
+
+    // The current domain's figures, time left up to date.
+    DomainProgress current() const;
+    double secondsSinceStart() const;
+
+private:
+    void redraw();
+    void clearLine();
+    void print(const QString &text);
+
+    std::FILE *m_stream;
+    bool m_live;
+    bool m_linePerResult = false;
+    bool m_lineShown = false;
+    DomainProgress m_progress;
+    qint64 m_expectedMilliseconds = 0;
+    QElapsedTimer m_clock;
+    QTimer m_redraw;
+};
+
+} // namespace tarnel::cli

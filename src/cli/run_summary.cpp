@@ -1,0 +1,245 @@
+#include "cli/run_summary.h"
+
+#include "contract/batch_query.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tarnel::cli {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using proof::Outcome;
+
+// The order the lines give them in: the best first.
+constexpr std::array shownOutcomes
+    = {Outcome::linked, Outcome::named, Outcome::shown, Outcome::notShown, Outcome::unknown};
+
+QString word(Outcome outcome)
+{
+    const std::string_view text = proof::outcomeWord(outcome);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString pagesText(int counted)
+{
+    return u"%1/%2"_s.arg(counted).arg(batch_query::pageCount);
+}
+
+} // namespace
+
+QString domainEndWord(DomainEnd end)
+{
+    switch (end) {
+    case DomainEnd::completed:
+        return u"completed"_s;
+    case DomainEnd::cancelled:
+        return u"cancelled"_s;
+    case DomainEnd::failed:
+        return u"failed"_s;
+    case DomainEnd::refused:
+        return u"refused"_s;
+    case DomainEnd::notRun:
+        break;
+    }
+    return u"not run"_s;
+}
+
+void RunResults::add(const DomainResult &result)
+{
+    const auto narrow
+        = [](int value) { return std::uint16_t(std::clamp(value, 0, int(UINT16_MAX))); };
+    Entry entry = {.outcomes = {},
+        .results = narrow(result.progress.results),
+        .counted = std::uint8_t(std::clamp(result.progress.counted, 0, int(UINT8_MAX))),
+        .end = result.end,
+        .seconds = float(result.seconds),
+        .reason = -1};
+    for (std::size_t index = 0; index < entry.outcomes.size(); ++index)
+        entry.outcomes.at(index) = narrow(result.progress.outcomes.at(index));
+    if (!result.reason.isEmpty()) {
+        const auto known = m_reasonIndex.constFind(result.reason);
+        entry.reason = known != m_reasonIndex.cend() ? *known : int(m_reasons.size());
+        if (known == m_reasonIndex.cend()) {
+            m_reasonIndex.insert(result.reason, entry.reason);
+            m_reasons.append(result.reason);
+        }
+    }
+    m_entries.push_back(entry);
+}
+
+DomainResult RunResults::at(qsizetype index) const
+{
+    const Entry &entry = m_entries.at(std::size_t(index));
+    DomainResult result = {.end = entry.end,
+        .reason = entry.reason >= 0 ? m_reasons.at(entry.reason) : QString(),
+        .seconds = entry.seconds};
+    result.progress.counted = entry.counted;
+    result.progress.results = entry.results;
+    for (std::size_t outcome = 0; outcome < entry.outcomes.size(); ++outcome)
+        result.progress.outcomes.at(outcome) = entry.outcomes.at(outcome);
+    return result;
+}
+
+bool RunResults::allCompleted() const
+{
+    return std::all_of(m_entries.begin(), m_entries.end(),
+        [](const Entry &entry) { return entry.end == DomainEnd::completed; });
+}
+
+QString escapedText(QStringView text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // The bidirectional embeddings, overrides and isolates.
+        const bool reorders
+            = (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control && unit <= 0xFF)
+            shown += u"\\x%1"_s.arg(unsigned(unit), 2, 16, QChar(u'0'));
+        else if (reorders || category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            shown += u"\\u%1"_s.arg(unsigned(unit), 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString domainShown(const QString &domain)
+{
+    return domain.isEmpty() ? u"\"\""_s : escapedText(domain);
+}
+
+int count(const DomainProgress &progress, proof::Outcome outcome)
+{
+    return progress.outcomes.at(std::size_t(outcome));
+}
+
+QString durationText(qint64 milliseconds)
+{
+    const int seconds = int((std::max<qint64>(milliseconds, 0) + 500) / 1000);
+    if (seconds < 3600)
+        return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+    return u"%1:%2:%3"_s.arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+QString liveLine(const DomainProgress &progress, int columns)
+{
+    QString counts;
+    if (progress.results > 0) {
+        counts = u" shown %1 named %2 linked %3"_s.arg(count(progress, Outcome::shown))
+                     .arg(count(progress, Outcome::named))
+                     .arg(count(progress, Outcome::linked));
+    }
+    const QString tail = u" %1%2 %3 left"_s.arg(
+        pagesText(progress.counted), counts, durationText(progress.millisecondsLeft));
+    const QString domain = domainShown(progress.domain);
+    // The bar takes what the domain and the figures leave, within bounds.
+    const int barWidth = std::clamp(int(columns - domain.size() - tail.size() - 4), 10, 40);
+    const int filled = barWidth * std::clamp(progress.counted, 0, batch_query::pageCount)
+        / batch_query::pageCount;
+    QString line
+        = domain + u" ["_s + QString(filled, u'#') + QString(barWidth - filled, u'-') + u']' + tail;
+    if (columns > 0 && line.size() >= columns)
+        line.truncate(columns - 1); // never wraps, so the line can be redrawn
+    return line;
+}
+
+QString outcomesText(const DomainProgress &progress)
+{
+    if (progress.results == 0)
+        return {};
+    QStringList parts;
+    for (const Outcome outcome : shownOutcomes)
+        parts.append(u"%1 %2"_s.arg(word(outcome)).arg(count(progress, outcome)));
+    return parts.join(u", "_s);
+}
+
+void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const SummarySink &write)
+{
+    while (const std::optional<DomainResult> result = next()) {
+        QStringList fields = {domainShown(result->progress.domain).leftJustified(domainWidth),
+            domainEndWord(result->end).leftJustified(9),
+            pagesText(result->progress.counted).rightJustified(5)};
+        if (result->end != DomainEnd::refused && result->end != DomainEnd::notRun)
+            fields.append(durationText(qint64(result->seconds * 1000)).rightJustified(7));
+        if (const QString outcomes = outcomesText(result->progress); !outcomes.isEmpty())
+            fields.append(outcomes);
+        if (!result->reason.isEmpty())
+            fields.append(escapedText(result->reason));
+        write((fields.join(u"  "_s).trimmed() + u'\n').toLocal8Bit());
+    }
+}
+
+void writeSummaryJson(
+    const ResultSource &next, const QString &speed, int exitCode, const SummarySink &write)
+{
+    // The frame by hand, the domains one at a time in it.
+    const auto value = [](const QJsonValue &json) {
+        return QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    };
+    write("{\n    \"speed\": " + value(speed) + ",\n    \"exitCode\": " + value(exitCode)
+        + ",\n    \"domains\": [");
+    bool first = true;
+    while (const std::optional<DomainResult> result = next()) {
+        QJsonObject outcomes;
+        for (const Outcome outcome : shownOutcomes)
+            outcomes.insert(word(outcome), count(result->progress, outcome));
+        const QJsonObject domain{
+            {u"domain"_s, result->progress.domain},
+            {u"outcome"_s, domainEndWord(result->end)},
+            {u"reason"_s, result->reason},
+            {u"pages"_s, result->progress.counted},
+            {u"seconds"_s, qRound(result->seconds * 10) / 10.0},
+            {u"pageResults"_s, result->progress.results},
+            {u"outcomes"_s, outcomes},
+        };
+        write((first ? "\n        " : ",\n        ") + value(domain));
+        first = false;
+    }
+    write(first ? "]\n}\n" : "\n    ]\n}\n");
+}
+
+namespace {
+
+ResultSource sourceOf(const std::vector<DomainResult> &results)
+{
+    return [&results, index = std::size_t(0)]() mutable -> std::optional<DomainResult> {
+        if (index >= results.size())
+            return std::nullopt;
+        return results.at(index++);
+    };
+}
+
+} // namespace
+
+QString summaryText(const std::vector<DomainResult> &results)
+{
+    qsizetype domainWidth = 0;
+    for (const DomainResult &result : results)
+        domainWidth = std::max(domainWidth, domainShown(result.progress.domain).size());
+    QByteArray text;
+    writeSummaryText(
+        sourceOf(results), domainWidth, [&text](const QByteArray &line) { text += line; });
+    return QString::fromLocal8Bit(text);
+}
+
+QByteArray summaryJson(const std::vector<DomainResult> &results, const QString &speed, int exitCode)
+{
+    QByteArray json;
+    writeSummaryJson(
+        sourceOf(results), speed, exitCode, [&json](const QByteArray &part) { json += part; });
+    return json;
+}
+
+} // namespace tarnel::cli

@@ -1,0 +1,113 @@
+// What a command-line run tells its user: the live line of a domain on a
+// terminal, the plain lines for a log, and the summary at the end, as text
+// or as JSON.
+#pragma once
+
+#include "proof/page_outcome.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarnel::cli {
+
+// How a domain's turn ended.
+enum class DomainEnd {
+    completed,
+    cancelled, // by a signal to end
+    failed, // it started and could not go on
+    refused, // it did not start: the window's checks, or another run has it
+    notRun, // the run was stopped before its turn
+};
+
+QString domainEndWord(DomainEnd end);
+
+struct DomainProgress {
+    QString domain = {};
+    int counted = 0; // k of k/52
+    // Page results by outcome (proof::Outcome as index), and how many came.
+    std::array<int, 5> outcomes = {};
+    int results = 0;
+    qint64 millisecondsLeft = 0;
+};
+
+struct DomainResult {
+    DomainProgress progress = {};
+    DomainEnd end = DomainEnd::notRun;
+    QString reason = {}; // why it failed or was refused
+    double seconds = 0;
+};
+
+int count(const DomainProgress &progress, proof::Outcome outcome);
+
+// The results of the domains that had their turn, in order, a few bytes each
+// and without their domains (the run's DomainList has those), so that a long
+// list of domains refused at once stays small.
+class RunResults final {
+public:
+    void add(const DomainResult &result);
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    // With an empty domain.
+    DomainResult at(qsizetype index) const;
+    bool allCompleted() const;
+
+private:
+    struct Entry {
+        std::array<std::uint16_t, 5> outcomes;
+        std::uint16_t results;
+        std::uint8_t counted;
+        DomainEnd end;
+        float seconds;
+        int reason; // in m_reasons
+    };
+    std::vector<Entry> m_entries;
+    QStringList m_reasons; // each once: the same few come again and again
+    QHash<QString, int> m_reasonIndex;
+};
+
+// Text for a terminal: control characters (an escape sequence, a carriage
+// return, a line break) and the characters that reorder a line are shown as
+// \xNN or \uNNNN, so that nothing a file or a command line holds can drive the
+// terminal or forge a line.
+QString escapedText(QStringView text);
+
+// The domain as the lines name it, escaped: an empty one as "".
+QString domainShown(const QString &domain);
+
+// "12:45", or "1:02:03" from an hour on.
+QString durationText(qint64 milliseconds);
+
+// The terminal's line for a domain running now, at most `columns` wide:
+//   shop.example [######------] 12/52 shown 3 named 1 linked 2 9:45 left
+QString liveLine(const DomainProgress &progress, int columns);
+
+// "linked 2, named 1, shown 3, not shown 1, unknown 0", empty before any result.
+QString outcomesText(const DomainProgress &progress);
+
+// The summary's domains one at a time, in order (nullopt after the last), and
+// where its bytes go as they are made: a summary of a million domains is
+// written a line at a time, never held whole.
+using ResultSource = std::function<std::optional<DomainResult>()>;
+using SummarySink = std::function<void(const QByteArray &)>;
+
+// One line a domain, the domains `domainWidth` wide (as domainShown()
+// names them), in the local encoding.
+void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const SummarySink &write);
+// {"speed": .., "exitCode": .., "domains": [{"domain", "outcome", "reason",
+// "pages", "seconds", "pageResults", "outcomes": {"linked": .., ...}}]}
+void writeSummaryJson(
+    const ResultSource &next, const QString &speed, int exitCode, const SummarySink &write);
+
+// The same, of results at hand: each line ends with a line break.
+QString summaryText(const std::vector<DomainResult> &results);
+QByteArray summaryJson(
+    const std::vector<DomainResult> &results, const QString &speed, int exitCode);
+
+} // namespace tarnel::cli

@@ -1,0 +1,397 @@
+#include "services/program_services.h"
+
+#include "services/domain_names.h"
+#include "services/services_log.h"
+
+#include "contract/batch_query.h"
+#include "service/origin.h"
+#include "text/gbk.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace tarnel::services {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString outcomeName(ui::RunOutcome outcome)
+{
+    switch (outcome) {
+    case ui::RunOutcome::completed:
+        return u"completed"_s;
+    case ui::RunOutcome::cancelled:
+        return u"cancelled"_s;
+    case ui::RunOutcome::failed:
+        return u"failed"_s;
+    case ui::RunOutcome::closed:
+        return u"closed"_s;
+    }
+    return u"failed"_s;
+}
+
+// The speed the query address asks of the service, in seconds a page.
+int speedOf(const QUrl &queryAddress)
+{
+    const std::string_view name = batch_query::periodParameter;
+    return QUrlQuery(queryAddress)
+        .queryItemValue(QString::fromLatin1(name.data(), qsizetype(name.size())))
+        .toInt();
+}
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// An address that shows nothing is given ten of the walk's seconds to answer.
+int probeTimeoutMs(int millisecondsPerSecond)
+{
+    return std::max(500, 10 * millisecondsPerSecond);
+}
+
+} // namespace
+
+service::LineState lineStateOf(const history::TemplateState &state)
+{
+    service::LineState line;
+    line.wokenAt = state.wokenAt;
+    for (const history::Visit &visit : state.recent) {
+        if (visit.outcome == proof::Outcome::unknown)
+            continue;
+        if (!line.lastVisit.isValid())
+            line.lastVisit = visit.time;
+        if (visit.outcome != proof::Outcome::notShown)
+            break;
+        ++line.notShownInARow;
+    }
+    return line;
+}
+
+ProgramServices::ProgramServices(
+    std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
+    : QObject(parent)
+    , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
+    , m_server(millisecondsPerSecond)
+    , m_record(record::RunRecord::defaultPath())
+    , m_history(history::HistoryStore::defaultPath())
+    , m_results(probeTimeoutMs(millisecondsPerSecond))
+{
+    // From the event loop's start on, off the way to the window's first paint;
+    // a run that comes sooner makes it listen itself.
+    if (isBuiltIn())
+        QTimer::singleShot(0, this, [this] { m_server.listen(); });
+    connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
+    connect(&m_server, &service::BatchQueryServer::pageStarted, this, &ProgramServices::startPages);
+    connect(&m_server, &service::BatchQueryServer::pageObserved, this,
+        [this](const service::PageObservation &observation) {
+            startPages(observation.page);
+            m_results.observed(observation);
+        });
+    connect(
+        &m_results, &service::PageResults::pageSettled, this, &ProgramServices::recordPageResult);
+    connect(&m_results, &service::PageResults::finished, this, &ProgramServices::finishRun);
+    connect(
+        &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
+    connect(&m_history, &history::HistoryStore::templateStateChanged, this,
+        &ProgramServices::keepRestInStep);
+    m_server.setListStateSource([this] { return listState(); });
+}
+
+ProgramServices::~ProgramServices()
+{
+    // What the last run learned is written before the program goes.
+    m_results.finishNow();
+}
+
+service::ListState ProgramServices::listState() const
+{
+    // From the store's copy in memory: nothing here waits for the database.
+    service::ListState state;
+    const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        state.lines.insert(it.key(), lineStateOf(it.value()));
+    const QHash<QString, history::ListPosition> &positions = m_history.listPositions();
+    for (auto it = positions.begin(); it != positions.end(); ++it)
+        state.cursors.insert(it.key(), {.next = it.value().next, .index = it.value().index});
+    return state;
+}
+
+void ProgramServices::noteChosenWalk(const QString &domain, const service::ChosenWalk &walk)
+{
+    if (!m_running)
+        return;
+    m_walkTemplates = walk.pages;
+    m_history.setListPosition(domain, {.index = walk.cursor.index, .next = walk.cursor.next});
+    for (const service::ChosenWalk::Passed &line : walk.resting) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
+    }
+    for (const QString &line : walk.fromRest) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 taken while resting: too few other lines are awake"_s.arg(line)});
+    }
+}
+
+void ProgramServices::keepRestInStep(const QString &queryTemplate)
+{
+    const auto found = m_history.templateStates().constFind(queryTemplate);
+    if (found == m_history.templateStates().constEnd())
+        return;
+    const QDateTime until = service::restingUntil(lineStateOf(*found));
+    if (until != found->restingUntil)
+        m_history.restTemplate(queryTemplate, until);
+}
+
+void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
+{
+    if (!m_running)
+        return;
+    for (const QString &page : leftOut) {
+        m_record.append({.event = u"note"_s,
+            .domain = m_domain,
+            .detail = u"%1 left out: it cannot take the domain %2"_s.arg(page, domain)});
+    }
+}
+
+ui::BatchService ProgramServices::batchQueryService()
+{
+    if (!isBuiltIn())
+        return {.host = text::toGbk(m_remoteHost)};
+    if (!m_server.listen()) {
+        m_record.append({.event = u"failed"_s, .detail = u"the built-in service cannot listen"_s});
+        return {.problem = ui::ServiceProblem::cannotListen};
+    }
+    // Read for every run, so that an edited list counts from the next one.
+    service::QueryPageList pages = service::loadQueryPages(service::queryPagesPath());
+    if (!pages.usable()) {
+        // Why each line was of no use, then the refusal.
+        noteSkipped(pages, {});
+        const QString path = QDir::toNativeSeparators(pages.path);
+        const QString why = pages.problem.isEmpty() ? QString() : u" ("_s + pages.problem + u')';
+        m_record.append(
+            {.event = u"failed"_s, .detail = u"no query pages in %1%2"_s.arg(path, why)});
+        return {.problem = ui::ServiceProblem::noQueryPages, .detail = text::toGbk(path)};
+    }
+    m_server.setQueryPages(std::move(pages));
+    // Read again while the pane loads the walk: another program on the same
+    // history (a second window, a command-line run) may have moved on.
+    m_history.refresh();
+    return {.host = text::toGbk(m_server.host())};
+}
+
+ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
+{
+    return services::asciiDomain(domain);
+}
+
+bool ProgramServices::claimDomain(const ui::Text &domain)
+{
+    m_domainLock.emplace(text::fromGbk(domain));
+    switch (m_domainLock->state()) {
+    case DomainLock::State::held:
+        return true;
+    case DomainLock::State::busy:
+        qCDebug(servicesLog).noquote() << "not started:" << m_domainLock->path()
+                                       << "is held by process" << m_domainLock->holder();
+        m_domainLock.reset();
+        return false;
+    case DomainLock::State::unavailable:
+        if (!std::exchange(m_lockWarned, true))
+            qCWarning(servicesLog).noquote()
+                << "cannot lock" << m_domainLock->path()
+                << "; runs of the same domain from other processes are not refused";
+        return true;
+    }
+    return true;
+}
+
+void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+{
+    const QString address = text::fromGbk(queryAddress);
+    m_results.finishNow(); // the run before, if it is still settling
+    m_running = true;
+    // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
+    const ui::Text ascii = services::asciiDomain(domain);
+    m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    m_domain = ascii.empty() ? text::fromGbk(domain) : unicodeDomain(m_asciiDomain);
+    m_frames = 0;
+    m_remoteCounts = {};
+    m_walkFrames = 0;
+    m_walkTemplates.clear();
+    m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
+    // The list in effect: the one this run's start gave the server.
+    const service::QueryPageList &pages = m_server.queryPages();
+    const QString path = QDir::toNativeSeparators(pages.path);
+    QString detail = isBuiltIn()
+        ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
+        : u"remote service"_s;
+    if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
+        detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
+    // The pages are matched against the site, not only the host typed.
+    const proof::DomainForms forms = domainForms(
+        service::walkDomain(QUrlQuery(m_serviceOrigin)
+                                .queryItemValue(QString::fromLatin1(batch_query::domainParameter),
+                                    QUrl::FullyDecoded)));
+    const QString site = fromUtf8(forms.unicode);
+    if (isBuiltIn() && site.compare(m_domain, Qt::CaseInsensitive) != 0)
+        detail += u"; links to and mentions of %1 and its subdomains count"_s.arg(site);
+    m_record.append(
+        {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+    qCDebug(servicesLog).noquote() << "run started:" << address << '(' << detail << ')';
+    m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
+        .domain = m_domain,
+        .speed = speedOf(m_serviceOrigin),
+        .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
+    if (!isBuiltIn())
+        return;
+    noteSkipped(pages, m_domain);
+    // A secret of this run's own, that only the program's user scripts
+    // hold; and the pass of its one walk, that only the pane's load carries.
+    const QByteArray secret = service::BatchQueryServer::makeSecret();
+    m_server.setObservationSecret(secret);
+    const QByteArray pass = service::BatchQueryServer::makeSecret();
+    m_server.armWalk(pass);
+    m_results.begin(forms, m_server.origin());
+    QStringList spellings{fromUtf8(forms.unicode)};
+    if (forms.ascii != forms.unicode)
+        spellings.append(fromUtf8(forms.ascii));
+    Q_EMIT frameObserverChanged({.secret = secret,
+        .walkOrigin = m_server.origin(),
+        .domains = spellings,
+        .walkPass = pass});
+}
+
+void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
+{
+    const QString path = QDir::toNativeSeparators(pages.path);
+    for (const service::SkippedLine &line : pages.skipped) {
+        m_record.append({.event = u"note"_s,
+            .domain = domain,
+            .detail = u"%1 line %2 skipped (%3): %4"_s.arg(path)
+                          .arg(line.number)
+                          .arg(line.reason, line.text)});
+    }
+    if (pages.skippedCount > pages.skipped.size()) {
+        m_record.append({.event = u"note"_s,
+            .domain = domain,
+            .detail = u"%1: %2 more lines skipped"_s.arg(path).arg(
+                pages.skippedCount - pages.skipped.size())});
+    }
+}
+
+void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
+{
+    m_running = false;
+    m_domainLock.reset();
+    m_outcome = outcome;
+    m_reason = text::fromGbk(reason);
+    m_endTime = QDateTime::currentDateTimeUtc();
+    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = m_reason});
+    qCDebug(servicesLog).noquote() << "run ended:" << outcomeName(outcome) << m_reason;
+    if (!isBuiltIn()) {
+        finishRun(m_remoteCounts);
+        return;
+    }
+    m_server.setObservationSecret({});
+    m_server.armWalk({});
+    Q_EMIT frameObserverChanged({});
+    // Pages that showed nothing are asked why only after a run that ran its course.
+    m_results.end(outcome == ui::RunOutcome::completed);
+}
+
+void ProgramServices::startPages(int upTo)
+{
+    for (int page = m_results.requested() + 1; page <= upTo; ++page)
+        m_results.pageStarted(page, m_server.addressOfPage(page), m_server.templateOfPage(page));
+}
+
+void ProgramServices::recordPageResult(const proof::PageResult &result)
+{
+    const proof::Evidence &evidence = result.evidence;
+    const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
+    m_record.append({.event = u"query page"_s,
+        .domain = m_domain,
+        .page = result.page,
+        .address = fromUtf8(result.address),
+        .outcome = fromUtf8(std::string(proof::outcomeWord(result.outcome))),
+        .link = fromUtf8(evidence.linkHref),
+        .rel = fromUtf8(evidence.linkRel),
+        .robots = fromUtf8(evidence.robots),
+        .shownAddress = fromUtf8(evidence.shownAddress),
+        .detail = fromUtf8(detail)});
+    notePageResult(result);
+}
+
+// Once the run's last page has its result: the summary, the history's end of
+// the run (at the time it ended), and the word to whoever follows.
+void ProgramServices::finishRun(const proof::RunCounts &counts)
+{
+    m_record.append({.event = u"summary"_s,
+        .domain = m_domain,
+        .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
+                  u"unknown %7"_s.arg(counts.requested)
+                      .arg(counts.shown)
+                      .arg(counts.named)
+                      .arg(counts.linked)
+                      .arg(counts.nofollow)
+                      .arg(counts.notShown)
+                      .arg(counts.unknown)});
+    m_history.endRun(
+        m_historyRun, {.time = m_endTime, .outcome = outcomeName(m_outcome), .reason = m_reason});
+    Q_EMIT runEnded(m_domain, m_outcome, m_reason, counts);
+}
+
+void ProgramServices::notePageResult(const proof::PageResult &given)
+{
+    proof::PageResult result = given;
+    // The walk knows which line each of its pages came from.
+    if (result.queryTemplate.empty() && result.page >= 1 && result.page <= m_walkTemplates.size())
+        result.queryTemplate = m_walkTemplates.at(result.page - 1).toStdString();
+    if (m_historyRun > 0)
+        m_history.addPage(m_historyRun, result);
+    Q_EMIT pageResult(result);
+}
+
+void ProgramServices::frameRendererEnded()
+{
+    // A remote service's frames are not observed: their outcome stays unknown anyway.
+    if (isBuiltIn())
+        m_results.pageTooLarge();
+}
+
+void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
+{
+    // The built-in page's own frames are the query pages; frames that those
+    // pages open in turn are theirs. A remote page is not known this well:
+    // while it runs, every frame counts. A page the service's walk sent just
+    // as the run ended still went out, and is counted after the end.
+    const bool fromService
+        = m_serviceOrigin.isValid() && service::sameOrigin(initiator, m_serviceOrigin);
+    if (!fromService && (isBuiltIn() || !m_running))
+        return;
+    // The built-in walk tells its page numbers itself (startPages); the
+    // frames it requests count as well, to the same numbers, but only those
+    // for its next page's address: the others are its pages' redirects.
+    if (isBuiltIn()) {
+        const QUrl next = m_server.addressOfPage(m_walkFrames + 1);
+        if (address.toString(QUrl::FullyEncoded) == next.toString(QUrl::FullyEncoded))
+            startPages(++m_walkFrames);
+        return;
+    }
+    // A remote service's pages are not observed.
+    proof::PageResult result{.page = ++m_frames,
+        .address = address.toString(QUrl::FullyEncoded).toStdString(),
+        .outcome = proof::Outcome::unknown,
+        .evidence = {.reason = "remote service"}};
+    m_remoteCounts.add(result);
+    recordPageResult(result);
+}
+
+} // namespace tarnel::services

@@ -1,0 +1,116 @@
+// The services a run uses in the program: the batch-query service (the
+// built-in one, or the remote host of the build), the record of runs and the
+// history.
+//
+// Every query page's result comes here (pageResult) and goes to the record
+// and the history; once the last one has settled after a run's end, the
+// summary follows (runEnded). A built-in run's pages are observed in their
+// frames; a remote service's pages are known only as frames requested,
+// their outcome unknown.
+#pragma once
+
+#include "contract/contract.h"
+#include "history/history_store.h"
+#include "proof/page_outcome.h"
+#include "record/run_record.h"
+#include "service/batch_query_server.h"
+#include "service/page_results.h"
+#include "service/walk_settings.h"
+#include "services/domain_lock.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <string_view>
+
+namespace tarnel::services {
+
+class ProgramServices final : public QObject, public ui::RunServices {
+    Q_OBJECT
+public:
+    // An empty `remoteHost` chooses the built-in service, which listens from
+    // the event loop's start on. `millisecondsPerSecond` scales its walk (tests run it faster).
+    explicit ProgramServices(std::string_view remoteHost,
+        int millisecondsPerSecond = service::BatchQueryServer::realMillisecondsPerSecond,
+        QObject *parent = nullptr);
+    ~ProgramServices() override;
+
+    ui::BatchService batchQueryService() override;
+    ui::Text asciiDomain(const ui::Text &domain) override;
+    bool claimDomain(const ui::Text &domain) override;
+    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+
+    // A message of the pane's walk script, over the pane's own channel.
+    void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
+
+    // The pane requested a frame at `address` from a page of `initiator`.
+    void frameRequested(const QUrl &address, const QUrl &initiator);
+    // The engine ended the renderer of a frame of the pane for its memory.
+    void frameRendererEnded();
+
+    // What the last run started learned of one of its query pages: kept in
+    // the history, and passed on.
+    void notePageResult(const tarnel::proof::PageResult &result);
+
+    // The time the list's resting lines are measured against (tests set their own).
+    void setClock(std::function<QDateTime()> clock) { m_server.setClock(std::move(clock)); }
+
+    const service::BatchQueryServer &server() const { return m_server; }
+    const record::RunRecord &record() const { return m_record; }
+    history::HistoryStore &history() { return m_history; }
+
+Q_SIGNALS:
+    // A query page of the run has its result (some come after the run's end).
+    void pageResult(const tarnel::proof::PageResult &result);
+    // A run ended, and every page of it has its result.
+    void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
+        const tarnel::proof::RunCounts &counts);
+    // The frame observer for the run starting now; empty settings when none
+    // is wanted. The engine's profile takes it before the pane's next load.
+    void frameObserverChanged(const tarnel::service::WalkSettings &settings);
+
+private:
+    void noteLeftOut(const QString &domain, const QStringList &leftOut);
+    void noteChosenWalk(const QString &domain, const service::ChosenWalk &walk);
+    // The history's resting time follows each template's visits.
+    void keepRestInStep(const QString &queryTemplate);
+    service::ListState listState() const;
+    void noteSkipped(const service::QueryPageList &pages, const QString &domain);
+    bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
+    void startPages(int upTo);
+    void recordPageResult(const proof::PageResult &result);
+    void finishRun(const proof::RunCounts &counts);
+
+    QString m_remoteHost;
+    // The lock of the domain the window runs now, while it runs.
+    std::optional<DomainLock> m_domainLock;
+    bool m_lockWarned = false;
+    service::BatchQueryServer m_server;
+    record::RunRecord m_record;
+    history::HistoryStore m_history;
+    int m_historyRun = 0;
+    bool m_running = false;
+    // Of the last run started, until the next one.
+    QString m_domain; // as users read it
+    QString m_asciiDomain; // as it was sent
+    QUrl m_serviceOrigin;
+    int m_frames = 0;
+    ui::RunOutcome m_outcome = ui::RunOutcome::completed;
+    QString m_reason;
+    QDateTime m_endTime;
+    service::PageResults m_results;
+    proof::RunCounts m_remoteCounts;
+    int m_walkFrames = 0; // the built-in walk's frames requested, by their addresses
+    QStringList m_walkTemplates; // the line of each page of the walk, in order
+};
+
+// A template's visits as the list's selection weighs them: a visit whose
+// outcome is not known counts neither way, neither toward a rest nor
+// against a streak of "not shown" around it.
+service::LineState lineStateOf(const history::TemplateState &state);
+
+} // namespace tarnel::services

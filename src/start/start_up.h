@@ -1,0 +1,31 @@
+// The steps every start of the program takes around the toolkit, shared by
+// the program and the bench harness so that both start alike.
+#pragma once
+
+namespace tarnel::browser {
+class Engine;
+}
+
+namespace tarnel::services {
+class ProgramServices;
+}
+
+namespace tarnel::start {
+
+// Before the QApplication exists: the engine's process-wide settings.
+void prepareStart();
+
+// Once it exists: the names the desktop knows the program by. No display
+// name: the toolkit would append it to every window's title.
+void nameApplication();
+
+// Once it exists: the toolkit's and the engine's own texts (standard buttons,
+// an edit box's menu) in Chinese, whatever the locale, as the window is.
+// Without the translation files (qt6-translations-l10n) they stay English.
+void translateToolkit();
+
+// The run record hears of every frame that the engine's panes request, and
+// the engine's profile takes each run's frame observer.
+void recordFramesOf(browser::Engine &engine, services::ProgramServices &services);
+
+} // namespace tarnel::start

@@ -2,6 +2,7 @@
 // run leaves in it, several writers at once, a writer killed mid-run, a broken
 // file set aside, and a folder it cannot write to.
 #include "history/history_database.h"
+#include "history/history_reader.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
 #include "history/history_writer.h"
@@ -413,6 +414,60 @@ private Q_SLOTS:
         const Peek peek(m_path);
         QCOMPARE(peek.rows(u"SELECT requested, outcome FROM runs"_s),
             QList<QVariantList>({{200, u"completed"_s}}));
+    }
+
+    // The writer decides a line's rest in the transaction that records its
+    // visit, by the rule alone: a plain store, no program around it, and
+    // what a fresh store and the reader find in the file.
+    void aLinesRestIsWrittenWithItsVisit_data()
+    {
+        QTest::addColumn<QString>("visits"); // oldest first: n not shown, s shown, u unknown
+        QTest::addColumn<int>("restsFromVisit"); // the visit the rest counts from; -1: none
+        QTest::newRow("three not shown") << u"nnn"_s << 2;
+        QTest::newRow("two not shown") << u"nn"_s << -1;
+        QTest::newRow("an unknown after them") << u"nnnu"_s << 2;
+        QTest::newRow("an unknown among them") << u"nunn"_s << 3;
+        QTest::newRow("shown ends the rest") << u"nnns"_s << -1;
+        QTest::newRow("across runs, four") << u"snnnn"_s << 4;
+    }
+
+    void aLinesRestIsWrittenWithItsVisit()
+    {
+        QFETCH(QString, visits);
+        QFETCH(int, restsFromVisit);
+        const QString line = u"https://rest.test/{domain}"_s;
+        {
+            history::HistoryStore store(m_path);
+            QSignalSpy changed(&store, &history::HistoryStore::templateStateChanged);
+            for (const QChar kind : visits) {
+                // A run of its own for each visit, as runs of different domains make them.
+                const int run = store.startRun(runStart(u"example.com"_s));
+                proof::PageResult result = page(1,
+                    kind == u'n'       ? proof::Outcome::notShown
+                        : kind == u's' ? proof::Outcome::shown
+                                       : proof::Outcome::unknown);
+                result.queryTemplate = line.toStdString();
+                store.addPage(run, result);
+                QVERIFY(store.flush(10000));
+                QTest::qWait(2); // the visits' times apart
+            }
+            // One change a visit: the rest came with it, not after it.
+            QTRY_COMPARE(changed.size(), visits.size());
+        }
+        history::HistoryReader reader(m_path);
+        QCOMPARE(reader.open(), QString());
+        const QList<history::TemplateRow> rows = reader.templates();
+        QCOMPARE(rows.size(), 1);
+        const history::TemplateState &read = rows.at(0).state;
+        // Newest first in the file.
+        const QDateTime expected = restsFromVisit < 0
+            ? QDateTime()
+            : read.recent.at(visits.size() - 1 - restsFromVisit).time.addDays(14);
+        QCOMPARE(read.restingUntil, expected);
+
+        history::HistoryStore fresh(m_path);
+        QTRY_VERIFY(fresh.isReady());
+        QCOMPARE(fresh.templateStates().value(line).restingUntil, expected);
     }
 
     void restingWakingAndListPositionsLast()

@@ -3,6 +3,7 @@
 #include "history/history_database.h"
 #include "history/history_log.h"
 #include "history/history_schema.h"
+#include "history/template_rest.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -373,14 +374,17 @@ bool HistoryWriter::updateTemplate(const QString &queryTemplate, const Visit &vi
     state.recent.prepend(visit);
     while (state.recent.size() > recentVisits)
         state.recent.removeLast();
+    // The rest follows the visits in the same transaction: no reader ever
+    // sees a visit that should have started (or ended) one without it.
     QSqlQuery upsert(QSqlDatabase::database(m_connectionName, false));
-    upsert.prepare(
-        u"INSERT INTO templates (template, visits, last_visit, recent) VALUES (?, 1, ?, ?)"
-        " ON CONFLICT (template) DO UPDATE SET visits = visits + 1,"
-        " last_visit = excluded.last_visit, recent = excluded.recent"_s);
+    upsert.prepare(u"INSERT INTO templates (template, visits, last_visit, recent, resting_until)"
+                   " VALUES (?, 1, ?, ?, ?) ON CONFLICT (template) DO UPDATE SET"
+                   " visits = visits + 1, last_visit = excluded.last_visit,"
+                   " recent = excluded.recent, resting_until = excluded.resting_until"_s);
     upsert.addBindValue(queryTemplate);
     upsert.addBindValue(visit.time.toMSecsSinceEpoch());
     upsert.addBindValue(encodeVisits(state.recent));
+    upsert.addBindValue(milliseconds(restingUntil(state)));
     if (upsert.exec())
         return true;
     failed(u"template"_s, upsert.lastError());

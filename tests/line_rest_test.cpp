@@ -60,8 +60,7 @@ TEST_P(Streak, UnknownVisitsCountNeitherWay)
 
 INSTANTIATE_TEST_SUITE_P(LineRest, Streak,
     ::testing::Values(StreakCase{"notShownThrice", "nnn", 3, 0},
-        StreakCase{"unknownsAddNothing", "uunn", 2, 2},
-        StreakCase{"onlyUnknowns", "uuuuu", 0, -1},
+        StreakCase{"unknownsAddNothing", "uunn", 2, 2}, StreakCase{"onlyUnknowns", "uuuuu", 0, -1},
         StreakCase{"aShownPageEndsTheStreak", "snnn", 0, 0},
         StreakCase{"anUnknownBetween", "nunn", 3, 0}),
     [](const ::testing::TestParamInfo<StreakCase> &info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // run leaves in it, several writers at once, a writer killed mid-run, a broken
 // file set aside, and a folder it cannot write to.
 #include "history/history_database.h"
+#include "history/history_reader.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
 #include "history/history_writer.h"
@@ -283,9 +284,12 @@ private Q_SLOTS:
                     {u"https://f.test/example.com"_s, 8000, 8000, 1, u"linked"_s, QVariant()},
                     {u"https://g.test/example.com"_s, 9000, 9000, 1, u"linked"_s, QVariant()}}));
         // The domain's pages say the same of each link as the counts.
-        QCOMPARE(peek.rows(u"SELECT "_s + history::notFollowedSql
-                     + u" FROM domain_pages WHERE link_href IS NOT NULL ORDER BY address"_s),
-            QList<QVariantList>({{1}, {1}, {1}, {0}}));
+        QList<bool> notFollowed;
+        for (const QVariantList &row : peek.rows(u"SELECT link_rel, robots FROM domain_pages"
+                                                 " WHERE link_href IS NOT NULL ORDER BY address"_s))
+            notFollowed.append(!proof::isFollowed({.linkRel = row.at(0).toString().toStdString(),
+                .robots = row.at(1).toString().toStdString()}));
+        QCOMPARE(notFollowed, QList<bool>({true, true, true, false}));
     }
 
     // A version 2 file knows each domain's place by its index alone; the
@@ -315,6 +319,48 @@ private Q_SLOTS:
         QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
         QCOMPARE(peek.rows(u"SELECT position, next_line FROM domain_positions"_s),
             QList<QVariantList>({{8, next.next}}));
+    }
+
+    // A version 3 file counted ugc, sponsored and one crawler's nofollow as
+    // followed: the step to 4 counts every run's nofollow again, by the same
+    // rule as the writer, and leaves its other counts as they were.
+    void migratesAVersion3File()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        {
+            const Peek peek(m_path);
+            QSqlDatabase database = peek.database();
+            QString error;
+            QCOMPARE(history::migrate(database, &error, 3), history::MigrationResult::done);
+            QSqlQuery query(database);
+            const char *statements[] = {
+                "INSERT INTO runs (id, started_at, domain, service, requested, shown, named,"
+                " linked, nofollow) VALUES (1, 1000, 'example.com', 'built-in', 9, 8, 0, 6, 1),"
+                " (2, 2000, 'example.com', 'built-in', 0, 0, 0, 0, 4)",
+                "INSERT INTO pages (run_id, page, template, address, outcome, link_href, link_rel,"
+                " robots, seen_at) VALUES"
+                " (1, 1, 't1', 'a1', 'linked', 'http://example.com/', 'nofollow', NULL, 1100),"
+                " (1, 2, 't2', 'a2', 'linked', 'http://example.com/', 'ugc sponsored', NULL, 1200),"
+                " (1, 3, 't3', 'a3', 'linked', 'http://example.com/', NULL,"
+                "  'noindex; baiduspider: nofollow', 1300),"
+                " (1, 4, 't4', 'a4', 'linked', 'http://example.com/', NULL, 'noindex', 1400),"
+                " (1, 5, 't5', 'a5', 'linked', 'http://example.com/', NULL, NULL, 1500),"
+                " (1, 6, 't6', 'a6', 'named', NULL, 'nofollow', NULL, 1600)",
+            };
+            for (const char *statement : statements)
+                QVERIFY2(
+                    query.exec(QString::fromUtf8(statement)), qPrintable(query.lastError().text()));
+        }
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QVERIFY(store.isAvailable());
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
+        QCOMPARE(peek.rows(u"SELECT id, requested, shown, named, linked, nofollow FROM runs"
+                           " ORDER BY id"_s),
+            QList<QVariantList>({{1, 9, 8, 0, 6, 3}, {2, 0, 0, 0, 0, 0}}));
     }
 
     void aNewerFileIsLeftAsItIs()
@@ -413,6 +459,60 @@ private Q_SLOTS:
         const Peek peek(m_path);
         QCOMPARE(peek.rows(u"SELECT requested, outcome FROM runs"_s),
             QList<QVariantList>({{200, u"completed"_s}}));
+    }
+
+    // The writer decides a line's rest in the transaction that records its
+    // visit, by the rule alone: a plain store, no program around it, and
+    // what a fresh store and the reader find in the file.
+    void aLinesRestIsWrittenWithItsVisit_data()
+    {
+        QTest::addColumn<QString>("visits"); // oldest first: n not shown, s shown, u unknown
+        QTest::addColumn<int>("restsFromVisit"); // the visit the rest counts from; -1: none
+        QTest::newRow("three not shown") << u"nnn"_s << 2;
+        QTest::newRow("two not shown") << u"nn"_s << -1;
+        QTest::newRow("an unknown after them") << u"nnnu"_s << 2;
+        QTest::newRow("an unknown among them") << u"nunn"_s << 3;
+        QTest::newRow("shown ends the rest") << u"nnns"_s << -1;
+        QTest::newRow("across runs, four") << u"snnnn"_s << 4;
+    }
+
+    void aLinesRestIsWrittenWithItsVisit()
+    {
+        QFETCH(QString, visits);
+        QFETCH(int, restsFromVisit);
+        const QString line = u"https://rest.test/{domain}"_s;
+        {
+            history::HistoryStore store(m_path);
+            QSignalSpy changed(&store, &history::HistoryStore::templateStateChanged);
+            for (const QChar kind : visits) {
+                // A run of its own for each visit, as runs of different domains make them.
+                const int run = store.startRun(runStart(u"example.com"_s));
+                proof::PageResult result = page(1,
+                    kind == u'n'       ? proof::Outcome::notShown
+                        : kind == u's' ? proof::Outcome::shown
+                                       : proof::Outcome::unknown);
+                result.queryTemplate = line.toStdString();
+                store.addPage(run, result);
+                QVERIFY(store.flush(10000));
+                QTest::qWait(2); // the visits' times apart
+            }
+            // One change a visit: the rest came with it, not after it.
+            QTRY_COMPARE(changed.size(), visits.size());
+        }
+        history::HistoryReader reader(m_path);
+        QCOMPARE(reader.open(), QString());
+        const QList<history::TemplateRow> rows = reader.templates();
+        QCOMPARE(rows.size(), 1);
+        const history::TemplateState &read = rows.at(0).state;
+        // Newest first in the file.
+        const QDateTime expected = restsFromVisit < 0
+            ? QDateTime()
+            : read.recent.at(visits.size() - 1 - restsFromVisit).time.addDays(14);
+        QCOMPARE(read.restingUntil, expected);
+
+        history::HistoryStore fresh(m_path);
+        QTRY_VERIFY(fresh.isReady());
+        QCOMPARE(fresh.templateStates().value(line).restingUntil, expected);
     }
 
     void restingWakingAndListPositionsLast()

@@ -22,12 +22,18 @@ QStringList lettered(int size)
     return lines;
 }
 
+tarnel::proof::Moment daysBefore(qint64 days)
+{
+    return tarnel::proof::Moment(std::chrono::milliseconds(now.addDays(-days).toMSecsSinceEpoch()));
+}
+
 // Not shown `times` in a row, the last `daysAgo` days ago.
 LineState failing(int times, qint64 daysAgo, qint64 wokenDaysAgo = -1)
 {
-    return {.notShownInARow = times,
-        .lastVisit = now.addDays(-daysAgo),
-        .wokenAt = wokenDaysAgo < 0 ? QDateTime() : now.addDays(-wokenDaysAgo)};
+    LineState state{.notShownInARow = times, .lastVisit = daysBefore(daysAgo)};
+    if (wokenDaysAgo >= 0)
+        state.wokenAt = daysBefore(wokenDaysAgo);
+    return state;
 }
 
 struct SelectionCase {
@@ -142,14 +148,13 @@ TEST(Selection, SuccessiveRunsCoverTheWholeList)
     }
 }
 
-TEST(Selection, RestingIsTheLastVisitAndFourteenDays)
+// The rest rule itself is proof's: tests/line_rest_test.cpp.
+TEST(Selection, ARestingLineIsPassedByUntilItsRestEnds)
 {
-    EXPECT_FALSE(restingUntil({}).isValid());
-    EXPECT_FALSE(restingUntil(failing(2, 0)).isValid());
-    EXPECT_EQ(restingUntil(failing(3, 0)), now.addDays(14));
-    EXPECT_FALSE(restingUntil(failing(3, 5, 4)).isValid()); // woken since
-    EXPECT_TRUE(isResting(failing(3, 0), now.addDays(14).addSecs(-1)));
-    EXPECT_FALSE(isResting(failing(3, 0), now.addDays(14)));
+    const QStringList lines = lettered(2);
+    const QHash<QString, LineState> states{{lines.at(0), failing(3, 0)}};
+    EXPECT_EQ(selectPages(lines, {}, states, now.addDays(14).addSecs(-1), 1).pages, QList<int>{1});
+    EXPECT_EQ(selectPages(lines, {}, states, now.addDays(14), 1).pages, QList<int>{0});
 }
 
 } // namespace

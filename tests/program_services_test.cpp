@@ -1,5 +1,6 @@
 // The program's services without a window: which service a run goes to, and
 // which list of query pages is in effect.
+#include "history/template_rest.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -217,8 +218,9 @@ private Q_SLOTS:
             state.wokenAt = visitTime(wokenBefore).addSecs(12 * 3600);
         const service::LineState line = services::lineStateOf(state);
         QCOMPARE(line.notShownInARow, inARow);
-        QCOMPARE(line.lastVisit, lastVisit < 0 ? QDateTime() : visitTime(lastVisit));
-        QCOMPARE(service::isResting(line, now), resting);
+        QCOMPARE(history::dateTimeOf(line.lastVisit),
+            lastVisit < 0 ? QDateTime() : visitTime(lastVisit));
+        QCOMPARE(proof::isResting(line, *history::momentOf(now)), resting);
     }
 
 private:

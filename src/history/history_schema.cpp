@@ -1,5 +1,7 @@
 #include "history/history_schema.h"
 
+#include "history/page_counts.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,24 +25,16 @@ const QStringList version1 = {
     u"CREATE INDEX pages_by_run ON pages (run_id, page)"_s,
 };
 
-// Counts kept on each run, the pages that link to or name each domain, each
-// template's state, and where each domain's last run stopped in the list:
-// what the window and the list's selection read without scanning every page.
+// Counts kept on each run (counted by recount()), the pages that link to or
+// name each domain, each template's state (fillTemplates()), and where each
+// domain's last run stopped in the list: what the window and the list's
+// selection read without scanning every page.
 const QStringList version2 = {
     u"ALTER TABLE runs ADD COLUMN requested INTEGER NOT NULL DEFAULT 0"_s,
     u"ALTER TABLE runs ADD COLUMN shown INTEGER NOT NULL DEFAULT 0"_s,
     u"ALTER TABLE runs ADD COLUMN named INTEGER NOT NULL DEFAULT 0"_s,
     u"ALTER TABLE runs ADD COLUMN linked INTEGER NOT NULL DEFAULT 0"_s,
     u"ALTER TABLE runs ADD COLUMN nofollow INTEGER NOT NULL DEFAULT 0"_s,
-    u"UPDATE runs SET"
-    " requested = (SELECT count(*) FROM pages WHERE run_id = runs.id),"
-    " shown = (SELECT count(*) FROM pages WHERE run_id = runs.id"
-    "   AND outcome IN ('shown', 'named', 'linked')),"
-    " named = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'named'),"
-    " linked = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'linked'),"
-    " nofollow = (SELECT count(*) FROM pages WHERE run_id = runs.id AND outcome = 'linked'"
-    "   AND "_s
-        + notFollowedSql + u")"_s,
     u"CREATE INDEX runs_by_time ON runs (started_at)"_s,
     u"CREATE INDEX runs_by_domain ON runs (domain, started_at)"_s,
     u"CREATE INDEX pages_by_template ON pages (template, seen_at)"_s,
@@ -75,26 +69,60 @@ const QStringList version3 = {
     u"ALTER TABLE domain_positions ADD COLUMN next_line TEXT"_s,
 };
 
-// Links marked ugc or sponsored, or nofollow for one crawler, are not
-// followed either: the runs' counts of earlier versions left them out.
-const QStringList version4 = {
-    u"UPDATE runs SET nofollow = (SELECT count(*) FROM pages WHERE run_id = runs.id"
-    " AND outcome = 'linked' AND "_s
-        + notFollowedSql + u")"_s,
-};
+// Version 4 counts every run's nofollow again (recount()): links marked ugc
+// or sponsored, or nofollow for one crawler, are not followed either, and the
+// runs' counts of earlier versions left them out.
 
 // Whether the last statement that failed here found the file locked.
 thread_local bool lastFailureBusy = false;
 
+bool failedWith(const QSqlError &failure, QString *error)
+{
+    *error = failure.text();
+    const int code = failure.nativeErrorCode().toInt() & 0xff;
+    lastFailureBusy = code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+    return false;
+}
+
 bool exec(QSqlDatabase &database, const QString &statement, QString *error)
 {
     QSqlQuery query(database);
-    if (query.exec(statement))
-        return true;
-    *error = query.lastError().text();
-    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
-    lastFailureBusy = code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
-    return false;
+    return query.exec(statement) || failedWith(query.lastError(), error);
+}
+
+enum class Recount { everything, nofollow };
+
+// Every run's counts from its pages, by proof::RunCounts as the writer counts
+// them, in the step's transaction.
+bool recount(QSqlDatabase &database, Recount what, QString *error)
+{
+    QHash<qint64, proof::RunCounts> counts;
+    if (QSqlError failure; !countPages(database, std::nullopt, &counts, &failure))
+        return failedWith(failure, error);
+    QList<qint64> runs;
+    QSqlQuery ids(database);
+    ids.setForwardOnly(true);
+    if (!ids.exec(u"SELECT id FROM runs"_s))
+        return failedWith(ids.lastError(), error);
+    while (ids.next())
+        runs.append(ids.value(0).toLongLong());
+    QSqlQuery update(database);
+    update.prepare(what == Recount::nofollow
+            ? u"UPDATE runs SET nofollow = ? WHERE id = ?"_s
+            : u"UPDATE runs SET requested = ?, shown = ?, named = ?, linked = ?, nofollow = ?"
+              " WHERE id = ?"_s);
+    for (const qint64 run : runs) {
+        const proof::RunCounts count = counts.value(run);
+        if (what == Recount::everything) {
+            for (const int value : {count.requested, count.shown, count.named, count.linked})
+                update.addBindValue(value);
+        }
+        update.addBindValue(count.nofollow);
+        update.addBindValue(run);
+        if (!update.exec())
+            return failedWith(update.lastError(), error);
+    }
+    return true;
 }
 
 // The templates' recent visits from the pages a version 1 file holds.
@@ -145,12 +173,19 @@ bool step(QSqlDatabase &database, int version, QString *error)
     const QStringList &statements = version == 1 ? version1
         : version == 2                           ? version2
         : version == 3                           ? version3
-                                                 : version4;
+                                                 : QStringList();
     for (const QString &statement : statements) {
         if (!exec(database, statement, error))
             return false;
     }
-    return version != 2 || fillTemplates(database, error);
+    switch (version) {
+    case 2:
+        return recount(database, Recount::everything, error) && fillTemplates(database, error);
+    case 4:
+        return recount(database, Recount::nofollow, error);
+    default:
+        return true;
+    }
 }
 
 } // namespace

@@ -12,16 +12,6 @@ namespace tarnel::history {
 
 inline constexpr int schemaVersion = 4;
 
-// In SQL over a row's link_rel and robots, as proof::isFollowed(): whether
-// some crawler does not follow its link (nofollow, ugc or sponsored in rel,
-// nofollow in a robots directive for any crawler, "googlebot: nofollow").
-inline const QString notFollowedSql
-    = QStringLiteral("(instr(' ' || coalesce(link_rel, '') || ' ', ' nofollow ') > 0"
-                     " OR instr(' ' || coalesce(link_rel, '') || ' ', ' ugc ') > 0"
-                     " OR instr(' ' || coalesce(link_rel, '') || ' ', ' sponsored ') > 0"
-                     " OR instr(' ' || replace(replace(coalesce(robots, ''), ';', ' '), ':', ' ')"
-                     " || ' ', ' nofollow ') > 0)");
-
 enum class MigrationResult {
     done,
     newerFile,

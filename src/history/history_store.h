@@ -32,11 +32,13 @@ public:
 
     // Returns the run's number in this store, for the calls below.
     int startRun(const RunStart &start);
-    // Stamped with the time of the call.
+    // Stamped with the time of the call. The page's template rests, or ends
+    // its rest, by the rule of proof/line_rest.h, in the same transaction.
     void addPage(int run, const proof::PageResult &result);
     void endRun(int run, const RunEnd &end);
 
-    // For the list's selection and the window. An invalid time ends a rest.
+    // Sets a template's rest by hand, whatever its visits say; an invalid time
+    // ends it. Its next visit sets it by the rule again.
     void restTemplate(const QString &queryTemplate, const QDateTime &until);
     // Ends a rest now, and notes when, so that the visits before it no
     // longer count against the template.

@@ -3,6 +3,8 @@
 #include "history/history_database.h"
 #include "history/history_log.h"
 #include "history/history_schema.h"
+#include "history/page_counts.h"
+#include "history/template_rest.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -337,24 +339,12 @@ HistoryWriter::Written HistoryWriter::writePage(
 bool HistoryWriter::countPages(qint64 runId)
 {
     const QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery rows(database);
-    rows.setForwardOnly(true);
-    rows.prepare(u"SELECT outcome, link_rel, robots FROM pages WHERE run_id = ?"_s);
-    rows.addBindValue(runId);
-    if (!rows.exec()) {
-        failed(u"run counts"_s, rows.lastError());
+    QHash<qint64, proof::RunCounts> runs;
+    if (QSqlError error; !history::countPages(database, runId, &runs, &error)) {
+        failed(u"run counts"_s, error);
         return false;
     }
-    // Counted by the rule the run's summary counts with.
-    proof::RunCounts counts;
-    while (rows.next()) {
-        proof::PageResult page;
-        page.outcome = proof::outcomeOfWord(rows.value(0).toString().toStdString())
-                           .value_or(proof::Outcome::unknown);
-        page.evidence.linkRel = rows.value(1).toString().toStdString();
-        page.evidence.robots = rows.value(2).toString().toStdString();
-        counts.add(page);
-    }
+    const proof::RunCounts counts = runs.value(runId);
     QSqlQuery update(database);
     update.prepare(u"UPDATE runs SET requested = ?, shown = ?, named = ?, linked = ?,"
                    " nofollow = ? WHERE id = ?"_s);
@@ -367,20 +357,25 @@ bool HistoryWriter::countPages(qint64 runId)
     failed(u"run counts"_s, update.lastError());
     return false;
 }
+
+// A visit, and the resting time the rest rule gives the template after it.
 bool HistoryWriter::updateTemplate(const QString &queryTemplate, const Visit &visit)
 {
     TemplateState state = readTemplate(queryTemplate);
     state.recent.prepend(visit);
     while (state.recent.size() > recentVisits)
         state.recent.removeLast();
+    // The rest follows the visits in the same transaction: no reader ever
+    // sees a visit that should have started (or ended) one without it.
     QSqlQuery upsert(QSqlDatabase::database(m_connectionName, false));
-    upsert.prepare(
-        u"INSERT INTO templates (template, visits, last_visit, recent) VALUES (?, 1, ?, ?)"
-        " ON CONFLICT (template) DO UPDATE SET visits = visits + 1,"
-        " last_visit = excluded.last_visit, recent = excluded.recent"_s);
+    upsert.prepare(u"INSERT INTO templates (template, visits, last_visit, recent, resting_until)"
+                   " VALUES (?, 1, ?, ?, ?) ON CONFLICT (template) DO UPDATE SET"
+                   " visits = visits + 1, last_visit = excluded.last_visit,"
+                   " recent = excluded.recent, resting_until = excluded.resting_until"_s);
     upsert.addBindValue(queryTemplate);
     upsert.addBindValue(visit.time.toMSecsSinceEpoch());
     upsert.addBindValue(encodeVisits(state.recent));
+    upsert.addBindValue(milliseconds(restingUntil(state)));
     if (upsert.exec())
         return true;
     failed(u"template"_s, upsert.lastError());

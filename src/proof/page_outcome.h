@@ -63,7 +63,7 @@ struct Evidence {
 
 // Whether every crawler follows the link of this evidence: no nofollow, ugc
 // or sponsored in its rel, and no nofollow in the robots directives for any
-// crawler. The history's SQL says the same (history_schema.cpp).
+// crawler. The one rule: the history counts and reads by it too.
 bool isFollowed(const Evidence &evidence);
 
 // One query page of a run, numbered as the walk numbers it (1 to the count).

@@ -21,22 +21,18 @@ int startOf(const QStringList &lines, const ListCursor &cursor)
     return inRange ? cursor.index : 0;
 }
 
+proof::Moment momentOf(const QDateTime &time)
+{
+    return proof::Moment(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+}
+
+QString timeText(proof::Moment moment)
+{
+    return QDateTime::fromMSecsSinceEpoch(moment.time_since_epoch().count(), Qt::UTC)
+        .toString(Qt::ISODate);
+}
+
 } // namespace
-
-QDateTime restingUntil(const LineState &state)
-{
-    if (state.notShownInARow < restAfterNotShown || !state.lastVisit.isValid())
-        return {};
-    if (state.wokenAt.isValid() && state.wokenAt >= state.lastVisit)
-        return {};
-    return state.lastVisit.addDays(restDays);
-}
-
-bool isResting(const LineState &state, const QDateTime &now)
-{
-    const QDateTime until = restingUntil(state);
-    return until.isValid() && now < until;
-}
 
 PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
     const QHash<QString, LineState> &states, const QDateTime &now, int count)
@@ -46,6 +42,7 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
     if (size == 0 || count <= 0)
         return selection;
     const int start = startOf(lines, cursor);
+    const proof::Moment at = momentOf(now);
     const auto stateOf = [&](int line) { return states.value(lines.at(line)); };
 
     // From the cursor on, once round at most.
@@ -53,7 +50,7 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
     QList<int> resting;
     for (int step = 0; step < size && selection.pages.size() < count; ++step) {
         const int line = (start + step) % size;
-        if (isResting(stateOf(line), now)) {
+        if (proof::isResting(stateOf(line), at)) {
             resting.append(line);
         } else {
             selection.pages.append(line);
@@ -79,7 +76,7 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
         const LineState state = stateOf(line);
         selection.skipped.append({.line = line,
             .reason = u"resting until %1: not shown on its last %2 visits"_s
-                          .arg(restingUntil(state).toUTC().toString(Qt::ISODate))
+                          .arg(timeText(proof::restingUntil(state).value_or(at)))
                           .arg(state.notShownInARow)});
     }
 

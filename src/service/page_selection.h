@@ -4,6 +4,8 @@
 // A pure function of its inputs; the history keeps the state between runs.
 #pragma once
 
+#include "proof/line_rest.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -12,22 +14,9 @@
 
 namespace tarnel::service {
 
-// A line whose page was "not shown" this many visits in a row rests...
-inline constexpr int restAfterNotShown = 3;
-// ...for this many days, and is then tried once again.
-inline constexpr int restDays = 14;
-
-// What is known of one line from the runs of every domain, by its text.
-struct LineState {
-    int notShownInARow = 0; // its latest visits whose outcome is known, all "not shown"
-    QDateTime lastVisit; // invalid: never visited
-    QDateTime wokenAt; // when a user last woke it; invalid: never
-};
-
-// Until when a line in `state` rests; invalid when it does not rest (any
-// more), for instance because a user woke it after its last visit.
-QDateTime restingUntil(const LineState &state);
-bool isResting(const LineState &state, const QDateTime &now);
+// What is known of one line from the runs of every domain, by its text; the
+// rest rule over it is proof's (proof/line_rest.h), which the history applies too.
+using LineState = proof::LineState;
 
 // Where a domain's next run starts: at the line `next`, which stood at
 // `index` when the cursor was taken; at `index` when the list has lost that

@@ -4,6 +4,7 @@
 #include "services/services_log.h"
 
 #include "contract/batch_query.h"
+#include "history/template_rest.h"
 #include "service/origin.h"
 #include "text/gbk.h"
 
@@ -58,18 +59,7 @@ int probeTimeoutMs(int millisecondsPerSecond)
 
 service::LineState lineStateOf(const history::TemplateState &state)
 {
-    service::LineState line;
-    line.wokenAt = state.wokenAt;
-    for (const history::Visit &visit : state.recent) {
-        if (visit.outcome == proof::Outcome::unknown)
-            continue;
-        if (!line.lastVisit.isValid())
-            line.lastVisit = visit.time;
-        if (visit.outcome != proof::Outcome::notShown)
-            break;
-        ++line.notShownInARow;
-    }
-    return line;
+    return history::lineStateOf(state);
 }
 
 ProgramServices::ProgramServices(
@@ -97,8 +87,6 @@ ProgramServices::ProgramServices(
     connect(&m_results, &service::PageResults::finished, this, &ProgramServices::finishRun);
     connect(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
-    connect(&m_history, &history::HistoryStore::templateStateChanged, this,
-        &ProgramServices::keepRestInStep);
     m_server.setListStateSource([this] { return listState(); });
 }
 
@@ -114,7 +102,7 @@ service::ListState ProgramServices::listState() const
     service::ListState state;
     const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
     for (auto it = templates.begin(); it != templates.end(); ++it)
-        state.lines.insert(it.key(), lineStateOf(it.value()));
+        state.lines.insert(it.key(), services::lineStateOf(it.value()));
     const QHash<QString, history::ListPosition> &positions = m_history.listPositions();
     for (auto it = positions.begin(); it != positions.end(); ++it)
         state.cursors.insert(it.key(), {.next = it.value().next, .index = it.value().index});
@@ -137,16 +125,6 @@ void ProgramServices::noteChosenWalk(const QString &domain, const service::Chose
             .domain = m_domain,
             .detail = u"%1 taken while resting: too few other lines are awake"_s.arg(line)});
     }
-}
-
-void ProgramServices::keepRestInStep(const QString &queryTemplate)
-{
-    const auto found = m_history.templateStates().constFind(queryTemplate);
-    if (found == m_history.templateStates().constEnd())
-        return;
-    const QDateTime until = service::restingUntil(lineStateOf(*found));
-    if (until != found->restingUntil)
-        m_history.restTemplate(queryTemplate, until);
 }
 
 void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)

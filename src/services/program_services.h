@@ -76,8 +76,6 @@ Q_SIGNALS:
 private:
     void noteLeftOut(const QString &domain, const QStringList &leftOut);
     void noteChosenWalk(const QString &domain, const service::ChosenWalk &walk);
-    // The history's resting time follows each template's visits.
-    void keepRestInStep(const QString &queryTemplate);
     service::ListState listState() const;
     void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }

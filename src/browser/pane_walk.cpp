@@ -2,6 +2,7 @@
 
 #include "browser/web_page.h"
 #include "contract/batch_query.h"
+#include "service/origin.h"
 
 #include <QFile>
 #include <QWebChannel>
@@ -38,13 +39,24 @@ PaneWalk::PaneWalk(WebPage &page)
     const std::string_view path = batch_query::path;
     QWebEngineScript script;
     script.setName(u"tarnel-walk"_s);
-    script.setSourceCode(channelClient() + u'\n'
+    m_source = channelClient() + u'\n'
         + scriptWithConfig(u":/tarnel/browser/walk.js"_s,
-            {{u"batchPath"_s, QString::fromLatin1(path.data(), qsizetype(path.size()))}}));
+            {{u"batchPath"_s, QString::fromLatin1(path.data(), qsizetype(path.size()))}});
+    script.setSourceCode(m_source);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setRunsOnSubFrames(false);
     page.scripts().insert(script);
+    // Measured on Qt WebEngine 6.4.2 with each site in a renderer of its own:
+    // now and then the script is left out of the walk page's document (after
+    // the pane was at about:blank). So the loaded page gets it once more; the
+    // script starts its walk only once a document.
+    connect(&page, &QWebEnginePage::loadFinished, this, [this, &page](bool ok) {
+        const QUrl address = page.url();
+        if (ok && m_pass->walkOrigin.isValid() && service::sameOrigin(address, m_pass->walkOrigin)
+            && address.path() == QLatin1StringView(batch_query::path))
+            page.runJavaScript(m_source, QWebEngineScript::ApplicationWorld);
+    });
 }
 
 void PaneWalk::setRun(const service::WalkSettings &settings)

@@ -58,6 +58,7 @@ Q_SIGNALS:
 private:
     WalkReceiver *m_receiver;
     std::shared_ptr<WalkPass> m_pass;
+    QString m_source; // of the walk script, Qt's channel client before it
 };
 
 } // namespace tarnel::browser

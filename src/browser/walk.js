@@ -22,8 +22,12 @@
   const config = @CONFIG@;
   const block = document.getElementById('walk-data');
   if (window !== window.top || location.pathname !== config.batchPath || !block
-    || typeof qt !== 'object' || !qt.webChannelTransport)
+    || typeof qt !== 'object' || !qt.webChannelTransport || window.tarnelWalkStarted)
     return;
+  // The program runs this script again once the page has loaded, since the
+  // engine now and then leaves a page's script out of a document: the first
+  // to come walks.
+  window.tarnelWalkStarted = true;
   // The run (its secret and the walk's origin) comes from the program: the
   // script is the pane's for good, the run changes.
   new QWebChannel(qt.webChannelTransport, (channel) => {

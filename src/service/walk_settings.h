@@ -15,8 +15,7 @@ struct WalkSettings {
     QByteArray secret; // empty: no observer
     QString walkOrigin; // e.g. "http://127.0.0.1:4711"
     QStringList domains; // the domain's spellings, lower-case
-    QByteArray
-        walkPass; // what the pane's load of the run's walk page carries (browser/walk_pass.h)
+    QByteArray walkPass; // the header of the pane's load of its walk (browser/walk_pass.h)
 };
 
 } // namespace tarnel::service

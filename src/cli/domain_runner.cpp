@@ -159,6 +159,16 @@ ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
     return m_services.asciiDomain(domain);
 }
 
+void DomainRunner::noteStartRefused(ui::StartRefusal refusal)
+{
+    m_services.noteStartRefused(refusal);
+}
+
+void DomainRunner::notePageShown(std::int32_t page, std::int32_t count)
+{
+    m_services.notePageShown(page, count);
+}
+
 void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
 {
     m_runSettled = false;

@@ -62,6 +62,8 @@ public:
     bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+    void noteStartRefused(ui::StartRefusal refusal) override;
+    void notePageShown(std::int32_t page, std::int32_t count) override;
 
 Q_SIGNALS:
     // Every domain had its turn, or the run was stopped: the exit code.

@@ -112,8 +112,8 @@ private Q_SLOTS:
         QStringList lines = ended.said.split(u'\n');
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines.mid(0, 4),
-            (QStringList{u"shop.example: started, 52 pages, about 0:01"_s,
-                u"shop.example 2/52"_s, u"shop.example 3/52"_s, u"shop.example 4/52"_s}));
+            (QStringList{u"shop.example: started, 52 pages, about 0:01"_s, u"shop.example 2/52"_s,
+                u"shop.example 3/52"_s, u"shop.example 4/52"_s}));
         QVERIFY2(lines.at(4).startsWith(u"shop.example: cancelled at 4/52 after "_s),
             qPrintable(lines.at(4)));
     }

@@ -176,6 +176,27 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(u"peek"_s);
     }
 
+    // What the handlers tell of a run goes on as values, each page with the
+    // domain of its run as users read it.
+    void refusalsAndPagesGoOnAsValues()
+    {
+        services::ProgramServices services("seo.example.com");
+        QSignalSpy refusals(&services, &services::ProgramServices::startRefused);
+        QSignalSpy pages(&services, &services::ProgramServices::runProgress);
+        services.noteStartRefused(ui::StartRefusal::wrongSpeed);
+        services.recordRunStart("Shop.Example",
+            "http://seo.example.com/seo/seo.asp?url=Shop.Example/&page=52&auto=yes&ttime=15");
+        services.notePageShown(1, 52);
+        services.notePageShown(2, 52);
+        services.recordRunEnd(ui::RunOutcome::cancelled, "");
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(refusals.at(0).at(0).value<ui::StartRefusal>(), ui::StartRefusal::wrongSpeed);
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.at(0).at(0).value<services::RunProgress>(),
+            (services::RunProgress{.domain = u"shop.example"_s, .page = 1, .count = 52}));
+        QCOMPARE(pages.at(1).at(0).value<services::RunProgress>().page, 2);
+    }
+
     // A visit whose outcome is not known counts neither way: it adds nothing
     // toward a rest, breaks no streak of "not shown" around it, and starts
     // no rest of its own: after a wake, only a known visit rests it again.

@@ -38,6 +38,8 @@ public:
     {
         ends.push_back({outcome, reason});
     }
+    void noteStartRefused(ui::StartRefusal) override { }
+    void notePageShown(std::int32_t, std::int32_t) override { }
 
     ui::Text host;
     std::vector<std::pair<ui::RunOutcome, ui::Text>> ends;

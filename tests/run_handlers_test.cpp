@@ -143,10 +143,21 @@ public:
     void recordRunStart(const Text &domain, const Text &address) override
     {
         log.push_back(recordedStart(domain, address));
+        told.emplace_back("start");
     }
     void recordRunEnd(tarnel::ui::RunOutcome outcome, const Text &reason) override
     {
         log.push_back(recordedEnd(outcome, reason));
+        static constexpr const char *words[] = {"completed", "cancelled", "failed", "closed"};
+        told.push_back(std::string("end ") + words[static_cast<int>(outcome)]);
+    }
+    void noteStartRefused(tarnel::ui::StartRefusal refusal) override
+    {
+        refusals.push_back(refusal);
+    }
+    void notePageShown(std::int32_t page, std::int32_t count) override
+    {
+        told.push_back(std::to_string(page) + " of " + std::to_string(count));
     }
 
     void set(std::string_view control, Property property, Value value)
@@ -174,6 +185,8 @@ public:
     tarnel::ui::BatchService service{.host = Text(settings::batchQueryHost)};
     bool heldElsewhere = false; // another process runs the domain
     std::vector<Text> claimed;
+    std::vector<tarnel::ui::StartRefusal> refusals;
+    std::vector<std::string> told; // the pages shown and the end, in order, across runs
 
 private:
     static State::key_type key(std::string_view control, Property property)
@@ -216,29 +229,38 @@ Log cancelWrites()
 
 TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
 {
+    using Refusal = tarnel::ui::StartRefusal;
     struct Case {
         Text domain;
         Text speed;
         Text message;
+        Refusal refusal;
     };
     const Case cases[] = {
-        {"", "", enterDomain}, {"", "15", enterDomain}, {"maker.tarnel.test", "", enterSpeed},
-        {"maker.tarnel.test", "14", wrongSpeed}, {"maker.tarnel.test", "31", wrongSpeed},
-        {"maker.tarnel.test", "abc", wrongSpeed}, {"maker.tarnel.test", "-20", wrongSpeed},
-        {"maker.tarnel.test", "1e400", wrongSpeed}, // reads as 1 whole second
-        {" ", "14.9", enterDomain}, // blanks are trimmed away
-        {"http:// ", "", enterDomain}, {"www.exa mple.com", "", notADomain},
-        {"a.com/page", "15", notADomain}, {"a..com", "15", notADomain},
-        {"\xC0\xFD.com", "15", notADomain}, // the conversion refuses it
+        {"", "", enterDomain, Refusal::emptyDomain}, {"", "15", enterDomain, Refusal::emptyDomain},
+        {"maker.tarnel.test", "", enterSpeed, Refusal::emptySpeed},
+        {"maker.tarnel.test", "14", wrongSpeed, Refusal::wrongSpeed},
+        {"maker.tarnel.test", "31", wrongSpeed, Refusal::wrongSpeed},
+        {"maker.tarnel.test", "abc", wrongSpeed, Refusal::wrongSpeed},
+        {"maker.tarnel.test", "-20", wrongSpeed, Refusal::wrongSpeed},
+        {"maker.tarnel.test", "1e400", wrongSpeed, Refusal::wrongSpeed}, // reads as 1 whole second
+        {" ", "14.9", enterDomain, Refusal::emptyDomain}, // blanks are trimmed away
+        {"http:// ", "", enterDomain, Refusal::emptyDomain},
+        {"www.exa mple.com", "", notADomain, Refusal::wrongDomain},
+        {"a.com/page", "15", notADomain, Refusal::wrongDomain},
+        {"a..com", "15", notADomain, Refusal::wrongDomain},
+        {"\xC0\xFD.com", "15", notADomain, Refusal::wrongDomain}, // the conversion refuses it
         // The whole seconds pass, but the timer would not run at that speed.
-        {"maker.tarnel.test", "15e-2", wrongSpeed}, // 150 ms
-        {"maker.tarnel.test", "15e3", wrongSpeed}, // four hours
-        {"maker.tarnel.test", "15e-9", wrongSpeed}, // 0 ms: never ticks
-        {"maker.tarnel.test", "20e6", wrongSpeed}, // wraps to a negative period
-        {"maker.tarnel.test", "29e6", wrongSpeed},
-        {"maker.tarnel.test", "4294967311", wrongSpeed}, // wraps to 15 whole seconds
-        {"maker.tarnel.test", "15e1", wrongSpeed},
-        {"maker.tarnel.test", "3.1e1", wrongSpeed}, // 3 whole seconds
+        {"maker.tarnel.test", "15e-2", wrongSpeed, Refusal::wrongSpeed}, // 150 ms
+        {"maker.tarnel.test", "15e3", wrongSpeed, Refusal::wrongSpeed}, // four hours
+        {"maker.tarnel.test", "15e-9", wrongSpeed, Refusal::wrongSpeed}, // 0 ms: never ticks
+        {"maker.tarnel.test", "20e6", wrongSpeed,
+            Refusal::wrongSpeed}, // wraps to a negative period
+        {"maker.tarnel.test", "29e6", wrongSpeed, Refusal::wrongSpeed},
+        {"maker.tarnel.test", "4294967311", wrongSpeed,
+            Refusal::wrongSpeed}, // wraps to 15 whole seconds
+        {"maker.tarnel.test", "15e1", wrongSpeed, Refusal::wrongSpeed},
+        {"maker.tarnel.test", "3.1e1", wrongSpeed, Refusal::wrongSpeed}, // 3 whole seconds
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.domain) + " / " + testing::PrintToString(c.speed));
@@ -248,6 +270,7 @@ TEST(RunController, RefusalsShowOneMessageAndChangeNothing)
         const RecordingWindow::State before = window.state();
         EXPECT_EQ(window.run(click), Log{message(c.message)});
         EXPECT_EQ(window.state(), before);
+        EXPECT_EQ(window.refusals, std::vector{c.refusal});
     }
 }
 
@@ -272,6 +295,7 @@ TEST(RunController, StartWritesInOrderFromStartOrFinished)
                 "&page=52&auto=yes&ttime=15"),
         };
         EXPECT_EQ(window.run(click), expected);
+        EXPECT_TRUE(window.refusals.empty());
     }
 }
 
@@ -359,6 +383,7 @@ TEST(RunController, ServiceProblemIsReportedBeforeAnyWrite)
         const RecordingWindow::State before = window.state();
         EXPECT_EQ(window.run(click), Log{message(text)});
         EXPECT_EQ(window.state(), before);
+        EXPECT_EQ(window.refusals, std::vector{tarnel::ui::StartRefusal::serviceProblem});
     }
 }
 
@@ -376,6 +401,7 @@ TEST(RunController, ADomainHeldElsewhereIsRefusedBeforeAnyWrite)
     EXPECT_EQ(window.run(click), Log{message(inUse)});
     EXPECT_EQ(window.state(), before);
     EXPECT_EQ(window.claimed, std::vector<Text>{"shop.example"});
+    EXPECT_EQ(window.refusals, std::vector{tarnel::ui::StartRefusal::domainBusy});
 
     RecordingWindow refusedSpeed;
     refusedSpeed.set(speedBox, Property::content, Text("5"));
@@ -531,6 +557,47 @@ TEST(ProgressTicker, FiftyOneTicksCountToTheEndAndFinish)
     window.run(click);
     EXPECT_EQ(window.get(runButton, Property::caption), Value(cancelCaption));
     EXPECT_EQ(window.get(progressBar, Property::position), Value(1));
+}
+
+// What follows a run without the window hears: its start, each page shown
+// from the first, and its end, in order.
+TEST(ProgressTicker, ARunIsToldPageByPageToItsEnd)
+{
+    using Told = std::vector<std::string>;
+    Told completed = {"start"};
+    for (int page = 1; page <= 52; ++page)
+        completed.push_back(std::to_string(page) + " of 52");
+    completed.emplace_back("end completed");
+    struct Case {
+        const char *name;
+        int ticks;
+        void (*end)(RecordingWindow &);
+        Told told;
+    };
+    const Case cases[] = {
+        {"cancelled", 2, [](RecordingWindow &window) { window.run(click); },
+            {"start", "1 of 52", "2 of 52", "3 of 52", "end cancelled"}},
+        {"failed", 1,
+            [](RecordingWindow &window) {
+                window.run([](RecordingWindow &w, RecordingWindow &s) {
+                    tarnel::run::paneLoadFailed(
+                        w, s, {.failure = tarnel::ui::LoadFailure::refused});
+                });
+            },
+            {"start", "1 of 52", "2 of 52", "end failed"}},
+        {"closed", 0, [](RecordingWindow &window) { window.run(tarnel::run::mainWindowClosed); },
+            {"start", "1 of 52", "end closed"}},
+        {"completed", 51, [](RecordingWindow &) {}, completed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow window;
+        window.run(click);
+        for (int tickCount = 0; tickCount < c.ticks; ++tickCount)
+            window.run(tick);
+        c.end(window);
+        EXPECT_EQ(window.told, c.told);
+    }
 }
 
 TEST(ProgressTicker, CaptionShowsThePositionTheBarKept)

@@ -41,6 +41,7 @@ target_compile_definitions(command_line_runs_test PRIVATE
 add_dependencies(command_line_runs_test tarnel command_line_runner)
 tarnel_add_test(run_options_test LIBS tarnel::cli tarnel_settings_standin)
 tarnel_add_test(run_summary_test LIBS tarnel::cli tarnel_settings_standin)
+tarnel_add_test(domain_runner_test QT LIBS tarnel::cli tarnel_settings_standin)
 tarnel_add_test(domain_lock_test LIBS tarnel::services tarnel_settings_standin)
 tarnel_add_test(domain_names_test LIBS tarnel::services tarnel_settings_standin)
 tarnel_add_test(run_failures_test QT LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)

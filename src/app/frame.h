@@ -36,6 +36,8 @@ public:
     bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome, const ui::Text &) override { }
+    void noteStartRefused(ui::StartRefusal) override { }
+    void notePageShown(std::int32_t, std::int32_t) override { }
 };
 
 inline constexpr int exitCodeNormal = 0;

@@ -5,7 +5,6 @@
 #include "cli/run_progress.h"
 #include "contract/batch_query.h"
 #include "contract/names.h"
-#include "run/texts.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -22,18 +21,10 @@ using ui::Property;
 constexpr int makersPageMs = 10000;
 constexpr int resultsMs = 30000;
 
-bool isSpeedMessage(const ui::Text &message)
+// A speed the run controller would not take is the command line's own fault.
+bool isUsageError(std::optional<ui::StartRefusal> refusal)
 {
-    return message == run::texts::wrongSpeed || message == run::texts::enterSpeed;
-}
-
-// "k/52" as the window shows it; 0 for anything else.
-int pageOf(const ui::Value &caption)
-{
-    const auto *text = std::get_if<ui::Text>(&caption);
-    if (text == nullptr)
-        return 0;
-    return QString::fromLatin1(text->data(), qsizetype(text->size())).section(u'/', 0, 0).toInt();
+    return refusal == ui::StartRefusal::emptySpeed || refusal == ui::StartRefusal::wrongSpeed;
 }
 
 } // namespace
@@ -50,6 +41,22 @@ DomainRunner::DomainRunner(
     connect(
         &m_services, &services::ProgramServices::pageResult, this, &DomainRunner::notePageResult);
     connect(&m_services, &services::ProgramServices::runEnded, this, &DomainRunner::noteRunEnded);
+    connect(
+        &m_services, &services::ProgramServices::runProgress, this, &DomainRunner::followProgress);
+    connect(
+        &m_services, &services::ProgramServices::startRefused, this, &DomainRunner::followRefusal);
+}
+
+void DomainRunner::followRefusal(ui::StartRefusal refusal)
+{
+    if (m_phase == Phase::starting)
+        m_refusal = refusal;
+}
+
+void DomainRunner::followProgress(const services::RunProgress &progress)
+{
+    if (m_phase == Phase::running && progress.page != m_progress.current().counted)
+        m_progress.counted(progress.page);
 }
 
 void DomainRunner::noteRunEnded()
@@ -83,12 +90,11 @@ void DomainRunner::attach(HeadlessWindow &window, browser::WebPane &pane, int mi
     m_pane = &pane;
     m_millisecondsPerSecond = millisecondsPerSecond;
     window.onWrite([this](std::string_view control, Property property, const ui::Value &value) {
-        noteWrite(control, property, value);
+        notePeriod(control, property, value);
     });
     window.onMessage([this](const ui::Text &message) {
         if (m_phase == Phase::starting)
             m_messages.append(text::fromGbk(message));
-        m_usageError = m_usageError || (m_phase == Phase::starting && isSpeedMessage(message));
     });
 }
 
@@ -135,12 +141,13 @@ void DomainRunner::startDomain(const QString &domain)
     m_window->write(domainBox, Property::content, text::toGbk(domain));
     m_window->write(speedBox, Property::content, text::toGbk(m_options.speed));
     m_messages.clear();
+    m_refusal.reset();
     m_phase = Phase::starting;
     m_window->raise(runButton, ui::clickKey);
     if (m_phase != Phase::starting)
         return; // it runs, or it ended already
     // The run controller refused it and said why.
-    if (m_usageError) {
+    if (isUsageError(m_refusal)) {
         m_progress.say(u"tarnel run: %1"_s.arg(m_messages.join(u' ')));
         m_phase = Phase::idle;
         finish(exitCodeUsage);
@@ -157,6 +164,16 @@ ui::BatchService DomainRunner::batchQueryService()
 ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
 {
     return m_services.asciiDomain(domain);
+}
+
+void DomainRunner::noteStartRefused(ui::StartRefusal refusal)
+{
+    m_services.noteStartRefused(refusal);
+}
+
+void DomainRunner::notePageShown(std::int32_t page, std::int32_t count)
+{
+    m_services.notePageShown(page, count);
 }
 
 void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
@@ -262,18 +279,12 @@ void DomainRunner::finish(int exitCode)
     Q_EMIT finished(exitCode);
 }
 
-void DomainRunner::noteWrite(std::string_view control, Property property, const ui::Value &value)
+void DomainRunner::notePeriod(std::string_view control, Property property, const ui::Value &value)
 {
-    if (control == runTimer && property == Property::period) {
-        if (const auto *period = std::get_if<std::int32_t>(&value); period && *period > 0)
-            m_periodMs = *period;
+    if (control != runTimer || property != Property::period)
         return;
-    }
-    if (m_phase != Phase::running || control != progressText || property != Property::caption)
-        return;
-    const int page = pageOf(value);
-    if (page > 0 && page != m_progress.current().counted)
-        m_progress.counted(page);
+    if (const auto *period = std::get_if<std::int32_t>(&value); period && *period > 0)
+        m_periodMs = *period;
 }
 
 } // namespace tarnel::cli

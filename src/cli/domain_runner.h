@@ -1,8 +1,9 @@
 // Runs the domains of a command-line run one after another through the
 // window's own handlers, over a window without widgets: it types each domain
 // and the speed into the boxes and clicks 开始, as a user would, then follows
-// the run by what the handlers write and record, until it completes, fails
-// or is cancelled. It stands between the handlers and the program's
+// the run by the services' events (why a start was refused, each page shown,
+// each page's result) and by what the handlers record, until it completes,
+// fails or is cancelled. It stands between the handlers and the program's
 // services, so it sees each run start and end.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "contract/contract.h"
 #include "proof/page_outcome.h"
 #include "services/domain_lock.h"
+#include "services/run_events.h"
 #include "services/signals.h"
 
 #include <QMetaObject>
@@ -62,6 +64,8 @@ public:
     bool claimDomain(const ui::Text &) override { return true; }
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+    void noteStartRefused(ui::StartRefusal refusal) override;
+    void notePageShown(std::int32_t page, std::int32_t count) override;
 
 Q_SIGNALS:
     // Every domain had its turn, or the run was stopped: the exit code.
@@ -77,7 +81,9 @@ private:
     void settleIfDone();
     void settle();
     void finish(int exitCode);
-    void noteWrite(std::string_view control, ui::Property property, const ui::Value &value);
+    void notePeriod(std::string_view control, ui::Property property, const ui::Value &value);
+    void followRefusal(ui::StartRefusal refusal);
+    void followProgress(const services::RunProgress &progress);
     void notePageResult(const proof::PageResult &result);
     void noteRunEnded();
 
@@ -96,7 +102,7 @@ private:
     QStringList m_messages; // the window's messages while 开始 is clicked
     RunResults m_results;
     std::optional<int> m_stopCode;
-    bool m_usageError = false;
+    std::optional<ui::StartRefusal> m_refusal; // of the start in progress
     DomainResult m_ending; // while it settles
     bool m_endingRan = false;
     bool m_waitingForPage = false;

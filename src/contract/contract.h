@@ -87,6 +87,19 @@ struct BatchService {
 // on, or because the window was closed while it ran.
 enum class RunOutcome { completed, cancelled, failed, closed };
 
+// Why 开始 started no run, as the "信息：" box then says in words: the domain
+// box is empty or holds no domain, the speed box is empty or holds a speed
+// out of range, the service cannot take a run, or another process runs the
+// domain.
+enum class StartRefusal {
+    emptyDomain,
+    wrongDomain,
+    emptySpeed,
+    wrongSpeed,
+    serviceProblem,
+    domainBusy
+};
+
 // What a handler may do with the window: read and write control properties
 // (synchronously, clamping included), show the "信息：" message box, and open
 // an address in the user's web browser. The main window itself is named by
@@ -141,6 +154,12 @@ public:
     // ASCII form. Writing it never fails a run.
     virtual void recordRunStart(const Text &domain, const Text &queryAddress) = 0;
     virtual void recordRunEnd(RunOutcome outcome, const Text &reason) = 0;
+
+    // The run's events as values, for whoever follows a run without reading
+    // the window: why a start was refused (before its box is shown), and each
+    // page of `count` that the window shows, from the first on.
+    virtual void noteStartRefused(StartRefusal refusal) = 0;
+    virtual void notePageShown(std::int32_t page, std::int32_t count) = 0;
 
 protected:
     ~RunServices() = default;

@@ -19,10 +19,11 @@ void progressTickerTick(ui::WindowAccess &window, ui::RunServices &services)
     // The bar is read back after each write: it clamps, and it is the count.
     window.write(
         progressBar, Property::position, window.readInteger(progressBar, Property::position) + 1);
+    const std::int32_t page = window.readInteger(progressBar, Property::position);
     window.write(progressText, Property::caption,
-        decimalText(window.readInteger(progressBar, Property::position))
-            + ui::Text(batch_query::pageCountSuffix));
-    if (window.readInteger(progressBar, Property::position) != batch_query::pageCount)
+        decimalText(page) + ui::Text(batch_query::pageCountSuffix));
+    services.notePageShown(page, batch_query::pageCount);
+    if (page != batch_query::pageCount)
         return;
 
     window.write(runTimer, Property::period, std::int32_t{0});

@@ -36,31 +36,37 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
     const ui::Text typed = window.readText(domainBox, Property::content);
     const ui::Text domain = cleanedDomain(typed);
     if (domain.empty()) {
+        services.noteStartRefused(ui::StartRefusal::emptyDomain);
         window.showMessage(ui::Text(texts::enterDomain));
         return;
     }
     const ui::Text asciiDomain = mayBeDomain(domain) ? services.asciiDomain(domain) : ui::Text();
     if (!isAsciiDomain(asciiDomain)) {
+        services.noteStartRefused(ui::StartRefusal::wrongDomain);
         window.showMessage(ui::Text(texts::notADomain));
         return;
     }
     const ui::Text speed = window.readText(speedBox, Property::content);
     if (speed.empty()) {
+        services.noteStartRefused(ui::StartRefusal::emptySpeed);
         window.showMessage(ui::Text(texts::enterSpeed));
         return;
     }
     const std::int32_t wholeSeconds = integerReading(speed);
     const double seconds = decimalReading(speed);
     if (wholeSeconds < slowestSpeed || wholeSeconds > fastestSpeed || !periodAgrees(seconds)) {
+        services.noteStartRefused(ui::StartRefusal::wrongSpeed);
         window.showMessage(ui::Text(texts::wrongSpeed));
         return;
     }
     const ui::BatchService service = services.batchQueryService();
     if (service.problem != ui::ServiceProblem::none) {
+        services.noteStartRefused(ui::StartRefusal::serviceProblem);
         window.showMessage(serviceProblemMessage(service));
         return;
     }
     if (!services.claimDomain(domain)) {
+        services.noteStartRefused(ui::StartRefusal::domainBusy);
         window.showMessage(ui::Text(texts::domainInUse));
         return;
     }
@@ -77,6 +83,7 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
     window.write(progressBar, Property::position, std::int32_t{1});
     window.write(runButton, Property::caption, ui::Text(texts::cancel));
     services.recordRunStart(domain, address);
+    services.notePageShown(1, batch_query::pageCount);
 }
 
 // Back to idle; the pane leaves the service page, so no further query page

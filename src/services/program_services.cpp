@@ -284,6 +284,16 @@ void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reaso
     m_results.end(outcome == ui::RunOutcome::completed);
 }
 
+void ProgramServices::noteStartRefused(ui::StartRefusal refusal)
+{
+    Q_EMIT startRefused(refusal);
+}
+
+void ProgramServices::notePageShown(std::int32_t page, std::int32_t count)
+{
+    Q_EMIT runProgress({.domain = m_domain, .page = page, .count = count});
+}
+
 void ProgramServices::startPages(int upTo)
 {
     for (int page = m_results.requested() + 1; page <= upTo; ++page)

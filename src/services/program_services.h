@@ -4,9 +4,9 @@
 //
 // Every query page's result comes here (pageResult) and goes to the record
 // and the history; once the last one has settled after a run's end, the
-// summary follows (runEnded). A built-in run's pages are observed in their
-// frames; a remote service's pages are known only as frames requested,
-// their outcome unknown.
+// summary follows (runEnded). The handlers tell each page the window shows
+// (runProgress) and why a start was refused (startRefused). A built-in run's pages are observed in
+// their frames; a remote service's pages are known only as frames requested, their outcome unknown.
 #pragma once
 
 #include "contract/contract.h"
@@ -17,6 +17,7 @@
 #include "service/page_results.h"
 #include "service/walk_settings.h"
 #include "services/domain_lock.h"
+#include "services/run_events.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -43,6 +44,8 @@ public:
     bool claimDomain(const ui::Text &domain) override;
     void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
+    void noteStartRefused(ui::StartRefusal refusal) override;
+    void notePageShown(std::int32_t page, std::int32_t count) override;
 
     // A message of the pane's walk script, over the pane's own channel.
     void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
@@ -64,6 +67,10 @@ public:
     history::HistoryStore &history() { return m_history; }
 
 Q_SIGNALS:
+    // 开始 started no run, for this reason; its box comes next.
+    void startRefused(tarnel::ui::StartRefusal refusal);
+    // The run in progress shows another page.
+    void runProgress(const tarnel::services::RunProgress &progress);
     // A query page of the run has its result (some come after the run's end).
     void pageResult(const tarnel::proof::PageResult &result);
     // A run ended, and every page of it has its result.

@@ -1,5 +1,7 @@
 #include "history_window/history_tables.h"
 
+#include "history_window/window_texts.h"
+
 #include <QDateTime>
 
 namespace tarnel::history_window {
@@ -18,8 +20,8 @@ namespace {
 QString restingText(const QVariant &until)
 {
     if (until.isNull() || until.toDateTime() <= QDateTime::currentDateTimeUtc())
-        return u"否"_s;
-    return u"休息到 %1"_s.arg(localTime(until));
+        return texts::tr(texts::notResting);
+    return texts::tr(texts::restingUntil).arg(localTime(until));
 }
 
 } // namespace

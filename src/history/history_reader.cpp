@@ -179,8 +179,7 @@ QList<RunRow> HistoryReader::runs(int count, const RunRow *after) const
         {after->started.toMSecsSinceEpoch(), after->id, count}, &runOf, m_warned);
 }
 
-QList<RunRow> HistoryReader::domainRuns(
-    const QString &domain, int count, const RunRow *after) const
+QList<RunRow> HistoryReader::domainRuns(const QString &domain, int count, const RunRow *after) const
 {
     if (!m_open)
         return {};

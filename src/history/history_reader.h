@@ -83,8 +83,7 @@ public:
     QList<RunRow> runs(int count, const RunRow *after = nullptr) const;
     // A domain's latest `count` runs, newest first, or the `count` that
     // follow `after`, as runs() reads them.
-    QList<RunRow> domainRuns(
-        const QString &domain, int count, const RunRow *after = nullptr) const;
+    QList<RunRow> domainRuns(const QString &domain, int count, const RunRow *after = nullptr) const;
     // In the walk's order.
     QList<PageRow> runPages(qint64 run) const;
     // The domains of the latest `count`, the one run last first.

@@ -35,13 +35,13 @@ void DomainChart::setRuns(QList<RunCounts> runs)
     // A screen reader gets the figures that the bars show.
     QStringList figures;
     for (const RunCounts &run : m_runs) {
-        figures.append(
-            texts::tr(texts::chartRun).arg(run.started.toLocalTime().toString(u"MM-dd HH:mm"_s))
-                .arg(run.linked)
-                .arg(run.named));
+        figures.append(texts::tr(texts::chartRun)
+                           .arg(run.started.toLocalTime().toString(u"MM-dd HH:mm"_s))
+                           .arg(run.linked)
+                           .arg(run.named));
     }
     setAccessibleDescription(figures.isEmpty() ? texts::tr(texts::chartNoRuns)
-                                              : figures.join(texts::tr(texts::chartRunSeparator)));
+                                               : figures.join(texts::tr(texts::chartRunSeparator)));
     update();
 }
 

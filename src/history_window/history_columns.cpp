@@ -39,28 +39,27 @@ QString serviceText(const QString &service)
 const QList<RowColumn<RunRow>> &runColumns()
 {
     static const QList<RowColumn<RunRow>> columns = {
-        {.column = {tr(header::number)}, .value = [](const RunRow &run) { return QVariant(run.id); }},
-        {.column = {tr(header::time), Shown::time},
+        {.column = {header::number}, .value = [](const RunRow &run) { return QVariant(run.id); }},
+        {.column = {header::time, Shown::time},
             .value = [](const RunRow &run) { return when(run.started); }},
-        {.column = {tr(header::domain)},
+        {.column = {header::domain},
             .value = [](const RunRow &run) { return QVariant(run.domain); }},
-        {.column = {tr(header::outcome)},
+        {.column = {header::outcome},
             .value = [](const RunRow &run) { return QVariant(texts::runEndText(run.end)); }},
-        {.column = {tr(header::reason), Shown::text, Width::reason},
+        {.column = {header::reason, Shown::text, Width::reason},
             .value = [](const RunRow &run) { return QVariant(texts::reasonText(run.reason)); }},
-        {.column = {tr(header::linked)},
+        {.column = {header::linked},
             .value = [](const RunRow &run) { return QVariant(run.counts.linked); }},
-        {.column = {tr(header::named)},
+        {.column = {header::named},
             .value = [](const RunRow &run) { return QVariant(run.counts.named); }},
-        {.column = {tr(header::shown)},
+        {.column = {header::shown},
             .value = [](const RunRow &run) { return QVariant(run.counts.shown); }},
-        {.column = {tr(header::requested)},
+        {.column = {header::requested},
             .value = [](const RunRow &run) { return QVariant(run.counts.requested); }},
-        {.column = {tr(header::nofollow)},
+        {.column = {header::nofollow},
             .value = [](const RunRow &run) { return QVariant(run.counts.nofollow); }},
-        {.column = {tr(header::speed)},
-            .value = [](const RunRow &run) { return QVariant(run.speed); }},
-        {.column = {tr(header::service)},
+        {.column = {header::speed}, .value = [](const RunRow &run) { return QVariant(run.speed); }},
+        {.column = {header::service},
             .value = [](const RunRow &run) { return QVariant(serviceText(run.service)); }},
     };
     return columns;
@@ -70,25 +69,26 @@ const QList<RowColumn<RunRow>> &runColumns()
 const QList<RowColumn<PageRow>> &pageColumns()
 {
     static const QList<RowColumn<PageRow>> columns = {
-        {.column = {tr(header::page)},
+        {.column = {header::page},
             .value = [](const PageRow &page) { return QVariant(page.page); }},
-        {.column = {tr(header::outcome)},
-            .value = [](const PageRow &page) { return QVariant(texts::outcomeText(page.outcome)); }},
-        {.column = {tr(header::reason), Shown::text, Width::reason},
+        {.column = {header::outcome},
+            .value
+            = [](const PageRow &page) { return QVariant(texts::outcomeText(page.outcome)); }},
+        {.column = {header::reason, Shown::text, Width::reason},
             .value = [](const PageRow &page) { return QVariant(texts::reasonText(page.reason)); }},
-        {.column = {tr(header::address), Shown::text, Width::wide},
+        {.column = {header::address, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.address); }},
-        {.column = {tr(header::link), Shown::text, Width::wide},
+        {.column = {header::link, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.linkHref); }},
-        {.column = {tr(header::rel)},
+        {.column = {header::rel},
             .value = [](const PageRow &page) { return QVariant(page.linkRel); }},
-        {.column = {tr(header::robots)},
+        {.column = {header::robots},
             .value = [](const PageRow &page) { return QVariant(page.robots); }},
-        {.column = {tr(header::shownAddress), Shown::text, Width::wide},
+        {.column = {header::shownAddress, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.shownAddress); }},
-        {.column = {tr(header::queryTemplate), Shown::text, Width::wide},
+        {.column = {header::queryTemplate, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.queryTemplate); }},
-        {.column = {tr(header::time), Shown::time},
+        {.column = {header::time, Shown::time},
             .value = [](const PageRow &page) { return when(page.seen); }},
     };
     return columns;
@@ -97,29 +97,33 @@ const QList<RowColumn<PageRow>> &pageColumns()
 const QList<RowColumn<SightingRow>> &sightingColumns()
 {
     static const QList<RowColumn<SightingRow>> columns = {
-        {.column = {tr(header::address), Shown::text, Width::wide},
+        {.column = {header::address, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.address); }},
-        {.column = {tr(header::lastOutcome)},
-            .value = [](const SightingRow &page)
-            { return QVariant(texts::outcomeText(page.lastOutcome)); }},
-        {.column = {tr(header::firstSeen), Shown::time},
+        {.column = {header::lastOutcome},
+            .value =
+                [](const SightingRow &page) {
+                    return QVariant(texts::outcomeText(page.lastOutcome));
+                }},
+        {.column = {header::firstSeen, Shown::time},
             .value = [](const SightingRow &page) { return when(page.firstSeen); }},
-        {.column = {tr(header::lastSeen), Shown::time},
+        {.column = {header::lastSeen, Shown::time},
             .value = [](const SightingRow &page) { return when(page.lastSeen); }},
-        {.column = {tr(header::times)},
+        {.column = {header::times},
             .value = [](const SightingRow &page) { return QVariant(page.times); }},
-        {.column = {tr(header::nofollow)},
-            .value = [](const SightingRow &page)
-            { return QVariant(tr(page.nofollow ? texts::yes : texts::no)); }},
-        {.column = {tr(header::link), Shown::text, Width::wide},
+        {.column = {header::nofollow},
+            .value =
+                [](const SightingRow &page) {
+                    return QVariant(tr(page.nofollow ? texts::yes : texts::no));
+                }},
+        {.column = {header::link, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
-        {.column = {tr(header::rel)},
+        {.column = {header::rel},
             .value = [](const SightingRow &page) { return QVariant(page.linkRel); }},
-        {.column = {tr(header::robots)},
+        {.column = {header::robots},
             .value = [](const SightingRow &page) { return QVariant(page.robots); }},
-        {.column = {tr(header::queryTemplate), Shown::text, Width::wide},
+        {.column = {header::queryTemplate, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.queryTemplate); }},
-        {.column = {tr(header::lastVisit), Shown::time},
+        {.column = {header::lastVisit, Shown::time},
             .value = [](const SightingRow &page) { return when(page.lastVisit); }},
     };
     return columns;
@@ -128,18 +132,18 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
 const QList<RowColumn<TemplateRow>> &templateColumns()
 {
     static const QList<RowColumn<TemplateRow>> columns = {
-        {.column = {tr(header::queryTemplate), Shown::text, Width::wide},
+        {.column = {header::queryTemplate, Shown::text, Width::wide},
             .value = [](const TemplateRow &line) { return QVariant(line.state.queryTemplate); }},
-        {.column = {tr(header::resting), Shown::restingUntil},
+        {.column = {header::resting, Shown::restingUntil},
             .value = [](const TemplateRow &line) { return when(line.state.restingUntil); }},
-        {.column = {tr(header::recent), Shown::text, Width::wide},
+        {.column = {header::recent, Shown::text, Width::wide},
             .value
             = [](const TemplateRow &line) { return QVariant(visitsText(line.state.recent)); }},
-        {.column = {tr(header::visits)},
+        {.column = {header::visits},
             .value = [](const TemplateRow &line) { return QVariant(line.state.visits); }},
-        {.column = {tr(header::lastVisit), Shown::time},
+        {.column = {header::lastVisit, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.lastVisit); }},
-        {.column = {tr(header::wokenAt), Shown::time},
+        {.column = {header::wokenAt, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.state.wokenAt); }},
     };
     return columns;

@@ -68,7 +68,7 @@ QVariant HistoryTable::data(const QModelIndex &index, int role) const
 QVariant HistoryTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
-        return m_columns.at(section).header;
+        return texts::tr(m_columns.at(section).header);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -76,7 +76,7 @@ QStringList HistoryTable::headers() const
 {
     QStringList list;
     for (const Column &column : m_columns)
-        list.append(column.header);
+        list.append(texts::tr(column.header));
     return list;
 }
 

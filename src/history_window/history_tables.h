@@ -28,7 +28,7 @@ enum class Width {
 };
 
 struct Column {
-    QString header;
+    const char *header = nullptr; // of texts::header, translated as it is shown
     Shown shown = Shown::text;
     Width width = Width::content;
 };

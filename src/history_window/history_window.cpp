@@ -38,7 +38,6 @@ namespace tarnel::history_window {
 namespace {
 
 using namespace Qt::StringLiterals;
-using texts::tr;
 
 constexpr int refreshDelayMs = 1000;
 constexpr int domainsListed = 500;
@@ -80,7 +79,7 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
-    setWindowTitle(tr(texts::windowTitle));
+    setWindowTitle(texts::tr(texts::windowTitle));
     setObjectName(u"historyWindow"_s);
     resize(960, 620);
 
@@ -99,38 +98,38 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     auto *runsLayout = new QVBoxLayout(runsPane);
     runsLayout->setContentsMargins(0, 0, 0, 0);
     auto *filterRow = new QHBoxLayout;
-    auto *filterLabel = new QLabel(tr(texts::runFilterLabel), runsPane);
+    auto *filterLabel = new QLabel(texts::tr(texts::runFilterLabel), runsPane);
     m_runDomain = new QComboBox(runsPane);
     m_runDomain->setObjectName(u"runDomain"_s);
-    m_runDomain->setAccessibleName(tr(texts::runFilter));
+    m_runDomain->setAccessibleName(texts::tr(texts::runFilter));
     m_runDomain->setMinimumContentsLength(28);
-    m_runDomain->addItem(tr(texts::allDomains));
+    m_runDomain->addItem(texts::tr(texts::allDomains));
     filterLabel->setBuddy(m_runDomain);
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(m_runDomain);
     filterRow->addStretch();
     runsLayout->addLayout(filterRow);
-    m_runsView = addTable(m_runs, u"runs"_s, tr(texts::runsTable));
+    m_runsView = addTable(m_runs, u"runs"_s, texts::tr(texts::runsTable));
     runsLayout->addWidget(m_runsView);
     runsSplit->addWidget(runsPane);
     auto *pagesPane = new QWidget(runsSplit);
     auto *pagesLayout = new QVBoxLayout(pagesPane);
     pagesLayout->setContentsMargins(0, 4, 0, 0);
-    auto *pagesLabel = new QLabel(tr(texts::runPagesLabel), pagesPane);
+    auto *pagesLabel = new QLabel(texts::tr(texts::runPagesLabel), pagesPane);
     pagesLayout->addWidget(pagesLabel);
-    m_runPagesView = addTable(m_runPages, u"runPages"_s, tr(texts::runPagesTable));
+    m_runPagesView = addTable(m_runPages, u"runPages"_s, texts::tr(texts::runPagesTable));
     pagesLayout->addWidget(m_runPagesView);
     runsSplit->addWidget(pagesPane);
-    m_tabs->addTab(runsSplit, tr(texts::runsTab));
+    m_tabs->addTab(runsSplit, texts::tr(texts::runsTab));
 
     // A domain's pages that link to it or name it, and its runs as a chart.
     auto *domainPane = new QWidget(m_tabs);
     auto *domainLayout = new QVBoxLayout(domainPane);
     auto *domainRow = new QHBoxLayout;
-    auto *domainLabel = new QLabel(tr(texts::domainLabel), domainPane);
+    auto *domainLabel = new QLabel(texts::tr(texts::domainLabel), domainPane);
     m_domains = new QComboBox(domainPane);
     m_domains->setObjectName(u"domains"_s);
-    m_domains->setAccessibleName(tr(texts::domainBox));
+    m_domains->setAccessibleName(texts::tr(texts::domainBox));
     m_domains->setMinimumContentsLength(28);
     domainLabel->setBuddy(m_domains);
     domainRow->addWidget(domainLabel);
@@ -140,33 +139,33 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     m_chart = new DomainChart(domainPane);
     m_chart->setObjectName(u"chart"_s);
     domainLayout->addWidget(m_chart);
-    m_domainView = addTable(m_domainPages, u"domainPages"_s, tr(texts::domainPagesTable));
+    m_domainView = addTable(m_domainPages, u"domainPages"_s, texts::tr(texts::domainPagesTable));
     domainLayout->addWidget(m_domainView, 1);
-    m_tabs->addTab(domainPane, tr(texts::domainTab));
+    m_tabs->addTab(domainPane, texts::tr(texts::domainTab));
 
     // Each query template's recent outcomes and rest.
     auto *templatesPane = new QWidget(m_tabs);
     auto *templatesLayout = new QVBoxLayout(templatesPane);
-    m_templatesView = addTable(m_templates, u"templates"_s, tr(texts::templatesTable));
+    m_templatesView = addTable(m_templates, u"templates"_s, texts::tr(texts::templatesTable));
     templatesLayout->addWidget(m_templatesView);
     auto *wakeRow = new QHBoxLayout;
-    m_wake = new QPushButton(tr(texts::wake), templatesPane);
+    m_wake = new QPushButton(texts::tr(texts::wake), templatesPane);
     m_wake->setObjectName(u"wake"_s);
-    m_wake->setToolTip(tr(texts::wakeTip));
+    m_wake->setToolTip(texts::tr(texts::wakeTip));
     m_wake->setEnabled(false);
     wakeRow->addWidget(m_wake);
     wakeRow->addStretch();
     templatesLayout->addLayout(wakeRow);
-    m_tabs->addTab(templatesPane, tr(texts::templatesTab));
+    m_tabs->addTab(templatesPane, texts::tr(texts::templatesTab));
 
     auto *bottom = new QHBoxLayout;
     m_status = new QLabel(this);
     m_status->setObjectName(u"status"_s);
     m_status->setWordWrap(true);
-    auto *copy = new QPushButton(tr(texts::copy), this);
+    auto *copy = new QPushButton(texts::tr(texts::copy), this);
     copy->setObjectName(u"copy"_s);
-    copy->setToolTip(tr(texts::copyTip));
-    auto *exportButton = new QPushButton(tr(texts::exportButton), this);
+    copy->setToolTip(texts::tr(texts::copyTip));
+    auto *exportButton = new QPushButton(texts::tr(texts::exportButton), this);
     exportButton->setObjectName(u"export"_s);
     bottom->addWidget(m_status, 1);
     bottom->addWidget(copy);
@@ -223,7 +222,7 @@ QTableView *HistoryWindow::addTable(
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultSectionSize(110);
-    auto *copy = new QAction(tr(texts::copy), view);
+    auto *copy = new QAction(texts::tr(texts::copy), view);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     view->addAction(copy);
@@ -238,11 +237,10 @@ QTableView *HistoryWindow::addTable(
     connect(view, &QTableView::doubleClicked, this, &HistoryWindow::openAddress);
     connect(view, &QTableView::pressed, this, [this, view] { m_lastFocused = view; });
     // A table cleared and shown again has its columns anew.
-    connect(view->horizontalHeader(), &QHeaderView::sectionCountChanged, view,
-        [view](int before) {
-            if (before == 0)
-                view->setProperty("fitted", false);
-        });
+    connect(view->horizontalHeader(), &QHeaderView::sectionCountChanged, view, [view](int before) {
+        if (before == 0)
+            view->setProperty("fitted", false);
+    });
     return view;
 }
 
@@ -264,12 +262,12 @@ void HistoryWindow::connectDatabase()
         return;
     if (!m_store.isAvailable()) {
         if (m_store.lastProblem().isEmpty())
-            setStatus(tr(texts::cannotOpen));
+            setStatus(texts::tr(texts::cannotOpen));
         return;
     }
     auto reader = std::make_unique<history::HistoryReader>(m_store.path());
     if (const QString error = reader->open(); !error.isEmpty()) {
-        setStatus(tr(texts::cannotOpenWhy).arg(error));
+        setStatus(texts::tr(texts::cannotOpenWhy).arg(error));
         return;
     }
     m_reader = std::move(reader);
@@ -345,11 +343,11 @@ QString HistoryWindow::runDomain() const
 void HistoryWindow::showRuns(int count)
 {
     // Every domain's runs, or one's: both newest first, read on the same way.
-    const auto read = [reader = m_reader.get(), domain = runDomain()](
-                          int count, const history::RunRow *after) {
-        return domain.isEmpty() ? reader->runs(count, after)
-                                : reader->domainRuns(domain, count, after);
-    };
+    const auto read
+        = [reader = m_reader.get(), domain = runDomain()](int count, const history::RunRow *after) {
+              return domain.isEmpty() ? reader->runs(count, after)
+                                      : reader->domainRuns(domain, count, after);
+          };
     const QList<history::RunRow> runs = read(count, nullptr);
     HistoryTable::ReadOn readOn;
     if (runs.size() == count) {
@@ -457,8 +455,8 @@ QString HistoryWindow::exportCurrentTable(const QString &path)
     auto *table = qobject_cast<HistoryTable *>(viewInSight()->model());
     const QString error = exportCsv(*table, path);
     const QString shownPath = QDir::toNativeSeparators(path);
-    setStatus(error.isEmpty() ? tr(texts::exported).arg(shownPath)
-                              : tr(texts::cannotExport).arg(shownPath, error));
+    setStatus(error.isEmpty() ? texts::tr(texts::exported).arg(shownPath)
+                              : texts::tr(texts::cannotExport).arg(shownPath, error));
     return error;
 }
 
@@ -468,25 +466,26 @@ void HistoryWindow::askExport()
     // last folder in a settings file of the user's.
     auto *dialog = new QDialog(this);
     dialog->setObjectName(u"exportDialog"_s);
-    dialog->setWindowTitle(tr(texts::exportTitle));
+    dialog->setWindowTitle(texts::tr(texts::exportTitle));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(dialog);
-    auto *label = new QLabel(tr(texts::exportPrompt), dialog);
+    auto *label = new QLabel(texts::tr(texts::exportPrompt), dialog);
     layout->addWidget(label);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    const QString name = tr(texts::exportFileName).arg(m_tabs->tabText(m_tabs->currentIndex()),
-        QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+    const QString name = texts::tr(texts::exportFileName)
+                             .arg(m_tabs->tabText(m_tabs->currentIndex()),
+                                 QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
     auto *path = new QLineEdit(QDir(folder).filePath(name), dialog);
     path->setObjectName(u"exportPath"_s);
-    path->setAccessibleName(tr(texts::exportFile));
+    path->setAccessibleName(texts::tr(texts::exportFile));
     path->setMinimumWidth(420);
     label->setBuddy(path);
     layout->addWidget(path);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Save)->setText(tr(texts::save));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr(texts::cancel));
+    buttons->button(QDialogButtonBox::Save)->setText(texts::tr(texts::save));
+    buttons->button(QDialogButtonBox::Cancel)->setText(texts::tr(texts::cancel));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -501,7 +500,7 @@ void HistoryWindow::askExport()
 void HistoryWindow::setStatus(const QString &text)
 {
     m_status->setText(text);
-    m_status->setAccessibleName(text.isEmpty() ? tr(texts::status) : text);
+    m_status->setAccessibleName(text.isEmpty() ? texts::tr(texts::status) : text);
 }
 
 } // namespace tarnel::history_window

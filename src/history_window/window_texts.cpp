@@ -36,8 +36,7 @@ constexpr std::array runEndWords = {
 // reasons come from its messages, already in the window's language.
 constexpr std::array reasonWords = {
     Words{.code = "host not found", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "找不到主机")},
-    Words{.code = "connection refused",
-        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "连接被拒绝")},
+    Words{.code = "connection refused", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "连接被拒绝")},
     Words{.code = "TLS error", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "TLS 错误")},
     Words{.code = "TLS error (%1)", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "TLS 错误（%1）")},
     Words{.code = "connection failed", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "连接失败")},
@@ -50,14 +49,14 @@ constexpr std::array reasonWords = {
     Words{.code = "framing refused", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "禁止嵌入")},
     Words{.code = "framing refused (%1)",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "禁止嵌入（%1）")},
-    Words{.code = "nothing observed",
-        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "没有观察到页面")},
+    Words{
+        .code = "nothing observed", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "没有观察到页面")},
     Words{.code = "nothing observed; the address answers HTTP %1",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "没有观察到页面，这个地址的回应是 HTTP %1")},
     Words{.code = "too large: its renderer passed the memory limit",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "页面太大：渲染进程超过了内存上限")},
-    Words{.code = "the run ended first",
-        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "运行先结束了")},
+    Words{
+        .code = "the run ended first", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "运行先结束了")},
     Words{.code = "remote service",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "远程服务，无法观察")},
 };
@@ -84,8 +83,8 @@ QString reasonWordsFor(const Words &words, const QString &reason)
     if (reason.size() <= before.size() + after.size() || !reason.startsWith(before)
         || !reason.endsWith(after))
         return {};
-    return tr(words.shown).arg(
-        reason.mid(before.size(), reason.size() - before.size() - after.size()));
+    return tr(words.shown)
+        .arg(reason.mid(before.size(), reason.size() - before.size() - after.size()));
 }
 
 } // namespace

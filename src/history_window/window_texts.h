@@ -48,8 +48,7 @@ inline constexpr const char *cannotOpen = QT_TRANSLATE_NOOP("HistoryWindow", "�
 inline constexpr const char *cannotOpenWhy
     = QT_TRANSLATE_NOOP("HistoryWindow", "运行记录无法打开：%1");
 inline constexpr const char *exported = QT_TRANSLATE_NOOP("HistoryWindow", "已导出到 %1");
-inline constexpr const char *cannotExport
-    = QT_TRANSLATE_NOOP("HistoryWindow", "无法导出到 %1：%2");
+inline constexpr const char *cannotExport = QT_TRANSLATE_NOOP("HistoryWindow", "无法导出到 %1：%2");
 
 // The export box.
 inline constexpr const char *exportTitle = QT_TRANSLATE_NOOP("HistoryWindow", "导出 CSV");

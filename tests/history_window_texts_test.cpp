@@ -26,11 +26,8 @@ TEST(HistoryWindowTexts, RunEndsInWords)
         QString end;
         QString shown;
     } cases[] = {
-        {u""_s, u"未结束"_s},
-        {u"completed"_s, u"完成"_s},
-        {u"cancelled"_s, u"取消"_s},
-        {u"failed"_s, u"失败"_s},
-        {u"closed"_s, u"关闭窗口"_s},
+        {u""_s, u"未结束"_s}, {u"completed"_s, u"完成"_s}, {u"cancelled"_s, u"取消"_s},
+        {u"failed"_s, u"失败"_s}, {u"closed"_s, u"关闭窗口"_s},
         {u"refused"_s, u"refused"_s}, // a word of a later version, as it is
     };
     for (const auto &each : cases)
@@ -75,9 +72,9 @@ TEST(HistoryWindowTexts, EveryReasonTheProbeWritesHasWords)
 {
     using proof::ProbeFailure;
     std::vector<proof::ProbeResult> probes;
-    for (const ProbeFailure failure : {ProbeFailure::hostNotFound, ProbeFailure::refused,
-             ProbeFailure::tls, ProbeFailure::timedOut, ProbeFailure::network,
-             ProbeFailure::skipped}) {
+    for (const ProbeFailure failure :
+        {ProbeFailure::hostNotFound, ProbeFailure::refused, ProbeFailure::tls,
+            ProbeFailure::timedOut, ProbeFailure::network, ProbeFailure::skipped}) {
         probes.push_back({.failure = failure});
         probes.push_back({.failure = failure, .error = "the engine's words"});
     }
@@ -90,8 +87,8 @@ TEST(HistoryWindowTexts, EveryReasonTheProbeWritesHasWords)
     std::vector<std::string> reasons{std::string(service::PageResults::tooLarge)};
     for (const proof::ProbeResult &probe : probes)
         reasons.push_back(proof::unobserved(probe, "http://127.0.0.1:4711").evidence.reason);
-    reasons.push_back(proof::recheckedShown({.outcome = proof::Outcome::shown},
-        {.failure = ProbeFailure::none, .status = 404})
+    reasons.push_back(proof::recheckedShown(
+        {.outcome = proof::Outcome::shown}, {.failure = ProbeFailure::none, .status = 404})
                           .evidence.reason);
     for (const std::string &reason : reasons) {
         ASSERT_FALSE(reason.empty());

@@ -39,6 +39,16 @@ def find(root, role, name):
     return next(n for n in descendants(root) if n.getRoleName() == role and n.name == name)
 
 
+def labels_of(node):
+    return [r.getTarget(i).name for r in node.getRelationSet()
+            if r.getRelationType() == pyatspi.RELATION_LABELLED_BY for i in range(r.getNTargets())]
+
+
+def combo_labelled(root, label):
+    return next((n for n in descendants(root)
+                 if n.getRoleName() == 'combo box' and label in labels_of(n)), None)
+
+
 def press(node):
     actions = node.queryAction()
     index = next(i for i in range(actions.nActions)
@@ -64,8 +74,15 @@ def main():
     pages = find(frame, 'table', '选中的运行中的查询页').queryTable()
     if pages.nRows != 30:
         failures.append(f'the newest run shows {pages.nRows} pages, not 30')
-    elif pages.getAccessibleAt(6, 1).name != '链接':
-        failures.append(f'page 7 reads {pages.getAccessibleAt(6, 1).name!r}, not 链接')
+    elif pages.getAccessibleAt(6, 1).name != '已链接':
+        failures.append(f'page 7 reads {pages.getAccessibleAt(6, 1).name!r}, not 已链接')
+    elif pages.getAccessibleAt(2, 2).name != '禁止嵌入':
+        failures.append(f'page 3 gives the reason {pages.getAccessibleAt(2, 2).name!r}, not 禁止嵌入')
+
+    # The runs' domain filter reads as its choice, labelled by 只看网址：.
+    run_filter = combo_labelled(frame, '只看网址：')
+    if run_filter is None or run_filter.name != '全部':
+        failures.append(f'the runs\' domain filter reads {run_filter.name if run_filter else None!r}')
 
     tabs = [n.name for n in descendants(frame) if n.getRoleName() == 'page tab']
     if tabs != ['运行', '外链页面', '查询页']:
@@ -79,14 +96,9 @@ def main():
     wait_for(lambda: find(frame, 'table', '链接到或提及这个网址的查询页').queryTable().nRows > 0,
              'the pages that link to example.com')
     # The domain box reads as its domain, labelled by 网址：.
-    combo = next((n for n in descendants(frame) if n.getRoleName() == 'combo box'), None)
+    combo = combo_labelled(frame, '网址：')
     if combo is None or combo.name != 'example.com':
         failures.append(f'the domain box reads {combo.name if combo else None!r}')
-    else:
-        labels = [r.getTarget(i).name for r in combo.getRelationSet()
-                  if r.getRelationType() == pyatspi.RELATION_LABELLED_BY for i in range(r.getNTargets())]
-        if '网址：' not in labels:
-            failures.append(f'the domain box is labelled by {labels}')
     chart = next((n for n in descendants(frame) if n.name == '每次运行中链接和提及网站的查询页数'), None)
     if chart is None or '链接 7' not in chart.description:
         failures.append(f'the chart reads {chart.description if chart else None!r}')

@@ -270,6 +270,22 @@ TEST_F(HistoryReaderTest, DomainsAndTheirRunsNewestFirst)
     EXPECT_TRUE(m_reader->domainRuns(u"d.test"_s, 10).isEmpty());
 }
 
+// A domain's runs read on after the last row read as every run does, each
+// once, and none of another domain.
+TEST_F(HistoryReaderTest, ADomainsRunsReadOnAfterTheLast)
+{
+    for (const int day : {0, 2, 1, 2, 3})
+        m_seeder->run(u"a.test"_s, start.addDays(day));
+    m_seeder->run(u"b.test"_s, start.addDays(2));
+    QList<history::RunRow> read = m_reader->domainRuns(u"a.test"_s, 2);
+    for (QList<history::RunRow> more = m_reader->domainRuns(u"a.test"_s, 2, &read.last());
+         !more.isEmpty(); more = m_reader->domainRuns(u"a.test"_s, 2, &read.last()))
+        read.append(more);
+    EXPECT_EQ(idsOf(read), (std::vector<qint64>{5, 4, 2, 3, 1}));
+    EXPECT_EQ(idsOf(m_reader->domainRuns(u"a.test"_s, 10, &read.at(0))),
+        (std::vector<qint64>{4, 2, 3, 1}));
+}
+
 // A page that linked or named the domain in any run, with its latest
 // sighting's evidence and its latest visit, latest sighting first.
 TEST_F(HistoryReaderTest, ADomainsSightings)

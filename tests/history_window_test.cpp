@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <set>
 
@@ -65,6 +67,59 @@ QString cell(const QTableView *view, int row, int column)
     return view->model()->data(view->model()->index(row, column)).toString();
 }
 
+// The column under `header`, or -1.
+int column(const QTableView *view, const QString &header)
+{
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == header)
+            return c;
+    }
+    return -1;
+}
+
+QString cell(const QTableView *view, int row, const QString &header)
+{
+    return cell(view, row, column(view, header));
+}
+
+// The column under `header` is whole in the view's sight, unscrolled.
+bool inSight(const QTableView *view, const QString &header)
+{
+    const int c = column(view, header);
+    const QHeaderView *columns = view->horizontalHeader();
+    return c >= 0 && columns->sectionViewportPosition(c) >= 0
+        && columns->sectionViewportPosition(c) + columns->sectionSize(c)
+        <= view->viewport()->width();
+}
+
+// The rows of an export: the header line, then a line a row.
+QList<QByteArray> exportedLines(history_window::HistoryWindow &window, const QString &target)
+{
+    if (!window.exportCurrentTable(target).isEmpty())
+        return {};
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeLast(); // after the last line end
+    return lines;
+}
+
+// Marks every text of the history window's context, as a translation would
+// give it in another language.
+class MarkingTranslator final : public QTranslator {
+public:
+    static constexpr char16_t mark = u'§';
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char * /*disambiguation*/,
+        int /*n*/) const override
+    {
+        if (qstrcmp(context, "HistoryWindow") != 0)
+            return {};
+        return QChar(mark) + QString::fromUtf8(source);
+    }
+};
+
 // Records what the window asks the desktop to open.
 class OpenedAddresses final : public QObject {
     Q_OBJECT
@@ -104,35 +159,169 @@ private Q_SLOTS:
         QCOMPARE(m_window->windowTitle(), u"运行记录"_s);
         auto *runs = view(u"runs"_s);
         QCOMPARE(runs->model()->rowCount(), 3);
-        const QStringList headers = {u"编号"_s, u"时间"_s, u"网址"_s, u"速度（秒）"_s, u"结果"_s,
-            u"查询页"_s, u"显示"_s, u"提及"_s, u"链接"_s, u"nofollow"_s, u"服务"_s, u"原因"_s};
+        // How a run ended and why, then its counts, linked first.
+        const QStringList headers
+            = {u"编号"_s, u"时间"_s, u"网址"_s, u"结果"_s, u"原因"_s, u"链接"_s, u"提及"_s,
+                u"显示"_s, u"查询页"_s, u"nofollow"_s, u"速度（秒）"_s, u"服务"_s};
         for (int column = 0; column < headers.size(); ++column)
             QCOMPARE(
                 runs->model()->headerData(column, Qt::Horizontal).toString(), headers.at(column));
         QCOMPARE(cell(runs, 0, 2), u"example.com"_s);
-        QCOMPARE(cell(runs, 0, 4), u"关闭窗口"_s);
-        QCOMPARE(cell(runs, 1, 4), u"取消"_s);
-        QCOMPARE(cell(runs, 2, 4), u"完成"_s);
+        QCOMPARE(cell(runs, 0, u"结果"_s), u"关闭窗口"_s);
+        QCOMPARE(cell(runs, 1, u"结果"_s), u"取消"_s);
+        QCOMPARE(cell(runs, 2, u"结果"_s), u"完成"_s);
         QCOMPARE(cell(runs, 2, 1), firstStart.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-        QCOMPARE(cell(runs, 2, 5), u"52"_s);
+        QCOMPARE(cell(runs, 2, u"查询页"_s), u"52"_s);
         // A time is read whole.
         QVERIFY(runs->columnWidth(1) >= runs->fontMetrics().horizontalAdvance(cell(runs, 2, 1)));
-        QCOMPARE(cell(runs, 2, 8), u"7"_s); // every 7th page links
-        QCOMPARE(cell(runs, 2, 10), u"内置"_s);
+        QCOMPARE(cell(runs, 2, u"链接"_s), u"7"_s); // every 7th page links
+        QCOMPARE(cell(runs, 2, u"服务"_s), u"内置"_s);
 
         // The newest run is selected; its pages are below it.
         auto *pages = view(u"runPages"_s);
         QCOMPARE(pages->model()->rowCount(), 30);
-        QCOMPARE(cell(pages, 6, 1), u"链接"_s);
-        QCOMPARE(cell(pages, 6, 3), u"http://example.com/"_s);
+        // The outcomes and reasons in words, the reason beside the outcome.
+        QCOMPARE(column(pages, u"原因"_s), column(pages, u"结果"_s) + 1);
+        QCOMPARE(cell(pages, 6, 1), u"已链接"_s);
+        QCOMPARE(cell(pages, 6, u"链接"_s), u"http://example.com/"_s);
         QCOMPARE(cell(pages, 2, 1), u"未显示"_s);
-        QCOMPARE(cell(pages, 2, 6), u"framing refused"_s);
-        QCOMPARE(cell(pages, 4, 1), u"提及"_s);
-        QCOMPARE(cell(pages, 0, 1), u"显示"_s);
+        QCOMPARE(cell(pages, 2, u"原因"_s), u"禁止嵌入"_s);
+        QCOMPARE(cell(pages, 4, 1), u"提到网址"_s);
+        QCOMPARE(cell(pages, 0, 1), u"已显示"_s);
 
         runs->setCurrentIndex(runs->model()->index(1, 1));
         QCOMPARE(pages->model()->rowCount(), 20);
-        QCOMPARE(cell(pages, 0, 2), u"https://q1.test/=other.test"_s);
+        QCOMPARE(cell(pages, 0, u"地址"_s), u"https://q1.test/=other.test"_s);
+    }
+
+    // At the window's first size a run's reason and its linked count, and a
+    // page's outcome and reason, are in sight and as wide as their words: a
+    // long domain and a failed run's long reason included.
+    void theReasonsAndCountsAreInSight()
+    {
+        m_window.reset();
+        m_store.reset();
+        const QString path = m_folder->filePath(u"wide/history.sqlite"_s);
+        const QString domain = u"www.a-rather-long-name-for-a-shop.example.com"_s;
+        QVERIFY(testing::seedHistory(path,
+            {{.domain = domain, .start = firstStart, .pages = 6},
+                {.domain = domain,
+                    .start = firstStart.addDays(1),
+                    .pages = 10,
+                    .end = u"failed"_s,
+                    .reason = u"无法打开 https://%1/seo/seo.asp：找不到主机。"_s.arg(domain)}}));
+        m_store = std::make_unique<history::HistoryStore>(path);
+        m_window = std::make_unique<history_window::HistoryWindow>(*m_store);
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        QCOMPARE(m_window->size(), QSize(960, 620));
+
+        auto *runs = view(u"runs"_s);
+        QCOMPARE(cell(runs, 0, u"结果"_s), u"失败"_s);
+        QVERIFY(cell(runs, 0, u"原因"_s).endsWith(u"找不到主机。"_s));
+        QVERIFY(inSight(runs, u"原因"_s));
+        QVERIFY(inSight(runs, u"链接"_s));
+        const QFontMetrics metrics = runs->fontMetrics();
+        // Room for a reason's usual words, the whole one in the tooltip.
+        QVERIFY(runs->columnWidth(column(runs, u"原因"_s))
+            > metrics.horizontalAdvance(u"连接被拒绝，找不到主机"_s));
+        QCOMPARE(
+            runs->model()->data(runs->model()->index(0, column(runs, u"原因"_s)), Qt::ToolTipRole),
+            cell(runs, 0, u"原因"_s));
+
+        auto *pages = view(u"runPages"_s);
+        QCOMPARE(pages->model()->rowCount(), 10);
+        QCOMPARE(cell(pages, 2, u"原因"_s), u"禁止嵌入"_s);
+        QVERIFY(inSight(pages, u"结果"_s));
+        QVERIFY(inSight(pages, u"原因"_s));
+        QVERIFY(pages->columnWidth(column(pages, u"结果"_s))
+            > metrics.horizontalAdvance(u"提到网址"_s));
+    }
+
+    // The runs of one domain, or of all; kept as the history is read again.
+    void theRunsFilterByDomain()
+    {
+        auto *filter = m_window->findChild<QComboBox *>(u"runDomain"_s);
+        QCOMPARE(filter->accessibleName(), u"只看网址"_s);
+        QStringList items;
+        for (int i = 0; i < filter->count(); ++i)
+            items.append(filter->itemText(i));
+        QCOMPARE(items, QStringList({u"全部"_s, u"example.com"_s, u"=other.test"_s}));
+        QCOMPARE(filter->currentText(), u"全部"_s);
+        auto *runs = view(u"runs"_s);
+        auto *pages = view(u"runPages"_s);
+        QCOMPARE(runs->model()->rowCount(), 3);
+
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_Down);
+        QCOMPARE(filter->currentText(), u"example.com"_s);
+        QCOMPARE(runs->model()->rowCount(), 2);
+        QCOMPARE(cell(runs, 0, u"网址"_s), u"example.com"_s);
+        QCOMPARE(cell(runs, 1, u"网址"_s), u"example.com"_s);
+        QCOMPARE(cell(runs, 1, u"结果"_s), u"完成"_s);
+        QCOMPARE(pages->model()->rowCount(), 30); // the newest of them selected
+
+        filter->setCurrentIndex(filter->findText(u"=other.test"_s));
+        QCOMPARE(runs->model()->rowCount(), 1);
+        QCOMPARE(cell(runs, 0, u"网址"_s), u"=other.test"_s);
+        QCOMPARE(pages->model()->rowCount(), 20);
+
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        m_store->restTemplate(u"https://q1.test/{domain}"_s, QDateTime::currentDateTimeUtc());
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        QCOMPARE(filter->currentText(), u"=other.test"_s);
+        QCOMPARE(filter->count(), 3);
+        QCOMPARE(runs->model()->rowCount(), 1);
+
+        filter->setCurrentIndex(0);
+        QCOMPARE(runs->model()->rowCount(), 3);
+    }
+
+    // Every text the window shows comes through its table of texts, and so
+    // through a translation: the title, tabs, labels, buttons, headers and
+    // the words in the cells.
+    void everyTextCanBeTranslated()
+    {
+        m_window.reset();
+        MarkingTranslator marking;
+        QVERIFY(QCoreApplication::installTranslator(&marking));
+        // The store is open: the window reads the history as it is made.
+        m_window = std::make_unique<history_window::HistoryWindow>(*m_store);
+        m_window->show();
+        QCOMPARE(view(u"runs"_s)->model()->rowCount(), 3);
+        QStringList unmarked;
+        const auto check = [&unmarked](const QString &text) {
+            if (!text.isEmpty() && !text.startsWith(MarkingTranslator::mark))
+                unmarked.append(text);
+        };
+        check(m_window->windowTitle());
+        auto *tabs = m_window->findChild<QTabWidget *>(u"tabs"_s);
+        for (int i = 0; i < tabs->count(); ++i)
+            check(tabs->tabText(i));
+        for (const QLabel *label : m_window->findChildren<QLabel *>(Qt::FindChildrenRecursively))
+            check(label->text());
+        for (const QPushButton *button : m_window->findChildren<QPushButton *>()) {
+            check(button->text());
+            check(button->toolTip());
+        }
+        for (const QTableView *table : m_window->findChildren<QTableView *>()) {
+            check(table->accessibleName());
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                check(table->model()->headerData(c, Qt::Horizontal).toString());
+        }
+        check(m_window->findChild<QComboBox *>(u"runDomain"_s)->itemText(0));
+        check(m_window->findChild<QComboBox *>(u"runDomain"_s)->accessibleName());
+        check(m_window->findChild<QComboBox *>(u"domains"_s)->accessibleName());
+        check(m_window->findChild<history_window::DomainChart *>(u"chart"_s)->accessibleName());
+        auto *runs = view(u"runs"_s);
+        check(cell(runs, 0, 3)); // how it ended
+        check(cell(view(u"runPages"_s), 0, 1)); // the outcome
+        check(cell(view(u"runPages"_s), 2, 2)); // the reason
+        QCoreApplication::removeTranslator(&marking);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(u" | "_s)));
+        m_window.reset();
     }
 
     void aDomainsPagesAndItsChart()
@@ -150,7 +339,7 @@ private Q_SLOTS:
             // Seen in both runs when the shorter one reached it too.
             QCOMPARE(cell(pages, row, 4), k <= 30 ? u"2"_s : u"1"_s);
             QCOMPARE(cell(pages, row, 5), k % 14 == 0 ? u"是"_s : u"否"_s);
-            QCOMPARE(cell(pages, row, 1), k % 7 == 0 ? u"链接"_s : u"提及"_s);
+            QCOMPARE(cell(pages, row, 1), k % 7 == 0 ? u"已链接"_s : u"提到网址"_s);
         }
         auto *chart = m_window->findChild<history_window::DomainChart *>(u"chart"_s);
         QCOMPARE(chart->runs().size(), 2);
@@ -238,7 +427,8 @@ private Q_SLOTS:
         OpenedAddresses opened;
         QDesktopServices::setUrlHandler(u"https"_s, &opened, "open");
         auto *pages = view(u"runPages"_s);
-        const QRect cellRect = pages->visualRect(pages->model()->index(0, 2));
+        const QRect cellRect
+            = pages->visualRect(pages->model()->index(0, column(pages, u"地址"_s)));
         QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, cellRect.center());
         QTest::mouseDClick(pages->viewport(), Qt::LeftButton, {}, cellRect.center());
         QDesktopServices::unsetUrlHandler(u"https"_s);
@@ -331,12 +521,8 @@ private Q_SLOTS:
         runsView->scrollToBottom();
         QTRY_VERIFY(runsView->model()->rowCount() > first);
 
-        const QString target = m_folder->filePath(u"many.csv"_s);
-        QCOMPARE(m_window->exportCurrentTable(target), QString());
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.size(), 602); // header, 600 runs, the last line end
+        const QList<QByteArray> lines = exportedLines(*m_window, m_folder->filePath(u"many.csv"_s));
+        QCOMPARE(lines.size(), 601); // header, 600 runs
         for (int row = 1; row <= 600; ++row)
             QCOMPARE(lines.at(row).split(',').at(0), QByteArray::number(601 - row));
 
@@ -344,6 +530,18 @@ private Q_SLOTS:
         m_store->restTemplate(u"https://q1.test/{domain}"_s, QDateTime::currentDateTimeUtc());
         QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
         QCOMPARE(runsView->model()->rowCount(), 600);
+
+        // One domain's runs read on the same way.
+        auto *filter = m_window->findChild<QComboBox *>(u"runDomain"_s);
+        filter->setCurrentIndex(filter->findText(u"a.test"_s));
+        QCOMPARE(runsView->model()->rowCount(), first);
+        runsView->scrollToBottom();
+        QTRY_VERIFY(runsView->model()->rowCount() > first);
+        const QList<QByteArray> ofOne
+            = exportedLines(*m_window, m_folder->filePath(u"many-a.csv"_s));
+        QCOMPARE(ofOne.size(), 601);
+        for (int row = 1; row <= 600; ++row)
+            QCOMPARE(ofOne.at(row).split(',').at(0), QByteArray::number(601 - row));
     }
 
 private:

@@ -179,13 +179,20 @@ QList<RunRow> HistoryReader::runs(int count, const RunRow *after) const
         {after->started.toMSecsSinceEpoch(), after->id, count}, &runOf, m_warned);
 }
 
-QList<RunRow> HistoryReader::domainRuns(const QString &domain, int count) const
+QList<RunRow> HistoryReader::domainRuns(const QString &domain, int count, const RunRow *after) const
 {
     if (!m_open)
         return {};
+    // The runs' domain index answers both.
+    if (after == nullptr)
+        return read(m_connection,
+            runColumns + u" WHERE domain = ? ORDER BY started_at DESC, id DESC LIMIT ?"_s,
+            {domain, count}, &runOf, m_warned);
     return read(m_connection,
-        runColumns + u" WHERE domain = ? ORDER BY started_at DESC, id DESC LIMIT ?"_s,
-        {domain, count}, &runOf, m_warned);
+        runColumns
+            + u" WHERE domain = ? AND (started_at, id) < (?, ?)"
+              " ORDER BY started_at DESC, id DESC LIMIT ?"_s,
+        {domain, after->started.toMSecsSinceEpoch(), after->id, count}, &runOf, m_warned);
 }
 
 QList<PageRow> HistoryReader::runPages(qint64 run) const

@@ -81,8 +81,9 @@ public:
     // Newest first: the first `count`, or the `count` that follow `after`
     // (a view reading on as it scrolls; a run written meanwhile moves nothing).
     QList<RunRow> runs(int count, const RunRow *after = nullptr) const;
-    // A domain's latest `count` runs, newest first.
-    QList<RunRow> domainRuns(const QString &domain, int count) const;
+    // A domain's latest `count` runs, newest first, or the `count` that
+    // follow `after`, as runs() reads them.
+    QList<RunRow> domainRuns(const QString &domain, int count, const RunRow *after = nullptr) const;
     // In the walk's order.
     QList<PageRow> runPages(qint64 run) const;
     // The domains of the latest `count`, the one run last first.

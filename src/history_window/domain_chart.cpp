@@ -1,5 +1,7 @@
 #include "history_window/domain_chart.h"
 
+#include "history_window/window_texts.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ const QColor namedColour(0xf9, 0xa8, 0x25);
 DomainChart::DomainChart(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(u"每次运行中链接和提及网站的查询页数"_s);
+    setAccessibleName(texts::tr(texts::chartName));
     setMinimumHeight(120);
 }
 
@@ -33,12 +35,13 @@ void DomainChart::setRuns(QList<RunCounts> runs)
     // A screen reader gets the figures that the bars show.
     QStringList figures;
     for (const RunCounts &run : m_runs) {
-        figures.append(
-            u"%1：链接 %2，提及 %3"_s.arg(run.started.toLocalTime().toString(u"MM-dd HH:mm"_s))
-                .arg(run.linked)
-                .arg(run.named));
+        figures.append(texts::tr(texts::chartRun)
+                           .arg(run.started.toLocalTime().toString(u"MM-dd HH:mm"_s))
+                           .arg(run.linked)
+                           .arg(run.named));
     }
-    setAccessibleDescription(figures.isEmpty() ? u"没有运行"_s : figures.join(u"；"_s));
+    setAccessibleDescription(figures.isEmpty() ? texts::tr(texts::chartNoRuns)
+                                               : figures.join(texts::tr(texts::chartRunSeparator)));
     update();
 }
 
@@ -50,9 +53,9 @@ void DomainChart::paintEvent(QPaintEvent *)
     const int line = metrics.height();
     painter.setPen(palette().text().color());
     painter.drawText(QRect(8, 4, width() - 16, line), Qt::AlignLeft | Qt::AlignVCenter,
-        u"每次运行中链接（绿）和提及（黄）网站的查询页数"_s);
+        texts::tr(texts::chartTitle));
     if (m_runs.isEmpty()) {
-        painter.drawText(rect(), Qt::AlignCenter, u"这个网址还没有运行记录"_s);
+        painter.drawText(rect(), Qt::AlignCenter, texts::tr(texts::chartEmpty));
         return;
     }
 

@@ -1,112 +1,94 @@
 #include "history_window/history_columns.h"
 
+#include "history_window/window_texts.h"
+
 namespace tarnel::history_window {
 
 namespace {
 
-using namespace Qt::StringLiterals;
 using history::PageRow;
 using history::RunRow;
 using history::SightingRow;
 using history::TemplateRow;
+using texts::tr;
+namespace header = texts::header;
 
 QVariant when(const QDateTime &time)
 {
     return time.isValid() ? QVariant(time) : QVariant();
 }
 
-QString outcomeText(proof::Outcome outcome)
-{
-    switch (outcome) {
-    case proof::Outcome::linked:
-        return u"链接"_s;
-    case proof::Outcome::named:
-        return u"提及"_s;
-    case proof::Outcome::shown:
-        return u"显示"_s;
-    case proof::Outcome::notShown:
-        return u"未显示"_s;
-    case proof::Outcome::unknown:
-        break;
-    }
-    return u"未知"_s;
-}
-
-QString runEndText(const QString &end)
-{
-    if (end.isEmpty())
-        return u"未结束"_s;
-    if (end == u"completed"_s)
-        return u"完成"_s;
-    if (end == u"cancelled"_s)
-        return u"取消"_s;
-    if (end == u"failed"_s)
-        return u"失败"_s;
-    if (end == u"closed"_s)
-        return u"关闭窗口"_s;
-    return end;
-}
-
 QString visitsText(const QList<history::Visit> &visits)
 {
     QStringList words;
     for (const history::Visit &visit : visits)
-        words.append(outcomeText(visit.outcome));
-    return words.join(u"、"_s);
+        words.append(texts::outcomeText(visit.outcome));
+    return words.join(tr(texts::visitSeparator));
+}
+
+QString serviceText(const QString &service)
+{
+    return service == QLatin1StringView("built-in") ? tr(texts::builtInService) : service;
 }
 
 } // namespace
 
+// A run's reason comes right after how it ended, and the counts (linked
+// first) before the columns read less often, so that they are in sight at the
+// window's first size.
 const QList<RowColumn<RunRow>> &runColumns()
 {
     static const QList<RowColumn<RunRow>> columns = {
-        {.column = {u"编号"_s}, .value = [](const RunRow &run) { return QVariant(run.id); }},
-        {.column = {u"时间"_s, Shown::time},
+        {.column = {header::number}, .value = [](const RunRow &run) { return QVariant(run.id); }},
+        {.column = {header::time, Shown::time},
             .value = [](const RunRow &run) { return when(run.started); }},
-        {.column = {u"网址"_s}, .value = [](const RunRow &run) { return QVariant(run.domain); }},
-        {.column = {u"速度（秒）"_s},
-            .value = [](const RunRow &run) { return QVariant(run.speed); }},
-        {.column = {u"结果"_s},
-            .value = [](const RunRow &run) { return QVariant(runEndText(run.end)); }},
-        {.column = {u"查询页"_s},
-            .value = [](const RunRow &run) { return QVariant(run.counts.requested); }},
-        {.column = {u"显示"_s},
-            .value = [](const RunRow &run) { return QVariant(run.counts.shown); }},
-        {.column = {u"提及"_s},
-            .value = [](const RunRow &run) { return QVariant(run.counts.named); }},
-        {.column = {u"链接"_s},
+        {.column = {header::domain},
+            .value = [](const RunRow &run) { return QVariant(run.domain); }},
+        {.column = {header::outcome},
+            .value = [](const RunRow &run) { return QVariant(texts::runEndText(run.end)); }},
+        {.column = {header::reason, Shown::text, Width::reason},
+            .value = [](const RunRow &run) { return QVariant(texts::reasonText(run.reason)); }},
+        {.column = {header::linked},
             .value = [](const RunRow &run) { return QVariant(run.counts.linked); }},
-        {.column = {u"nofollow"_s},
+        {.column = {header::named},
+            .value = [](const RunRow &run) { return QVariant(run.counts.named); }},
+        {.column = {header::shown},
+            .value = [](const RunRow &run) { return QVariant(run.counts.shown); }},
+        {.column = {header::requested},
+            .value = [](const RunRow &run) { return QVariant(run.counts.requested); }},
+        {.column = {header::nofollow},
             .value = [](const RunRow &run) { return QVariant(run.counts.nofollow); }},
-        {.column = {u"服务"_s},
-            .value =
-                [](const RunRow &run) {
-                    return QVariant(run.service == u"built-in"_s ? u"内置"_s : run.service);
-                }},
-        {.column = {u"原因"_s}, .value = [](const RunRow &run) { return QVariant(run.reason); }},
+        {.column = {header::speed}, .value = [](const RunRow &run) { return QVariant(run.speed); }},
+        {.column = {header::service},
+            .value = [](const RunRow &run) { return QVariant(serviceText(run.service)); }},
     };
     return columns;
 }
 
+// A page's reason comes right after its outcome.
 const QList<RowColumn<PageRow>> &pageColumns()
 {
     static const QList<RowColumn<PageRow>> columns = {
-        {.column = {u"序号"_s}, .value = [](const PageRow &page) { return QVariant(page.page); }},
-        {.column = {u"结果"_s},
-            .value = [](const PageRow &page) { return QVariant(outcomeText(page.outcome)); }},
-        {.column = {u"地址"_s, Shown::text, true},
+        {.column = {header::page},
+            .value = [](const PageRow &page) { return QVariant(page.page); }},
+        {.column = {header::outcome},
+            .value
+            = [](const PageRow &page) { return QVariant(texts::outcomeText(page.outcome)); }},
+        {.column = {header::reason, Shown::text, Width::reason},
+            .value = [](const PageRow &page) { return QVariant(texts::reasonText(page.reason)); }},
+        {.column = {header::address, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.address); }},
-        {.column = {u"链接"_s},
+        {.column = {header::link, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.linkHref); }},
-        {.column = {u"rel"_s}, .value = [](const PageRow &page) { return QVariant(page.linkRel); }},
-        {.column = {u"robots"_s},
+        {.column = {header::rel},
+            .value = [](const PageRow &page) { return QVariant(page.linkRel); }},
+        {.column = {header::robots},
             .value = [](const PageRow &page) { return QVariant(page.robots); }},
-        {.column = {u"原因"_s}, .value = [](const PageRow &page) { return QVariant(page.reason); }},
-        {.column = {u"最终显示的地址"_s},
+        {.column = {header::shownAddress, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.shownAddress); }},
-        {.column = {u"查询页模板"_s, Shown::text, true},
+        {.column = {header::queryTemplate, Shown::text, Width::wide},
             .value = [](const PageRow &page) { return QVariant(page.queryTemplate); }},
-        {.column = {u"时间"_s, Shown::time},
+        {.column = {header::time, Shown::time},
             .value = [](const PageRow &page) { return when(page.seen); }},
     };
     return columns;
@@ -115,29 +97,33 @@ const QList<RowColumn<PageRow>> &pageColumns()
 const QList<RowColumn<SightingRow>> &sightingColumns()
 {
     static const QList<RowColumn<SightingRow>> columns = {
-        {.column = {u"地址"_s, Shown::text, true},
+        {.column = {header::address, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.address); }},
-        {.column = {u"最近一次的结果"_s},
-            .value
-            = [](const SightingRow &page) { return QVariant(outcomeText(page.lastOutcome)); }},
-        {.column = {u"首次发现"_s, Shown::time},
+        {.column = {header::lastOutcome},
+            .value =
+                [](const SightingRow &page) {
+                    return QVariant(texts::outcomeText(page.lastOutcome));
+                }},
+        {.column = {header::firstSeen, Shown::time},
             .value = [](const SightingRow &page) { return when(page.firstSeen); }},
-        {.column = {u"最后发现"_s, Shown::time},
+        {.column = {header::lastSeen, Shown::time},
             .value = [](const SightingRow &page) { return when(page.lastSeen); }},
-        {.column = {u"发现次数"_s},
+        {.column = {header::times},
             .value = [](const SightingRow &page) { return QVariant(page.times); }},
-        {.column = {u"nofollow"_s},
-            .value
-            = [](const SightingRow &page) { return QVariant(page.nofollow ? u"是"_s : u"否"_s); }},
-        {.column = {u"链接"_s},
+        {.column = {header::nofollow},
+            .value =
+                [](const SightingRow &page) {
+                    return QVariant(tr(page.nofollow ? texts::yes : texts::no));
+                }},
+        {.column = {header::link, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
-        {.column = {u"rel"_s},
+        {.column = {header::rel},
             .value = [](const SightingRow &page) { return QVariant(page.linkRel); }},
-        {.column = {u"robots"_s},
+        {.column = {header::robots},
             .value = [](const SightingRow &page) { return QVariant(page.robots); }},
-        {.column = {u"查询页模板"_s, Shown::text, true},
+        {.column = {header::queryTemplate, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.queryTemplate); }},
-        {.column = {u"最近访问"_s, Shown::time},
+        {.column = {header::lastVisit, Shown::time},
             .value = [](const SightingRow &page) { return when(page.lastVisit); }},
     };
     return columns;
@@ -146,18 +132,18 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
 const QList<RowColumn<TemplateRow>> &templateColumns()
 {
     static const QList<RowColumn<TemplateRow>> columns = {
-        {.column = {u"查询页模板"_s, Shown::text, true},
+        {.column = {header::queryTemplate, Shown::text, Width::wide},
             .value = [](const TemplateRow &line) { return QVariant(line.state.queryTemplate); }},
-        {.column = {u"休息"_s, Shown::restingUntil},
+        {.column = {header::resting, Shown::restingUntil},
             .value = [](const TemplateRow &line) { return when(line.state.restingUntil); }},
-        {.column = {u"最近的结果（新的在前）"_s, Shown::text, true},
+        {.column = {header::recent, Shown::text, Width::wide},
             .value
             = [](const TemplateRow &line) { return QVariant(visitsText(line.state.recent)); }},
-        {.column = {u"访问次数"_s},
+        {.column = {header::visits},
             .value = [](const TemplateRow &line) { return QVariant(line.state.visits); }},
-        {.column = {u"最近访问"_s, Shown::time},
+        {.column = {header::lastVisit, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.lastVisit); }},
-        {.column = {u"唤醒于"_s, Shown::time},
+        {.column = {header::wokenAt, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.state.wokenAt); }},
     };
     return columns;

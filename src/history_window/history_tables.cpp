@@ -1,5 +1,7 @@
 #include "history_window/history_tables.h"
 
+#include "history_window/window_texts.h"
+
 #include <QDateTime>
 
 namespace tarnel::history_window {
@@ -18,8 +20,8 @@ namespace {
 QString restingText(const QVariant &until)
 {
     if (until.isNull() || until.toDateTime() <= QDateTime::currentDateTimeUtc())
-        return u"否"_s;
-    return u"休息到 %1"_s.arg(localTime(until));
+        return texts::tr(texts::notResting);
+    return texts::tr(texts::restingUntil).arg(localTime(until));
 }
 
 } // namespace
@@ -66,7 +68,7 @@ QVariant HistoryTable::data(const QModelIndex &index, int role) const
 QVariant HistoryTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
-        return m_columns.at(section).header;
+        return texts::tr(m_columns.at(section).header);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -74,7 +76,7 @@ QStringList HistoryTable::headers() const
 {
     QStringList list;
     for (const Column &column : m_columns)
-        list.append(column.header);
+        list.append(texts::tr(column.header));
     return list;
 }
 

@@ -19,10 +19,18 @@ enum class Shown {
     restingUntil, // a QDateTime; none or past: not resting
 };
 
+// How much room a column gets once its first rows are in: its content's,
+// within bounds, so that the columns after it stay in sight.
+enum class Width {
+    content, // up to a domain's room
+    wide, // an address, a template: up to twice a time's room
+    reason, // room for a reason's usual words even before one comes, up to wide
+};
+
 struct Column {
-    QString header;
+    const char *header = nullptr; // of texts::header, translated as it is shown
     Shown shown = Shown::text;
-    bool wide = false; // an address, a template: given room at first
+    Width width = Width::content;
 };
 
 // How many rows a view reads at once, as it scrolls.
@@ -52,7 +60,7 @@ public:
     QVariant stored(int row, int column) const;
     int addressColumn() const { return m_addressColumn; }
     Shown shownAs(int column) const { return m_columns.value(column).shown; }
-    bool isWide(int column) const { return m_columns.value(column).wide; }
+    Width widthOf(int column) const { return m_columns.value(column).width; }
     QStringList headers() const;
 
     // `rows` in place of the old ones; `readOn`, when given, reads the rest

@@ -6,6 +6,7 @@
 #include "history_window/history_columns.h"
 #include "history_window/history_tables.h"
 #include "history_window/table_export.h"
+#include "history_window/window_texts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -42,22 +43,34 @@ constexpr int refreshDelayMs = 1000;
 constexpr int domainsListed = 500;
 constexpr int runsCharted = 60;
 
-// Once a table has its columns, a time gets room to be read whole, and an
-// address most of its own.
-void fitTimes(QTableView *view, const HistoryTable &table)
+// Once a table has its first rows, each column gets its content's room,
+// within bounds that keep the columns after it in sight (a cell's tooltip
+// holds the whole text); the user's own widths stay after that.
+void fitColumns(QTableView *view, const HistoryTable &table)
 {
     if (view->property("fitted").toBool() || table.columnCount() == 0)
         return;
-    view->setProperty("fitted", true);
-    const int width = view->fontMetrics().horizontalAdvance(u"0000-00-00 00:00:00"_s) + 16;
+    view->resizeColumnsToContents();
+    const QFontMetrics metrics = view->fontMetrics();
+    const int time = metrics.horizontalAdvance(u"0000-00-00 00:00:00"_s) + 16;
+    const int reason = metrics.horizontalAdvance(texts::reasonText(u"host not found"_s)) * 2 + 16;
     for (int column = 0; column < table.columnCount(); ++column) {
-        if (table.shownAs(column) == Shown::time)
-            view->setColumnWidth(column, width);
+        const int width = view->columnWidth(column);
+        switch (table.widthOf(column)) {
+        case Width::content:
+            view->setColumnWidth(column,
+                table.shownAs(column) == Shown::time ? std::max(width, time)
+                                                     : std::min(width, time * 3 / 2));
+            break;
+        case Width::wide:
+            view->setColumnWidth(column, std::min(width, 2 * time));
+            break;
+        case Width::reason:
+            view->setColumnWidth(column, std::clamp(width, reason, 2 * time));
+            break;
+        }
     }
-    for (int column = 0; column < table.columnCount(); ++column) {
-        if (table.isWide(column))
-            view->setColumnWidth(column, 2 * width);
-    }
+    view->setProperty("fitted", table.rowCount() > 0);
 }
 
 } // namespace
@@ -66,40 +79,57 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
-    setWindowTitle(u"运行记录"_s);
+    setWindowTitle(texts::tr(texts::windowTitle));
     setObjectName(u"historyWindow"_s);
     resize(960, 620);
 
     m_runs = new HistoryTable(columnsOf(runColumns()), -1, this);
-    m_runPages = new HistoryTable(columnsOf(pageColumns()), 2, this);
+    m_runPages = new HistoryTable(columnsOf(pageColumns()), 3, this);
     m_domainPages = new HistoryTable(columnsOf(sightingColumns()), 0, this);
     m_templates = new HistoryTable(columnsOf(templateColumns()), -1, this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"tabs"_s);
 
-    // The runs, and below them the pages of the one selected.
+    // The runs of every domain or of one, and below them the pages of the
+    // one selected.
     auto *runsSplit = new QSplitter(Qt::Vertical, m_tabs);
-    m_runsView = addTable(m_runs, u"runs"_s, u"运行列表"_s);
-    runsSplit->addWidget(m_runsView);
+    auto *runsPane = new QWidget(runsSplit);
+    auto *runsLayout = new QVBoxLayout(runsPane);
+    runsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *filterRow = new QHBoxLayout;
+    auto *filterLabel = new QLabel(texts::tr(texts::runFilterLabel), runsPane);
+    m_runDomain = new QComboBox(runsPane);
+    m_runDomain->setObjectName(u"runDomain"_s);
+    m_runDomain->setAccessibleName(texts::tr(texts::runFilter));
+    m_runDomain->setMinimumContentsLength(28);
+    m_runDomain->addItem(texts::tr(texts::allDomains));
+    filterLabel->setBuddy(m_runDomain);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_runDomain);
+    filterRow->addStretch();
+    runsLayout->addLayout(filterRow);
+    m_runsView = addTable(m_runs, u"runs"_s, texts::tr(texts::runsTable));
+    runsLayout->addWidget(m_runsView);
+    runsSplit->addWidget(runsPane);
     auto *pagesPane = new QWidget(runsSplit);
     auto *pagesLayout = new QVBoxLayout(pagesPane);
     pagesLayout->setContentsMargins(0, 4, 0, 0);
-    auto *pagesLabel = new QLabel(u"选中的运行中的查询页："_s, pagesPane);
+    auto *pagesLabel = new QLabel(texts::tr(texts::runPagesLabel), pagesPane);
     pagesLayout->addWidget(pagesLabel);
-    m_runPagesView = addTable(m_runPages, u"runPages"_s, u"选中的运行中的查询页"_s);
+    m_runPagesView = addTable(m_runPages, u"runPages"_s, texts::tr(texts::runPagesTable));
     pagesLayout->addWidget(m_runPagesView);
     runsSplit->addWidget(pagesPane);
-    m_tabs->addTab(runsSplit, u"运行"_s);
+    m_tabs->addTab(runsSplit, texts::tr(texts::runsTab));
 
     // A domain's pages that link to it or name it, and its runs as a chart.
     auto *domainPane = new QWidget(m_tabs);
     auto *domainLayout = new QVBoxLayout(domainPane);
     auto *domainRow = new QHBoxLayout;
-    auto *domainLabel = new QLabel(u"网址："_s, domainPane);
+    auto *domainLabel = new QLabel(texts::tr(texts::domainLabel), domainPane);
     m_domains = new QComboBox(domainPane);
     m_domains->setObjectName(u"domains"_s);
-    m_domains->setAccessibleName(u"网址"_s);
+    m_domains->setAccessibleName(texts::tr(texts::domainBox));
     m_domains->setMinimumContentsLength(28);
     domainLabel->setBuddy(m_domains);
     domainRow->addWidget(domainLabel);
@@ -109,33 +139,33 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     m_chart = new DomainChart(domainPane);
     m_chart->setObjectName(u"chart"_s);
     domainLayout->addWidget(m_chart);
-    m_domainView = addTable(m_domainPages, u"domainPages"_s, u"链接到或提及这个网址的查询页"_s);
+    m_domainView = addTable(m_domainPages, u"domainPages"_s, texts::tr(texts::domainPagesTable));
     domainLayout->addWidget(m_domainView, 1);
-    m_tabs->addTab(domainPane, u"外链页面"_s);
+    m_tabs->addTab(domainPane, texts::tr(texts::domainTab));
 
     // Each query template's recent outcomes and rest.
     auto *templatesPane = new QWidget(m_tabs);
     auto *templatesLayout = new QVBoxLayout(templatesPane);
-    m_templatesView = addTable(m_templates, u"templates"_s, u"查询页的状态"_s);
+    m_templatesView = addTable(m_templates, u"templates"_s, texts::tr(texts::templatesTable));
     templatesLayout->addWidget(m_templatesView);
     auto *wakeRow = new QHBoxLayout;
-    m_wake = new QPushButton(u"唤醒"_s, templatesPane);
+    m_wake = new QPushButton(texts::tr(texts::wake), templatesPane);
     m_wake->setObjectName(u"wake"_s);
-    m_wake->setToolTip(u"让选中的查询页从下一次运行起重新参加"_s);
+    m_wake->setToolTip(texts::tr(texts::wakeTip));
     m_wake->setEnabled(false);
     wakeRow->addWidget(m_wake);
     wakeRow->addStretch();
     templatesLayout->addLayout(wakeRow);
-    m_tabs->addTab(templatesPane, u"查询页"_s);
+    m_tabs->addTab(templatesPane, texts::tr(texts::templatesTab));
 
     auto *bottom = new QHBoxLayout;
     m_status = new QLabel(this);
     m_status->setObjectName(u"status"_s);
     m_status->setWordWrap(true);
-    auto *copy = new QPushButton(u"复制"_s, this);
+    auto *copy = new QPushButton(texts::tr(texts::copy), this);
     copy->setObjectName(u"copy"_s);
-    copy->setToolTip(u"把选中的行复制为文本（Ctrl+C）"_s);
-    auto *exportButton = new QPushButton(u"导出 CSV…"_s, this);
+    copy->setToolTip(texts::tr(texts::copyTip));
+    auto *exportButton = new QPushButton(texts::tr(texts::exportButton), this);
     exportButton->setObjectName(u"export"_s);
     bottom->addWidget(m_status, 1);
     bottom->addWidget(copy);
@@ -153,6 +183,7 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     connect(m_templatesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &HistoryWindow::templateSelected);
     connect(m_domains, &QComboBox::currentTextChanged, this, &HistoryWindow::showDomain);
+    connect(m_runDomain, &QComboBox::currentIndexChanged, this, &HistoryWindow::filterRuns);
 
     // Many pages come in a run; the tables are read again once they pause.
     m_refreshSoon.setSingleShot(true);
@@ -191,7 +222,7 @@ QTableView *HistoryWindow::addTable(
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultSectionSize(110);
-    auto *copy = new QAction(u"复制"_s, view);
+    auto *copy = new QAction(texts::tr(texts::copy), view);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     view->addAction(copy);
@@ -205,6 +236,11 @@ QTableView *HistoryWindow::addTable(
     view->installEventFilter(this);
     connect(view, &QTableView::doubleClicked, this, &HistoryWindow::openAddress);
     connect(view, &QTableView::pressed, this, [this, view] { m_lastFocused = view; });
+    // A table cleared and shown again has its columns anew.
+    connect(view->horizontalHeader(), &QHeaderView::sectionCountChanged, view, [view](int before) {
+        if (before == 0)
+            view->setProperty("fitted", false);
+    });
     return view;
 }
 
@@ -226,12 +262,12 @@ void HistoryWindow::connectDatabase()
         return;
     if (!m_store.isAvailable()) {
         if (m_store.lastProblem().isEmpty())
-            setStatus(u"运行记录无法打开。"_s);
+            setStatus(texts::tr(texts::cannotOpen));
         return;
     }
     auto reader = std::make_unique<history::HistoryReader>(m_store.path());
     if (const QString error = reader->open(); !error.isEmpty()) {
-        setStatus(u"运行记录无法打开：%1"_s.arg(error));
+        setStatus(texts::tr(texts::cannotOpenWhy).arg(error));
         return;
     }
     m_reader = std::move(reader);
@@ -252,6 +288,17 @@ void HistoryWindow::refresh()
     const int runsScroll = m_runsView->verticalScrollBar()->value();
     const int pagesScroll = m_runPagesView->verticalScrollBar()->value();
 
+    const QStringList domains = m_reader->domains(domainsListed);
+    {
+        // The domain filtered on stays, read anew; one gone shows them all.
+        const QString filtered = runDomain();
+        const QSignalBlocker quiet(m_runDomain);
+        while (m_runDomain->count() > 1)
+            m_runDomain->removeItem(1);
+        for (const QString &name : domains)
+            m_runDomain->addItem(name, name);
+        m_runDomain->setCurrentIndex(std::max(0, m_runDomain->findData(filtered)));
+    }
     showRuns(std::max(rowsAtOnce, rowsRead));
     int runRow = 0;
     if (runId.isValid()) {
@@ -271,7 +318,6 @@ void HistoryWindow::refresh()
     if (runId.isValid() && m_runs->rowCount() > 0 && m_runs->stored(runRow, 0) == runId)
         m_runPagesView->verticalScrollBar()->setValue(pagesScroll);
 
-    const QStringList domains = m_reader->domains(domainsListed);
     {
         const QSignalBlocker quiet(m_domains);
         m_domains->clear();
@@ -282,27 +328,50 @@ void HistoryWindow::refresh()
     showDomain();
 
     m_templates->show(cellsOf(templateColumns(), m_reader->templates()));
-    fitTimes(m_templatesView, *m_templates);
+    fitColumns(m_templatesView, *m_templates);
     if (templateRow >= 0 && templateRow < m_templates->rowCount())
         m_templatesView->setCurrentIndex(m_templates->index(templateRow, 0));
     templateSelected();
     Q_EMIT refreshed();
 }
 
+QString HistoryWindow::runDomain() const
+{
+    return m_runDomain->currentData().toString();
+}
+
 void HistoryWindow::showRuns(int count)
 {
-    const QList<history::RunRow> runs = m_reader->runs(count);
+    // Every domain's runs, or one's: both newest first, read on the same way.
+    const auto read
+        = [reader = m_reader.get(), domain = runDomain()](int count, const history::RunRow *after) {
+              return domain.isEmpty() ? reader->runs(count, after)
+                                      : reader->domainRuns(domain, count, after);
+          };
+    const QList<history::RunRow> runs = read(count, nullptr);
     HistoryTable::ReadOn readOn;
     if (runs.size() == count) {
-        readOn = [reader = m_reader.get(), last = runs.last()](int more) mutable {
-            const QList<history::RunRow> next = reader->runs(more, &last);
+        readOn = [read, last = runs.last()](int more) mutable {
+            const QList<history::RunRow> next = read(more, &last);
             if (!next.isEmpty())
                 last = next.last();
             return cellsOf(runColumns(), next);
         };
     }
     m_runs->show(cellsOf(runColumns(), runs), std::move(readOn));
-    fitTimes(m_runsView, *m_runs);
+    fitColumns(m_runsView, *m_runs);
+}
+
+void HistoryWindow::filterRuns()
+{
+    if (!m_reader)
+        return;
+    showRuns(rowsAtOnce);
+    m_runsView->scrollToTop();
+    if (m_runs->rowCount() > 0)
+        m_runsView->setCurrentIndex(m_runs->index(0, 1));
+    else
+        m_runPages->clear();
 }
 
 void HistoryWindow::showRun()
@@ -314,7 +383,7 @@ void HistoryWindow::showRun()
     }
     const qint64 run = m_runs->stored(current.row(), 0).toLongLong();
     m_runPages->show(cellsOf(pageColumns(), m_reader->runPages(run)));
-    fitTimes(m_runPagesView, *m_runPages);
+    fitColumns(m_runPagesView, *m_runPages);
 }
 
 void HistoryWindow::showDomain()
@@ -323,7 +392,7 @@ void HistoryWindow::showDomain()
         return;
     const QString domain = m_domains->currentText();
     m_domainPages->show(cellsOf(sightingColumns(), m_reader->sightings(domain)));
-    fitTimes(m_domainView, *m_domainPages);
+    fitColumns(m_domainView, *m_domainPages);
     QList<RunCounts> runs;
     for (const history::RunRow &run : m_reader->domainRuns(domain, runsCharted)) {
         runs.prepend(
@@ -385,8 +454,9 @@ QString HistoryWindow::exportCurrentTable(const QString &path)
 {
     auto *table = qobject_cast<HistoryTable *>(viewInSight()->model());
     const QString error = exportCsv(*table, path);
-    setStatus(error.isEmpty() ? u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path))
-                              : u"无法导出到 %1：%2"_s.arg(QDir::toNativeSeparators(path), error));
+    const QString shownPath = QDir::toNativeSeparators(path);
+    setStatus(error.isEmpty() ? texts::tr(texts::exported).arg(shownPath)
+                              : texts::tr(texts::cannotExport).arg(shownPath, error));
     return error;
 }
 
@@ -396,25 +466,26 @@ void HistoryWindow::askExport()
     // last folder in a settings file of the user's.
     auto *dialog = new QDialog(this);
     dialog->setObjectName(u"exportDialog"_s);
-    dialog->setWindowTitle(u"导出 CSV"_s);
+    dialog->setWindowTitle(texts::tr(texts::exportTitle));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(dialog);
-    auto *label = new QLabel(u"把这张表保存为 CSV 文件："_s, dialog);
+    auto *label = new QLabel(texts::tr(texts::exportPrompt), dialog);
     layout->addWidget(label);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    const QString name = u"运行记录-%1-%2.csv"_s.arg(m_tabs->tabText(m_tabs->currentIndex()),
-        QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+    const QString name = texts::tr(texts::exportFileName)
+                             .arg(m_tabs->tabText(m_tabs->currentIndex()),
+                                 QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
     auto *path = new QLineEdit(QDir(folder).filePath(name), dialog);
     path->setObjectName(u"exportPath"_s);
-    path->setAccessibleName(u"文件"_s);
+    path->setAccessibleName(texts::tr(texts::exportFile));
     path->setMinimumWidth(420);
     label->setBuddy(path);
     layout->addWidget(path);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Save)->setText(u"保存"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    buttons->button(QDialogButtonBox::Save)->setText(texts::tr(texts::save));
+    buttons->button(QDialogButtonBox::Cancel)->setText(texts::tr(texts::cancel));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -429,7 +500,7 @@ void HistoryWindow::askExport()
 void HistoryWindow::setStatus(const QString &text)
 {
     m_status->setText(text);
-    m_status->setAccessibleName(text.isEmpty() ? u"状态"_s : text);
+    m_status->setAccessibleName(text.isEmpty() ? texts::tr(texts::status) : text);
 }
 
 } // namespace tarnel::history_window

@@ -1,9 +1,10 @@
-// The window on the history, "运行记录": the runs, newest first, with the
-// query pages of the one selected; the pages that link to or name a domain,
-// with a chart of its runs; and each query template's recent outcomes and
-// rest. It shows what the history's reader returns, read on the GUI thread
-// from a connection of the reader's own, the runs as the view scrolls to
-// them; what it changes (waking a template) goes through the store.
+// The window on the history, "运行记录": the runs, newest first, of every
+// domain or of one, with the query pages of the one selected; the pages that
+// link to or name a domain, with a chart of its runs; and each query
+// template's recent outcomes and rest. It shows what the history's reader
+// returns, read on the GUI thread from a connection of the reader's own, the
+// runs as the view scrolls to them; what it changes (waking a template) goes
+// through the store. Its texts are in window_texts.h.
 #pragma once
 
 #include <QPointer>
@@ -51,7 +52,10 @@ private:
     QTableView *addTable(HistoryTable *table, const QString &name, const QString &accessibleName);
     void connectDatabase();
     void refresh();
+    // The domain the runs are filtered on; empty: every domain.
+    QString runDomain() const;
     void showRuns(int count);
+    void filterRuns();
     void showRun();
     void showDomain();
     void templateSelected();
@@ -75,6 +79,7 @@ private:
     QTableView *m_domainView = nullptr;
     QTableView *m_templatesView = nullptr;
     QPointer<QTableView> m_lastFocused;
+    QComboBox *m_runDomain = nullptr;
     QComboBox *m_domains = nullptr;
     DomainChart *m_chart = nullptr;
     QPushButton *m_wake = nullptr;

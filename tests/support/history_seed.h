@@ -17,6 +17,7 @@ struct SeedRun {
     QDateTime start;
     int pages = 52;
     QString end = QStringLiteral("completed");
+    QString reason = {};
 };
 
 // Page k of a run: template "https://q<k>.test/{domain}", outcome by k: every
@@ -66,7 +67,8 @@ inline bool seedHistory(const QString &path, const QList<SeedRun> &runs)
                 .service = QStringLiteral("built-in")});
         for (int k = 1; k <= run.pages; ++k)
             writer.addPage(number, seedPage(run.domain, k), run.start.addSecs(k));
-        writer.endRun(number, {.time = run.start.addSecs(run.pages + 1), .outcome = run.end});
+        writer.endRun(number,
+            {.time = run.start.addSecs(run.pages + 1), .outcome = run.end, .reason = run.reason});
     }
     writer.close();
     return true;

@@ -1,0 +1,125 @@
+// Every text the history window shows, in one place. The window speaks
+// Chinese; each literal is marked for Qt Linguist (QT_TRANSLATE_NOOP in the
+// context "HistoryWindow") and shown through texts::tr, so that a translator
+// installed before the window opens gives it another language. The record
+// and the history keep their English codes (outcomes, run ends, reasons);
+// they are put into words here, for the eye only.
+#pragma once
+
+#include "proof/page_outcome.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace tarnel::history_window::texts {
+
+inline constexpr char context[] = "HistoryWindow";
+
+// `source` in the window's language, as the installed translators have it.
+QString tr(const char *source);
+
+// The window.
+inline constexpr const char *windowTitle = QT_TRANSLATE_NOOP("HistoryWindow", "运行记录");
+inline constexpr const char *runsTab = QT_TRANSLATE_NOOP("HistoryWindow", "运行");
+inline constexpr const char *runsTable = QT_TRANSLATE_NOOP("HistoryWindow", "运行列表");
+inline constexpr const char *runFilterLabel = QT_TRANSLATE_NOOP("HistoryWindow", "只看网址：");
+inline constexpr const char *runFilter = QT_TRANSLATE_NOOP("HistoryWindow", "只看网址");
+inline constexpr const char *allDomains = QT_TRANSLATE_NOOP("HistoryWindow", "全部");
+inline constexpr const char *runPagesLabel
+    = QT_TRANSLATE_NOOP("HistoryWindow", "选中的运行中的查询页：");
+inline constexpr const char *runPagesTable
+    = QT_TRANSLATE_NOOP("HistoryWindow", "选中的运行中的查询页");
+inline constexpr const char *domainTab = QT_TRANSLATE_NOOP("HistoryWindow", "外链页面");
+inline constexpr const char *domainLabel = QT_TRANSLATE_NOOP("HistoryWindow", "网址：");
+inline constexpr const char *domainBox = QT_TRANSLATE_NOOP("HistoryWindow", "网址");
+inline constexpr const char *domainPagesTable
+    = QT_TRANSLATE_NOOP("HistoryWindow", "链接到或提及这个网址的查询页");
+inline constexpr const char *templatesTab = QT_TRANSLATE_NOOP("HistoryWindow", "查询页");
+inline constexpr const char *templatesTable = QT_TRANSLATE_NOOP("HistoryWindow", "查询页的状态");
+inline constexpr const char *wake = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒");
+inline constexpr const char *wakeTip
+    = QT_TRANSLATE_NOOP("HistoryWindow", "让选中的查询页从下一次运行起重新参加");
+inline constexpr const char *copy = QT_TRANSLATE_NOOP("HistoryWindow", "复制");
+inline constexpr const char *copyTip
+    = QT_TRANSLATE_NOOP("HistoryWindow", "把选中的行复制为文本（Ctrl+C）");
+inline constexpr const char *exportButton = QT_TRANSLATE_NOOP("HistoryWindow", "导出 CSV…");
+inline constexpr const char *status = QT_TRANSLATE_NOOP("HistoryWindow", "状态");
+inline constexpr const char *cannotOpen = QT_TRANSLATE_NOOP("HistoryWindow", "运行记录无法打开。");
+inline constexpr const char *cannotOpenWhy
+    = QT_TRANSLATE_NOOP("HistoryWindow", "运行记录无法打开：%1");
+inline constexpr const char *exported = QT_TRANSLATE_NOOP("HistoryWindow", "已导出到 %1");
+inline constexpr const char *cannotExport = QT_TRANSLATE_NOOP("HistoryWindow", "无法导出到 %1：%2");
+
+// The export box.
+inline constexpr const char *exportTitle = QT_TRANSLATE_NOOP("HistoryWindow", "导出 CSV");
+inline constexpr const char *exportPrompt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "把这张表保存为 CSV 文件：");
+inline constexpr const char *exportFileName
+    = QT_TRANSLATE_NOOP("HistoryWindow", "运行记录-%1-%2.csv"); // the tab, the time
+inline constexpr const char *exportFile = QT_TRANSLATE_NOOP("HistoryWindow", "文件");
+inline constexpr const char *save = QT_TRANSLATE_NOOP("HistoryWindow", "保存");
+inline constexpr const char *cancel = QT_TRANSLATE_NOOP("HistoryWindow", "取消");
+
+// The chart.
+inline constexpr const char *chartName
+    = QT_TRANSLATE_NOOP("HistoryWindow", "每次运行中链接和提及网站的查询页数");
+inline constexpr const char *chartTitle
+    = QT_TRANSLATE_NOOP("HistoryWindow", "每次运行中链接（绿）和提及（黄）网站的查询页数");
+inline constexpr const char *chartRun
+    = QT_TRANSLATE_NOOP("HistoryWindow", "%1：链接 %2，提及 %3"); // time, linked, named
+inline constexpr const char *chartRunSeparator = QT_TRANSLATE_NOOP("HistoryWindow", "；");
+inline constexpr const char *chartNoRuns = QT_TRANSLATE_NOOP("HistoryWindow", "没有运行");
+inline constexpr const char *chartEmpty
+    = QT_TRANSLATE_NOOP("HistoryWindow", "这个网址还没有运行记录");
+
+// The tables' cells.
+inline constexpr const char *yes = QT_TRANSLATE_NOOP("HistoryWindow", "是");
+inline constexpr const char *no = QT_TRANSLATE_NOOP("HistoryWindow", "否");
+inline constexpr const char *notResting = no;
+inline constexpr const char *restingUntil = QT_TRANSLATE_NOOP("HistoryWindow", "休息到 %1");
+inline constexpr const char *builtInService = QT_TRANSLATE_NOOP("HistoryWindow", "内置");
+inline constexpr const char *visitSeparator = QT_TRANSLATE_NOOP("HistoryWindow", "、");
+
+// The columns' headers.
+namespace header {
+inline constexpr const char *number = QT_TRANSLATE_NOOP("HistoryWindow", "编号");
+inline constexpr const char *time = QT_TRANSLATE_NOOP("HistoryWindow", "时间");
+inline constexpr const char *domain = QT_TRANSLATE_NOOP("HistoryWindow", "网址");
+inline constexpr const char *speed = QT_TRANSLATE_NOOP("HistoryWindow", "速度（秒）");
+inline constexpr const char *outcome = QT_TRANSLATE_NOOP("HistoryWindow", "结果");
+inline constexpr const char *reason = QT_TRANSLATE_NOOP("HistoryWindow", "原因");
+inline constexpr const char *requested = QT_TRANSLATE_NOOP("HistoryWindow", "查询页");
+inline constexpr const char *shown = QT_TRANSLATE_NOOP("HistoryWindow", "显示");
+inline constexpr const char *named = QT_TRANSLATE_NOOP("HistoryWindow", "提及");
+inline constexpr const char *linked = QT_TRANSLATE_NOOP("HistoryWindow", "链接");
+inline constexpr const char *nofollow = QT_TRANSLATE_NOOP("HistoryWindow", "nofollow");
+inline constexpr const char *service = QT_TRANSLATE_NOOP("HistoryWindow", "服务");
+inline constexpr const char *page = QT_TRANSLATE_NOOP("HistoryWindow", "序号");
+inline constexpr const char *address = QT_TRANSLATE_NOOP("HistoryWindow", "地址");
+inline constexpr const char *link = QT_TRANSLATE_NOOP("HistoryWindow", "链接");
+inline constexpr const char *rel = QT_TRANSLATE_NOOP("HistoryWindow", "rel");
+inline constexpr const char *robots = QT_TRANSLATE_NOOP("HistoryWindow", "robots");
+inline constexpr const char *shownAddress = QT_TRANSLATE_NOOP("HistoryWindow", "最终显示的地址");
+inline constexpr const char *queryTemplate = QT_TRANSLATE_NOOP("HistoryWindow", "查询页模板");
+inline constexpr const char *lastOutcome = QT_TRANSLATE_NOOP("HistoryWindow", "最近一次的结果");
+inline constexpr const char *firstSeen = QT_TRANSLATE_NOOP("HistoryWindow", "首次发现");
+inline constexpr const char *lastSeen = QT_TRANSLATE_NOOP("HistoryWindow", "最后发现");
+inline constexpr const char *times = QT_TRANSLATE_NOOP("HistoryWindow", "发现次数");
+inline constexpr const char *lastVisit = QT_TRANSLATE_NOOP("HistoryWindow", "最近访问");
+inline constexpr const char *resting = QT_TRANSLATE_NOOP("HistoryWindow", "休息");
+inline constexpr const char *recent = QT_TRANSLATE_NOOP("HistoryWindow", "最近的结果（新的在前）");
+inline constexpr const char *visits = QT_TRANSLATE_NOOP("HistoryWindow", "访问次数");
+inline constexpr const char *wokenAt = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒于");
+} // namespace header
+
+// A query page's outcome, in words.
+QString outcomeText(proof::Outcome outcome);
+// How a run ended (history::RunEnd::outcome), in words; an empty one has not
+// ended, and a word not known here shows as it is.
+QString runEndText(const QString &end);
+// Why a page was not shown or nothing is known of it, or why a run failed, in
+// words: the reasons the program writes, with their figures and details kept;
+// any other reason (the run's own Chinese messages) shows as it is.
+QString reasonText(const QString &reason);
+
+} // namespace tarnel::history_window::texts

@@ -173,7 +173,8 @@ def spin_rows(p):
             ("spinner_cpu_until_removed_s", "spinning renderer's CPU until the next page, s", 2),
             ("spinner_cpu_s", f"its CPU until gone (watched up to {p['linger_s']} s more), s", 2),
             ("spinner_gone_after_next_s", "gone after the next page was asked for, s", 2)):
-        out.append(("spin", label, fmt(p["program"][key], digits), "peer " + fmt(p["peer"][key], digits), ""))
+        out.append(("spin", label, fmt(p["program"][key], digits),
+                    "peer " + fmt(p["peer"][key], digits), ""))
         if "shared" in p:
             out.append(("spin", SHARED, fmt(p["shared"][key], digits), "", ""))
     return out
@@ -209,15 +210,15 @@ def goals(results):
     if items.get("cpu"):
         found.append(("beacon page: CPU ≤ 0.8× headless Chromium", items["cpu"]["ratio"], 0.8))
     if items.get("spin"):
-        found.append(("spin page: every later page asked for, ≤ 0.25 step late", _spin_on_time(items["spin"]),
-                      0.25))
+        found.append(("spin page: every later page asked for, ≤ 0.25 step late",
+                      _spin_on_time(items["spin"]), 0.25, " steps"))
     if items.get("startup"):
         found.append(("start-up ≤ 1.05× the web-view floor", items["startup"].get("web_view_ratio"), 1.05))
     if items.get("growth"):
         measured, last = _growth_ratio(items["growth"])
         found.append((f"Pss_Anon after {last} runs ≤ 1.1× after 1", measured, 1.1))
-    return [(goal, measured, "n/a" if measured is None else "met" if measured <= limit else "MISSED")
-            for goal, measured, limit in found]
+    return [(goal, measured, "n/a" if measured is None else "met" if measured <= limit else "MISSED", *unit)
+            for goal, measured, limit, *unit in found]
 
 
 def _columns(header, body):
@@ -232,7 +233,8 @@ def table(results):
     found = goals(results)
     if found:
         lines += ["", *_columns(("goal", "measured ratio", "verdict"),
-                                [(goal, num(measured, 2, "×"), verdict) for goal, measured, verdict in found])]
+                                [(goal, num(measured, 2, unit[0] if unit else "×"), verdict)
+                                 for goal, measured, verdict, *unit in found])]
     return "\n".join(lines)
 
 

@@ -17,6 +17,7 @@ import items_cli  # noqa: E402
 import items_heavy  # noqa: E402
 import items_memory  # noqa: E402
 import items_service  # noqa: E402
+import items_sites  # noqa: E402
 import items_soak  # noqa: E402
 import items_speed  # noqa: E402
 import procfs  # noqa: E402
@@ -26,9 +27,10 @@ from standin import StandIn  # noqa: E402
 
 ITEMS = {"startup": items_speed.startup, "ticks": items_speed.ticks,
          "growth": items_memory.growth, "soak": items_soak.soak,
-         "service": items_service.service, "cli": items_cli.cli, "heavy": items_heavy.heavy}
+         "service": items_service.service, "cli": items_cli.cli, "heavy": items_heavy.heavy,
+         "isolation": items_sites.isolation, "spin": items_sites.spin}
 
-ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy"]
+ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy", "isolation", "spin"]
 
 
 def package_version(name):
@@ -52,6 +54,8 @@ def main():
     parser.add_argument("--out-dir", required=True)
     parser.add_argument("--only", help="comma-separated items: " + ",".join(ORDER))
     parser.add_argument("--before-build-dir", help="the program before its walk was trimmed (heavy)")
+    parser.add_argument("--shared-build-dir",
+                        help="the program without --site-per-process (isolation, spin)")
     options = parser.parse_args()
     chosen = options.only.split(",") if options.only else ORDER
 
@@ -64,6 +68,7 @@ def main():
     with StandIn() as standin:
         bench = Bench(options.build_dir, standin, options.quick, log_dir)
         bench.before_dir = options.before_build_dir
+        bench.shared_dir = options.shared_build_dir
         for name in chosen:
             began = time.monotonic()
             print(f"[bench] {name} …", flush=True)

@@ -115,6 +115,10 @@ def rows(results):
                     f"exit code {k['exit_code']}" + ("" if k["exited_by_itself"] else ", stopped"), ""))
     if items.get("heavy"):
         out += heavy_rows(items["heavy"])
+    if items.get("isolation"):
+        out += isolation_rows(items["isolation"])
+    if items.get("spin"):
+        out += spin_rows(items["spin"])
     out.append(("all", "helper processes left after exit", str(len(results["leftovers"])), "", ""))
     foreign = (items.get("memory") or {}).get("foreign_engine_processes")
     if foreign:
@@ -142,6 +146,49 @@ def heavy_rows(h):
     return out
 
 
+SHARED = "  the same, the program without --site-per-process"
+
+
+def isolation_rows(i):
+    out = []
+    title = f"{i['pages']} query pages on {i['sites']} sites, one every {i['walk_ms']} ms"
+    for key, label, digits in (("peak_pss_mb", "peak PSS, MB", 1), ("peak_anon_mb", "peak Pss_Anon, MB", 1),
+                               ("renderers_max", "renderers at most", 0),
+                               ("renderers_median", "renderers, median of the samples", 0)):
+        ratios = lambda name: num(i[f"{name}_ratios"].get(key), 2, "×") if f"{name}_ratios" in i else ""
+        out.append(("isolation", f"{label} ({title})", fmt(i["program"][key], digits),
+                    "peer " + fmt(i["peer"][key], digits), ratios("program")))
+        if "shared" in i:
+            out.append(("isolation", SHARED, fmt(i["shared"][key], digits),
+                        "peer " + fmt(i["peer"][key], digits), ratios("shared")))
+    return out
+
+
+def spin_rows(p):
+    out = []
+    after = p["pages"] - p["spin_step"]
+    for key, label, digits in (
+            ("pages_after_spin", f"pages asked for after the spinning one (of {after})", 0),
+            ("max_late_ms_after_spin", "latest of them against the walk's step, ms", 0),
+            ("spinner_cpu_until_removed_s", "spinning renderer's CPU until the next page, s", 2),
+            ("spinner_cpu_s", f"its CPU until gone (watched up to {p['linger_s']} s more), s", 2),
+            ("spinner_gone_after_next_s", "gone after the next page was asked for, s", 2)):
+        out.append(("spin", label, fmt(p["program"][key], digits),
+                    "peer " + fmt(p["peer"][key], digits), ""))
+        if "shared" in p:
+            out.append(("spin", SHARED, fmt(p["shared"][key], digits), "", ""))
+    return out
+
+
+def _spin_on_time(p):
+    """The latest page after the spinning one, in walk steps late; None where
+    one of them never came."""
+    walks = [w for w in p["program"]["walks"] if w]
+    if not walks or any(w["pages_after_spin"] < p["pages"] - p["spin_step"] for w in walks):
+        return None
+    return max(w["max_late_ms_after_spin"] for w in walks) / p["walk_ms"]
+
+
 def _growth_ratio(g):
     anon = (g or {}).get("as built", {}).get("anon_mb_after_runs")
     if not anon:
@@ -162,13 +209,16 @@ def goals(results):
                   ("heavy walk: peak Pss_Anon ≤ 0.5× headless Chromium", r["peak_anon_mb"], 0.5)]
     if items.get("cpu"):
         found.append(("beacon page: CPU ≤ 0.8× headless Chromium", items["cpu"]["ratio"], 0.8))
+    if items.get("spin"):
+        found.append(("spin page: every later page asked for, ≤ 0.25 step late",
+                      _spin_on_time(items["spin"]), 0.25, " steps"))
     if items.get("startup"):
         found.append(("start-up ≤ 1.05× the web-view floor", items["startup"].get("web_view_ratio"), 1.05))
     if items.get("growth"):
         measured, last = _growth_ratio(items["growth"])
         found.append((f"Pss_Anon after {last} runs ≤ 1.1× after 1", measured, 1.1))
-    return [(goal, measured, "n/a" if measured is None else "met" if measured <= limit else "MISSED")
-            for goal, measured, limit in found]
+    return [(goal, measured, "n/a" if measured is None else "met" if measured <= limit else "MISSED", *unit)
+            for goal, measured, limit, *unit in found]
 
 
 def _columns(header, body):
@@ -183,7 +233,8 @@ def table(results):
     found = goals(results)
     if found:
         lines += ["", *_columns(("goal", "measured ratio", "verdict"),
-                                [(goal, num(measured, 2, "×"), verdict) for goal, measured, verdict in found])]
+                                [(goal, num(measured, 2, unit[0] if unit else "×"), verdict)
+                                 for goal, measured, verdict, *unit in found])]
     return "\n".join(lines)
 
 

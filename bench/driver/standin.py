@@ -9,7 +9,9 @@ hosts q1..q4.tarnel.test, one every `walk_ms`:
   - "top":   each query page navigates the whole pane to the next one, so a
              run leaves a long back/forward list behind.
 Any other path on maker.tarnel.test is the maker's page. /heavy, /heavy-ad,
-/heavy/* and /seo/heavy.asp are the heavy stand-in (heavy_page.py).
+/heavy/* and /seo/heavy.asp are the heavy stand-in (heavy_page.py); /spin and
+/seo/sites.asp are the pages of sites of their own (site_pages.py), served
+also on the loopback addresses that `site()` opens.
 """
 
 import http.server
@@ -20,6 +22,7 @@ import urllib.parse
 import zlib
 
 import heavy_page
+import site_pages
 
 STAND_IN_DOMAIN = "tarnel.test"
 QUERY_HOSTS = ["q1", "q2", "q3", "q4"]
@@ -27,7 +30,7 @@ QUERY_HOSTS = ["q1", "q2", "q3", "q4"]
 
 def host_rules(port):
     return (f"--host-resolver-rules=MAP *.{STAND_IN_DOMAIN} 127.0.0.1:{port}, "
-            "MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost")
+            "MAP * ~NOTFOUND, EXCLUDE 127.0.0.*, EXCLUDE localhost")
 
 
 def _png(width, height, seed):
@@ -124,14 +127,29 @@ class StandIn:
         self._server.daemon_threads = True
         self.port = self._server.server_address[1]
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._sites = {}  # address → its server, answering as this one does
 
     def __enter__(self):
         self._thread.start()
         return self
 
     def __exit__(self, *exc):
-        self._server.shutdown()
-        self._server.server_close()
+        for server in [self._server, *self._sites.values()]:
+            server.shutdown()
+            server.server_close()
+
+    def site(self, address):
+        """"address:port" of the same service on another loopback address (a
+        site of its own to Chromium), opened at first use."""
+        if address not in self._sites:
+            try:
+                server = _Server((address, self.port), self._handler())
+            except OSError:  # the port is taken there: any other will do
+                server = _Server((address, 0), self._handler())
+            server.daemon_threads = True
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self._sites[address] = server
+        return f"{address}:{self._sites[address].server_address[1]}"
 
     def configure(self, walk_ms, walk_mode="frame"):
         self.walk_ms, self.walk_mode = walk_ms, walk_mode
@@ -204,6 +222,10 @@ class StandIn:
                 heavy = heavy_page.answer(standin.heavy, host, target.path, params, QUERY_HOSTS)
                 if heavy:
                     self._send(200, *heavy)
+                    return
+                other = site_pages.answer(host, target.path, params)
+                if other is not None:
+                    self._send(200, "text/html; charset=utf-8", other.encode())
                     return
                 if target.path == "/badge.png":
                     n = int(urllib.parse.parse_qs(target.query).get("n", ["0"])[0])

@@ -1,5 +1,6 @@
 // The program's services without a window: which service a run goes to, and
 // which list of query pages is in effect.
+#include "services/domain_names.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -36,18 +37,20 @@ private Q_SLOTS:
     void aRunHoldsItsDomainUntilItEnds()
     {
         services::ProgramServices services("seo.example.com");
-        QVERIFY(services.claimDomain("shop.example"));
-        QCOMPARE(services::DomainLock(u" HTTPS://Shop.Example/"_s).state(),
+        const auto domain
+            = [](const QString &typed) { return *services::checkDomain(typed).domain; };
+        QVERIFY(services.claimDomain(domain(u"shop.example"_s)));
+        QCOMPARE(services::DomainLock(domain(u" HTTPS://Shop.Example/"_s)).state(),
             services::DomainLock::State::busy);
         services.recordRunEnd(ui::RunOutcome::cancelled, {});
         {
-            const services::DomainLock elsewhere(u"shop.example"_s);
+            const services::DomainLock elsewhere(domain(u"shop.example"_s));
             QCOMPARE(elsewhere.state(), services::DomainLock::State::held);
-            QVERIFY(!services.claimDomain("shop.example"));
-            QVERIFY(services.claimDomain("blog.example"));
+            QVERIFY(!services.claimDomain(domain(u"shop.example"_s)));
+            QVERIFY(services.claimDomain(domain(u"blog.example"_s)));
             services.recordRunEnd(ui::RunOutcome::completed, {});
         }
-        QVERIFY(services.claimDomain("shop.example"));
+        QVERIFY(services.claimDomain(domain(u"shop.example"_s)));
     }
 
     void remoteHostIsTheBuilds()
@@ -141,7 +144,7 @@ private Q_SLOTS:
     {
         services::ProgramServices services("seo.example.com");
         QSignalSpy results(&services, &services::ProgramServices::pageResult);
-        services.recordRunStart("Example.com",
+        services.recordRunStart(*services::checkDomain(u"Example.com"_s).domain,
             "http://seo.example.com/seo/seo.asp?url=Example.com/&page=52&auto=yes&ttime=20");
         proof::PageResult result;
         result.page = 1;

@@ -6,6 +6,7 @@
 #include "contract/batch_query.h"
 #include "contract/names.h"
 #include "run/texts.h"
+#include "services/domain_names.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -117,14 +118,15 @@ void DomainRunner::runNext()
 void DomainRunner::startDomain(const QString &domain)
 {
     m_domain = domain;
-    m_lock.emplace(domain);
-    if (m_lock->state() == services::DomainLock::State::busy) {
+    if (const ui::DomainCheck checked = services::checkDomain(domain); checked.domain)
+        m_lock.emplace(*checked.domain);
+    if (m_lock && m_lock->state() == services::DomainLock::State::busy) {
         const QString holder
             = m_lock->holder() > 0 ? u" (process %1)"_s.arg(m_lock->holder()) : QString();
         endDomain(DomainEnd::refused, u"another run of this domain is in progress%1"_s.arg(holder));
         return;
     }
-    if (m_lock->state() == services::DomainLock::State::unavailable) {
+    if (m_lock && m_lock->state() == services::DomainLock::State::unavailable) {
         // Unlocked, a second process could run it at the same time.
         endDomain(DomainEnd::refused,
             u"cannot lock it: no folder for locks can be written (%1)"_s.arg(m_lock->path()));
@@ -154,12 +156,12 @@ ui::BatchService DomainRunner::batchQueryService()
     return m_services.batchQueryService();
 }
 
-ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
+ui::DomainCheck DomainRunner::checkDomain(const ui::Text &typed)
 {
-    return m_services.asciiDomain(domain);
+    return m_services.checkDomain(typed);
 }
 
-void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
 {
     m_runSettled = false;
     m_services.recordRunStart(domain, queryAddress);

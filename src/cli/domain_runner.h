@@ -57,10 +57,10 @@ public:
     const RunResults &results() const { return m_results; }
 
     ui::BatchService batchQueryService() override;
-    ui::Text asciiDomain(const ui::Text &domain) override;
+    ui::DomainCheck checkDomain(const ui::Text &typed) override;
     // The runner holds each domain's lock itself, before it types the domain.
-    bool claimDomain(const ui::Text &) override { return true; }
-    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    bool claimDomain(const ui::RunDomain &) override { return true; }
+    void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
 Q_SIGNALS:

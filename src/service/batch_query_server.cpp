@@ -168,11 +168,6 @@ bool sameSecret(const QByteArray &given, const QByteArray &secret)
 
 } // namespace
 
-QString walkDomain(QString urlParameter)
-{
-    return domainOf(std::move(urlParameter));
-}
-
 // The HTTP server behind the guard: one answer a connection, then it closes.
 class BatchQueryServer::HttpServer final : public QAbstractHttpServer {
 public:

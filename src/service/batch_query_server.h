@@ -78,9 +78,6 @@ struct PageObservation {
     proof::Observation observation = {};
 };
 
-// The domain of a query address's domain parameter, as the walk uses it.
-QString walkDomain(QString urlParameter);
-
 class BatchQueryServer final : public QObject {
     Q_OBJECT
 public:

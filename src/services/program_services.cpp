@@ -186,14 +186,14 @@ ui::BatchService ProgramServices::batchQueryService()
     return {.host = text::toGbk(m_server.host())};
 }
 
-ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
+ui::DomainCheck ProgramServices::checkDomain(const ui::Text &typed)
 {
-    return services::asciiDomain(domain);
+    return services::checkDomain(typed);
 }
 
-bool ProgramServices::claimDomain(const ui::Text &domain)
+bool ProgramServices::claimDomain(const ui::RunDomain &domain)
 {
-    m_domainLock.emplace(text::fromGbk(domain));
+    m_domainLock.emplace(domain);
     switch (m_domainLock->state()) {
     case DomainLock::State::held:
         return true;
@@ -212,15 +212,14 @@ bool ProgramServices::claimDomain(const ui::Text &domain)
     return true;
 }
 
-void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
 {
     const QString address = text::fromGbk(queryAddress);
     m_results.finishNow(); // the run before, if it is still settling
     m_running = true;
     // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
-    const ui::Text ascii = services::asciiDomain(domain);
-    m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-    m_domain = ascii.empty() ? text::fromGbk(domain) : unicodeDomain(m_asciiDomain);
+    m_asciiDomain = fromUtf8(domain.ascii());
+    m_domain = fromUtf8(domain.readable());
     m_frames = 0;
     m_remoteCounts = {};
     m_walkFrames = 0;
@@ -232,13 +231,10 @@ void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &que
     QString detail = isBuiltIn()
         ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
         : u"remote service"_s;
-    if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
+    if (m_asciiDomain != m_domain)
         detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
     // The pages are matched against the site, not only the host typed.
-    const proof::DomainForms forms = domainForms(
-        service::walkDomain(QUrlQuery(m_serviceOrigin)
-                                .queryItemValue(QString::fromLatin1(batch_query::domainParameter),
-                                    QUrl::FullyDecoded)));
+    const proof::DomainForms forms{.unicode = domain.siteUnicode(), .ascii = domain.siteAscii()};
     const QString site = fromUtf8(forms.unicode);
     if (isBuiltIn() && site.compare(m_domain, Qt::CaseInsensitive) != 0)
         detail += u"; links to and mentions of %1 and its subdomains count"_s.arg(site);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "contract/contract.h"
+#include "contract/run_domain.h"
 #include "history/history_store.h"
 #include "proof/page_outcome.h"
 #include "record/run_record.h"
@@ -39,9 +40,9 @@ public:
     ~ProgramServices() override;
 
     ui::BatchService batchQueryService() override;
-    ui::Text asciiDomain(const ui::Text &domain) override;
-    bool claimDomain(const ui::Text &domain) override;
-    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    ui::DomainCheck checkDomain(const ui::Text &typed) override;
+    bool claimDomain(const ui::RunDomain &domain) override;
+    void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
     // A message of the pane's walk script, over the pane's own channel.

@@ -15,15 +15,16 @@
 #include "proof/page_outcome.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
-#include "service/page_results.h"
 #include "service/walk_settings.h"
 #include "services/domain_lock.h"
+#include "services/run_in_progress.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -84,29 +85,20 @@ private:
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
     void startPages(int upTo);
     void recordPageResult(const proof::PageResult &result);
-    void finishRun(const proof::RunCounts &counts);
+    void finishRun(RunInProgress *run, const proof::RunCounts &counts);
+    bool isRunning() const { return m_run && m_run->isRunning(); }
 
     QString m_remoteHost;
-    // The lock of the domain the window runs now, while it runs.
-    std::optional<DomainLock> m_domainLock;
+    // The lock claimed for the run about to start, until the run takes it.
+    std::optional<DomainLock> m_claim;
     bool m_lockWarned = false;
     service::BatchQueryServer m_server;
     record::RunRecord m_record;
     history::HistoryStore m_history;
-    int m_historyRun = 0;
-    bool m_running = false;
-    // Of the last run started, until the next one.
-    QString m_domain; // as users read it
-    QString m_asciiDomain; // as it was sent
-    QUrl m_serviceOrigin;
-    int m_frames = 0;
-    ui::RunOutcome m_outcome = ui::RunOutcome::completed;
-    QString m_reason;
-    QDateTime m_endTime;
-    service::PageResults m_results;
-    proof::RunCounts m_remoteCounts;
-    int m_walkFrames = 0; // the built-in walk's frames requested, by their addresses
-    QStringList m_walkTemplates; // the line of each page of the walk, in order
+    int m_probeTimeoutMs;
+    // The last run started, until it has settled.
+    std::unique_ptr<RunInProgress> m_run;
+    bool m_closing = false; // in the destructor: the last run goes with the services
 };
 
 // A template's visits as the list's selection weighs them: a visit whose

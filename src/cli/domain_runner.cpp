@@ -6,7 +6,6 @@
 #include "contract/batch_query.h"
 #include "contract/names.h"
 #include "run/texts.h"
-#include "services/domain_names.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -100,7 +99,6 @@ void DomainRunner::start()
 
 void DomainRunner::runNext()
 {
-    m_lock.reset();
     if (m_phase == Phase::done)
         return;
     if (m_stopCode) {
@@ -118,20 +116,7 @@ void DomainRunner::runNext()
 void DomainRunner::startDomain(const QString &domain)
 {
     m_domain = domain;
-    if (const ui::DomainCheck checked = services::checkDomain(domain); checked.domain)
-        m_lock.emplace(*checked.domain);
-    if (m_lock && m_lock->state() == services::DomainLock::State::busy) {
-        const QString holder
-            = m_lock->holder() > 0 ? u" (process %1)"_s.arg(m_lock->holder()) : QString();
-        endDomain(DomainEnd::refused, u"another run of this domain is in progress%1"_s.arg(holder));
-        return;
-    }
-    if (m_lock && m_lock->state() == services::DomainLock::State::unavailable) {
-        // Unlocked, a second process could run it at the same time.
-        endDomain(DomainEnd::refused,
-            u"cannot lock it: no folder for locks can be written (%1)"_s.arg(m_lock->path()));
-        return;
-    }
+    m_claimRefusal.clear();
 
     // As a user would: both boxes, then 开始 (or 完成, after a completed run).
     m_window->write(domainBox, Property::content, text::toGbk(domain));
@@ -148,7 +133,27 @@ void DomainRunner::startDomain(const QString &domain)
         finish(exitCodeUsage);
         return;
     }
-    endDomain(DomainEnd::refused, m_messages.join(u' '));
+    endDomain(
+        DomainEnd::refused, m_claimRefusal.isEmpty() ? m_messages.join(u' ') : m_claimRefusal);
+}
+
+bool DomainRunner::claimDomain(const ui::RunDomain &domain)
+{
+    const services::DomainClaim claim = m_services.claim(domain);
+    switch (claim.state) {
+    case services::DomainLock::State::held:
+        return true;
+    case services::DomainLock::State::busy:
+        m_claimRefusal = u"another run of this domain is in progress%1"_s.arg(
+            claim.holder > 0 ? u" (process %1)"_s.arg(claim.holder) : QString());
+        return false;
+    case services::DomainLock::State::unavailable:
+        // Unlocked, a second process could run it at the same time.
+        m_claimRefusal
+            = u"cannot lock it: no folder for locks can be written (%1)"_s.arg(claim.path);
+        return false;
+    }
+    return false;
 }
 
 ui::BatchService DomainRunner::batchQueryService()

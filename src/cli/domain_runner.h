@@ -10,7 +10,6 @@
 #include "cli/run_summary.h"
 #include "contract/contract.h"
 #include "proof/page_outcome.h"
-#include "services/domain_lock.h"
 #include "services/signals.h"
 
 #include <QMetaObject>
@@ -58,8 +57,9 @@ public:
 
     ui::BatchService batchQueryService() override;
     ui::DomainCheck checkDomain(const ui::Text &typed) override;
-    // The runner holds each domain's lock itself, before it types the domain.
-    bool claimDomain(const ui::RunDomain &) override { return true; }
+    // The services' claim, stricter: where no lock can be made, the domain
+    // is refused, as a second process could run it at the same time.
+    bool claimDomain(const ui::RunDomain &domain) override;
     void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 
@@ -91,7 +91,7 @@ private:
     Phase m_phase = Phase::idle;
     qsizetype m_next = 0; // in m_options.domains, for DomainList::next()
     QString m_domain;
-    std::optional<services::DomainLock> m_lock;
+    QString m_claimRefusal; // why the claim of the domain typed was refused
     std::int32_t m_periodMs = 0;
     QStringList m_messages; // the window's messages while 开始 is clicked
     RunResults m_results;

@@ -192,25 +192,27 @@ ui::DomainCheck ProgramServices::checkDomain(const ui::Text &typed)
     return services::checkDomain(typed);
 }
 
-bool ProgramServices::claimDomain(const ui::RunDomain &domain)
+DomainClaim ProgramServices::claim(const ui::RunDomain &domain)
 {
     m_claim.emplace(domain);
-    switch (m_claim->state()) {
-    case DomainLock::State::held:
-        return true;
-    case DomainLock::State::busy:
+    const DomainClaim claim{
+        .state = m_claim->state(), .holder = m_claim->holder(), .path = m_claim->path()};
+    if (claim.state == DomainLock::State::busy) {
         qCDebug(servicesLog).noquote()
-            << "not started:" << m_claim->path() << "is held by process" << m_claim->holder();
+            << "not started:" << claim.path << "is held by process" << claim.holder;
         m_claim.reset();
-        return false;
-    case DomainLock::State::unavailable:
-        if (!std::exchange(m_lockWarned, true))
-            qCWarning(servicesLog).noquote()
-                << "cannot lock" << m_claim->path()
-                << "; runs of the same domain from other processes are not refused";
-        return true;
     }
-    return true;
+    return claim;
+}
+
+bool ProgramServices::claimDomain(const ui::RunDomain &domain)
+{
+    const DomainClaim claimed = claim(domain);
+    if (claimed.state == DomainLock::State::unavailable && !std::exchange(m_lockWarned, true))
+        qCWarning(servicesLog).noquote()
+            << "cannot lock" << claimed.path
+            << "; runs of the same domain from other processes are not refused";
+    return claimed.state != DomainLock::State::busy;
 }
 
 void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)

@@ -30,6 +30,13 @@
 
 namespace tarnel::services {
 
+// What a claim of a domain's lock found.
+struct DomainClaim {
+    DomainLock::State state = DomainLock::State::unavailable;
+    qint64 holder = 0; // of a busy lock, 0 when unknown
+    QString path;
+};
+
 class ProgramServices final : public QObject, public ui::RunServices {
     Q_OBJECT
 public:
@@ -42,7 +49,13 @@ public:
 
     ui::BatchService batchQueryService() override;
     ui::DomainCheck checkDomain(const ui::Text &typed) override;
+    // The window's claim: refused only while another process holds the
+    // domain; where no lock can be made, the run goes on.
     bool claimDomain(const ui::RunDomain &domain) override;
+    // The one way a domain's lock is taken, for the window and the command
+    // line alike: the run starting next holds it until its end. A busy lock
+    // is let go at once.
+    DomainClaim claim(const ui::RunDomain &domain);
     void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
 

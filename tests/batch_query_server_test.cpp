@@ -277,6 +277,11 @@ void BatchQueryServerTest::refusesWhatIsNotItsOwn_data()
     row("favicon", "GET /favicon.ico HTTP/1.1\r\nHost: @", 404);
     row("no domain", "GET /seo/seo.asp?page=52&ttime=15 HTTP/1.1\r\nHost: @", 400);
     row("empty domain", "GET /seo/seo.asp?url=/&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    // A run sends the domain as its check made it: nothing is cleaned here.
+    row("domain as typed", "GET /seo/seo.asp?url=%20HTTP://a.test//&ttime=15 HTTP/1.1\r\nHost: @",
+        400);
+    row("domain with a blank", "GET /seo/seo.asp?url=a.test%20/&ttime=15 HTTP/1.1\r\nHost: @", 400);
+    row("domain not closed", "GET /seo/seo.asp?url=a.test&ttime=15 HTTP/1.1\r\nHost: @", 400);
     row("speed not a number", "GET /seo/seo.asp?url=a/&ttime=fast HTTP/1.1\r\nHost: @", 400);
     row("speed zero", "GET /seo/seo.asp?url=a/&ttime=0 HTTP/1.1\r\nHost: @", 400);
     row("speed negative", "GET /seo/seo.asp?url=a/&ttime=-15 HTTP/1.1\r\nHost: @", 400);
@@ -355,9 +360,6 @@ void BatchQueryServerTest::servesThePageWithItsWalk_data()
                                   << 500 << 150 << false;
     QTest::newRow("few") << QByteArray("url=a.test/&page=2&ttime=15") << u"a.test"_s << 2 << 150
                          << false;
-    QTest::newRow("typed with scheme and slash")
-        << QByteArray("url=%20HTTP://a.test//&page=52&ttime=15") << u"a.test"_s << 52 << 150
-        << false;
     QTest::newRow("separators in the domain")
         << QByteArray("url=a%26page%3D1%23x/&page=52&auto=yes&ttime=15") << u"a&page=1#x"_s << 52
         << 150 << true;

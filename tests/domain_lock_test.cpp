@@ -1,6 +1,7 @@
 // One run of a domain at a time: the lock's name for every spelling of a
 // host, and a second lock of the same domain refused while the first is held.
 #include "services/domain_lock.h"
+#include "services/domain_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,17 +15,28 @@ namespace {
 using tarnel::services::DomainLock;
 using namespace Qt::StringLiterals;
 
+tarnel::ui::RunDomain domain(const QString &typed)
+{
+    return *tarnel::services::checkDomain(typed).domain;
+}
+
+QString nameOf(const QString &typed)
+{
+    return DomainLock::fileNameFor(QString::fromStdString(domain(typed).ascii()));
+}
+
 TEST(DomainLock, OneNameForEverySpellingOfAHost)
 {
-    const QString name = DomainLock::fileNameFor(u"shop.example"_s);
+    const QString name = nameOf(u"shop.example"_s);
     EXPECT_EQ(name, u"run-shop.example.lock"_s);
     for (const QString &spelling :
         {u"  Shop.Example "_s, u"http://shop.example/"_s, u"HTTPS://SHOP.EXAMPLE"_s}) {
-        EXPECT_EQ(DomainLock::fileNameFor(spelling), name) << spelling.toStdString();
+        EXPECT_EQ(nameOf(spelling), name) << spelling.toStdString();
     }
-    EXPECT_EQ(DomainLock::fileNameFor(u"例子.中国"_s),
-        DomainLock::fileNameFor(u"xn--fsqu00a.xn--fiqs8s"_s));
-    EXPECT_NE(DomainLock::fileNameFor(u"blog.example"_s), name);
+    EXPECT_EQ(nameOf(u"例子.中国"_s), nameOf(u"xn--fsqu00a.xn--fiqs8s"_s));
+    // A host, not its site: another host of the same site runs beside it.
+    EXPECT_NE(nameOf(u"blog.shop.example"_s), name);
+    EXPECT_NE(nameOf(u"blog.example"_s), name);
 }
 
 TEST(DomainLock, NamesStayInsideTheFolder)
@@ -45,14 +57,14 @@ TEST(DomainLock, SecondLockOfADomainIsBusyUntilTheFirstGoes)
     ASSERT_TRUE(folder.isValid());
     const QString locks = folder.filePath(u"tarnel"_s); // made when needed
     {
-        const DomainLock first(u"shop.example"_s, locks);
+        const DomainLock first(domain(u"shop.example"_s), locks);
         ASSERT_EQ(first.state(), DomainLock::State::held);
-        const DomainLock second(u"HTTP://Shop.Example/"_s, locks);
+        const DomainLock second(domain(u"HTTP://Shop.Example/"_s), locks);
         EXPECT_EQ(second.state(), DomainLock::State::busy);
         EXPECT_EQ(second.holder(), QCoreApplication::applicationPid());
-        EXPECT_EQ(DomainLock(u"blog.example"_s, locks).state(), DomainLock::State::held);
+        EXPECT_EQ(DomainLock(domain(u"blog.example"_s), locks).state(), DomainLock::State::held);
     }
-    EXPECT_EQ(DomainLock(u"shop.example"_s, locks).state(), DomainLock::State::held);
+    EXPECT_EQ(DomainLock(domain(u"shop.example"_s), locks).state(), DomainLock::State::held);
 }
 
 TEST(DomainLock, AFolderThatCannotBeMadeStopsNoRun)
@@ -62,7 +74,7 @@ TEST(DomainLock, AFolderThatCannotBeMadeStopsNoRun)
     QFile file(folder.filePath(u"not-a-folder"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(DomainLock(u"shop.example"_s, file.fileName() + u"/tarnel"_s).state(),
+    EXPECT_EQ(DomainLock(domain(u"shop.example"_s), file.fileName() + u"/tarnel"_s).state(),
         DomainLock::State::unavailable);
 }
 
@@ -79,12 +91,12 @@ TEST(DomainLock, ARuntimeFolderThatCannotBeWrittenGivesWayToTheStateFolder)
     // takes none from anyone else.
     for (const QString &runtime : {u"/proc"_s, readOnly}) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-        const DomainLock first(u"shop.example"_s);
+        const DomainLock first(domain(u"shop.example"_s));
         ASSERT_EQ(first.state(), DomainLock::State::held) << runtime.toStdString();
         if (QFileInfo(runtime).isWritable())
             continue; // root writes it all the same: the lock is where it was
         EXPECT_EQ(first.path(), state + u"/tarnel/locks/run-shop.example.lock"_s);
-        EXPECT_EQ(DomainLock(u"Shop.Example"_s).state(), DomainLock::State::busy);
+        EXPECT_EQ(DomainLock(domain(u"Shop.Example"_s)).state(), DomainLock::State::busy);
     }
     qunsetenv("XDG_RUNTIME_DIR");
     qunsetenv("XDG_STATE_HOME");

@@ -93,7 +93,7 @@ private Q_SLOTS:
         handlers[ui::HandlerId::runController]
             = [&](ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &) {
                   window.write(runTimer, ui::Property::period, std::int32_t{1000});
-                  services.recordRunStart("shop.example",
+                  services.recordRunStart(*services.checkDomain(ui::Text("shop.example")).domain,
                       "http://seo.example.com/seo/seo.asp?url=shop.example/"
                       "&page=52&auto=yes&ttime=1");
                   services.notePageShown(page = 1, 52);

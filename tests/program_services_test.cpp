@@ -1,6 +1,7 @@
 // The program's services without a window: which service a run goes to, and
 // which list of query pages is in effect.
 #include "history/template_rest.h"
+#include "services/domain_names.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -37,18 +38,20 @@ private Q_SLOTS:
     void aRunHoldsItsDomainUntilItEnds()
     {
         services::ProgramServices services("seo.example.com");
-        QVERIFY(services.claimDomain("shop.example"));
-        QCOMPARE(services::DomainLock(u" HTTPS://Shop.Example/"_s).state(),
+        const auto domain
+            = [](const QString &typed) { return *services::checkDomain(typed).domain; };
+        QVERIFY(services.claimDomain(domain(u"shop.example"_s)));
+        QCOMPARE(services::DomainLock(domain(u" HTTPS://Shop.Example/"_s)).state(),
             services::DomainLock::State::busy);
         services.recordRunEnd(ui::RunOutcome::cancelled, {});
         {
-            const services::DomainLock elsewhere(u"shop.example"_s);
+            const services::DomainLock elsewhere(domain(u"shop.example"_s));
             QCOMPARE(elsewhere.state(), services::DomainLock::State::held);
-            QVERIFY(!services.claimDomain("shop.example"));
-            QVERIFY(services.claimDomain("blog.example"));
+            QVERIFY(!services.claimDomain(domain(u"shop.example"_s)));
+            QVERIFY(services.claimDomain(domain(u"blog.example"_s)));
             services.recordRunEnd(ui::RunOutcome::completed, {});
         }
-        QVERIFY(services.claimDomain("shop.example"));
+        QVERIFY(services.claimDomain(domain(u"shop.example"_s)));
     }
 
     void remoteHostIsTheBuilds()
@@ -142,7 +145,7 @@ private Q_SLOTS:
     {
         services::ProgramServices services("seo.example.com");
         QSignalSpy results(&services, &services::ProgramServices::pageResult);
-        services.recordRunStart("Example.com",
+        services.recordRunStart(*services::checkDomain(u"Example.com"_s).domain,
             "http://seo.example.com/seo/seo.asp?url=Example.com/&page=52&auto=yes&ttime=20");
         proof::PageResult result;
         result.page = 1;
@@ -184,7 +187,7 @@ private Q_SLOTS:
         QSignalSpy refusals(&services, &services::ProgramServices::startRefused);
         QSignalSpy pages(&services, &services::ProgramServices::runProgress);
         services.noteStartRefused(ui::StartRefusal::wrongSpeed);
-        services.recordRunStart("Shop.Example",
+        services.recordRunStart(*services::checkDomain(u"Shop.Example"_s).domain,
             "http://seo.example.com/seo/seo.asp?url=Shop.Example/&page=52&auto=yes&ttime=15");
         services.notePageShown(1, 52);
         services.notePageShown(2, 52);

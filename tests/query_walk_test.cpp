@@ -3,6 +3,7 @@
 // were not shown three times rest, are passed by with a note, fill a run that
 // is short, and wake after 14 days or when the user wakes them. Time is the
 // test's own; the walks are fetched from the built-in server on 127.0.0.1.
+#include "services/domain_names.h"
 #include "services/program_services.h"
 #include "text/gbk.h"
 
@@ -232,7 +233,7 @@ private:
         const QMetaObject::Connection armed
             = connect(&services, &services::ProgramServices::frameObserverChanged, this,
                 [&pass](const service::WalkSettings &settings) { pass = settings.walkPass; });
-        services.recordRunStart(text::toGbk(domain), text::toGbk(address));
+        services.recordRunStart(*services::checkDomain(domain).domain, text::toGbk(address));
         disconnect(armed);
 
         // As the pane asks: with the run's pass.

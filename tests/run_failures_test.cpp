@@ -31,9 +31,12 @@ const QByteArray batchPage = standInBatchPage();
 class ServicesUnderTest final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override { return {host}; }
-    ui::Text asciiDomain(const ui::Text &domain) override { return services::asciiDomain(domain); }
-    bool claimDomain(const ui::Text &) override { return true; }
-    void recordRunStart(const ui::Text &, const ui::Text &) override { }
+    ui::DomainCheck checkDomain(const ui::Text &typed) override
+    {
+        return services::checkDomain(typed);
+    }
+    bool claimDomain(const ui::RunDomain &) override { return true; }
+    void recordRunStart(const ui::RunDomain &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override
     {
         ends.push_back({outcome, reason});

@@ -1,5 +1,6 @@
 // The handlers of a run, driven against a window that records what they do.
 #include "contract/names.h"
+#include "contract/run_domain.h"
 #include "contract/settings.h"
 #include "run/domain.h"
 #include "run/outward_links.h"
@@ -82,6 +83,23 @@ using Log = std::vector<Event>;
 // The main window as the handlers see it: a value per (control, property),
 // clamped like the real controls, and every write, message and opened
 // address in order. Touching anything not set up here is a fault.
+// The program's conversion for the one international domain used here;
+// ASCII as it is, and nothing else. No host has a registrable domain.
+class StandInNames final : public tarnel::ui::DomainNames {
+public:
+    std::string asciiForm(const Text &host) const override
+    {
+        if (host == example)
+            return exampleAscii;
+        return std::all_of(host.begin(), host.end(),
+                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })
+            ? host
+            : Text();
+    }
+    std::string unicodeForm(const std::string &ascii) const override { return ascii; }
+    std::string registrableDomain(const std::string &) const override { return {}; }
+};
+
 class RecordingWindow final : public tarnel::ui::WindowAccess, public tarnel::ui::RunServices {
 public:
     using State = std::map<std::pair<std::string, Property>, Value>;
@@ -124,25 +142,18 @@ public:
     void showMessage(const Text &text) override { log.push_back(message(text)); }
     void openAddress(const Text &address) override { log.push_back(opened(address)); }
     tarnel::ui::BatchService batchQueryService() override { return service; }
-    // The program's conversion for the one international domain used here;
-    // ASCII as it is, and nothing else.
-    Text asciiDomain(const Text &domain) override
+    tarnel::ui::DomainCheck checkDomain(const Text &typed) override
     {
-        if (domain == example)
-            return exampleAscii;
-        return std::all_of(domain.begin(), domain.end(),
-                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })
-            ? domain
-            : Text();
+        return tarnel::ui::RunDomain::check(typed, StandInNames());
     }
-    bool claimDomain(const Text &domain) override
+    bool claimDomain(const tarnel::ui::RunDomain &domain) override
     {
-        claimed.push_back(domain);
+        claimed.push_back(domain.host());
         return !heldElsewhere;
     }
-    void recordRunStart(const Text &domain, const Text &address) override
+    void recordRunStart(const tarnel::ui::RunDomain &domain, const Text &address) override
     {
-        log.push_back(recordedStart(domain, address));
+        log.push_back(recordedStart(domain.host(), address));
         told.emplace_back("start");
     }
     void recordRunEnd(tarnel::ui::RunOutcome outcome, const Text &reason) override

@@ -3,6 +3,7 @@
 // what it says, that it comes only while the main window is not active, and
 // that without a service nothing breaks.
 #include "app/run_notification.h"
+#include "services/domain_names.h"
 #include "services/program_services.h"
 
 #include <QDBusConnection>
@@ -77,7 +78,7 @@ private Q_SLOTS:
         services::ProgramServices services("seo.tarnel.test"); // remote: the end comes at once
         const app::RunNotification notification(services, [&active] { return active; });
         const auto runOnce = [&services](ui::RunOutcome outcome, const ui::Text &reason) {
-            services.recordRunStart("shop.example",
+            services.recordRunStart(*services::checkDomain(u"shop.example"_s).domain,
                 "http://seo.tarnel.test/seo/seo.asp?url=shop.example/&page=52&auto=yes&ttime=15");
             services.recordRunEnd(outcome, reason);
         };
@@ -116,7 +117,7 @@ private Q_SLOTS:
         const app::RunNotification notification(services, [] { return false; });
         int ends = 0;
         connect(&services, &services::ProgramServices::runEnded, this, [&ends] { ++ends; });
-        services.recordRunStart("shop.example",
+        services.recordRunStart(*services::checkDomain(u"shop.example"_s).domain,
             "http://seo.tarnel.test/seo/seo.asp?url=shop.example/&page=52&auto=yes&ttime=15");
         QElapsedTimer clock;
         clock.start();

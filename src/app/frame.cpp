@@ -162,9 +162,9 @@ ui::BatchService BuildServices::batchQueryService()
     return {.host = ui::Text(settings::batchQueryHost)};
 }
 
-ui::Text BuildServices::asciiDomain(const ui::Text &domain)
+ui::DomainCheck BuildServices::checkDomain(const ui::Text &typed)
 {
-    return services::asciiDomain(domain);
+    return services::checkDomain(typed);
 }
 
 void Frame::showFatalError(const QString &reason)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contract/contract.h"
+#include "contract/run_domain.h"
 #include "run/handlers.h"
 #include "ui/browser_pane.h"
 #include "ui/controls/control.h"
@@ -32,9 +33,9 @@ using run::standardHandlers;
 class BuildServices final : public ui::RunServices {
 public:
     ui::BatchService batchQueryService() override;
-    ui::Text asciiDomain(const ui::Text &domain) override;
-    bool claimDomain(const ui::Text &) override { return true; }
-    void recordRunStart(const ui::Text &, const ui::Text &) override { }
+    ui::DomainCheck checkDomain(const ui::Text &typed) override;
+    bool claimDomain(const ui::RunDomain &) override { return true; }
+    void recordRunStart(const ui::RunDomain &, const ui::Text &) override { }
     void recordRunEnd(ui::RunOutcome, const ui::Text &) override { }
     void noteStartRefused(ui::StartRefusal) override { }
     void notePageShown(std::int32_t, std::int32_t) override { }

@@ -105,7 +105,6 @@ void DomainRunner::start()
 
 void DomainRunner::runNext()
 {
-    m_lock.reset();
     if (m_phase == Phase::done)
         return;
     if (m_stopCode) {
@@ -123,19 +122,7 @@ void DomainRunner::runNext()
 void DomainRunner::startDomain(const QString &domain)
 {
     m_domain = domain;
-    m_lock.emplace(domain);
-    if (m_lock->state() == services::DomainLock::State::busy) {
-        const QString holder
-            = m_lock->holder() > 0 ? u" (process %1)"_s.arg(m_lock->holder()) : QString();
-        endDomain(DomainEnd::refused, u"another run of this domain is in progress%1"_s.arg(holder));
-        return;
-    }
-    if (m_lock->state() == services::DomainLock::State::unavailable) {
-        // Unlocked, a second process could run it at the same time.
-        endDomain(DomainEnd::refused,
-            u"cannot lock it: no folder for locks can be written (%1)"_s.arg(m_lock->path()));
-        return;
-    }
+    m_claimRefusal.clear();
 
     // As a user would: both boxes, then 开始 (or 完成, after a completed run).
     m_window->write(domainBox, Property::content, text::toGbk(domain));
@@ -153,7 +140,27 @@ void DomainRunner::startDomain(const QString &domain)
         finish(exitCodeUsage);
         return;
     }
-    endDomain(DomainEnd::refused, m_messages.join(u' '));
+    endDomain(
+        DomainEnd::refused, m_claimRefusal.isEmpty() ? m_messages.join(u' ') : m_claimRefusal);
+}
+
+bool DomainRunner::claimDomain(const ui::RunDomain &domain)
+{
+    const services::DomainClaim claim = m_services.claim(domain);
+    switch (claim.state) {
+    case services::DomainLock::State::held:
+        return true;
+    case services::DomainLock::State::busy:
+        m_claimRefusal = u"another run of this domain is in progress%1"_s.arg(
+            claim.holder > 0 ? u" (process %1)"_s.arg(claim.holder) : QString());
+        return false;
+    case services::DomainLock::State::unavailable:
+        // Unlocked, a second process could run it at the same time.
+        m_claimRefusal
+            = u"cannot lock it: no folder for locks can be written (%1)"_s.arg(claim.path);
+        return false;
+    }
+    return false;
 }
 
 ui::BatchService DomainRunner::batchQueryService()
@@ -161,9 +168,9 @@ ui::BatchService DomainRunner::batchQueryService()
     return m_services.batchQueryService();
 }
 
-ui::Text DomainRunner::asciiDomain(const ui::Text &domain)
+ui::DomainCheck DomainRunner::checkDomain(const ui::Text &typed)
 {
-    return m_services.asciiDomain(domain);
+    return m_services.checkDomain(typed);
 }
 
 void DomainRunner::noteStartRefused(ui::StartRefusal refusal)
@@ -176,7 +183,7 @@ void DomainRunner::notePageShown(std::int32_t page, std::int32_t count)
     m_services.notePageShown(page, count);
 }
 
-void DomainRunner::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
 {
     m_runSettled = false;
     m_services.recordRunStart(domain, queryAddress);

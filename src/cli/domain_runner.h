@@ -11,7 +11,6 @@
 #include "cli/run_summary.h"
 #include "contract/contract.h"
 #include "proof/page_outcome.h"
-#include "services/domain_lock.h"
 #include "services/run_events.h"
 #include "services/signals.h"
 
@@ -59,10 +58,11 @@ public:
     const RunResults &results() const { return m_results; }
 
     ui::BatchService batchQueryService() override;
-    ui::Text asciiDomain(const ui::Text &domain) override;
-    // The runner holds each domain's lock itself, before it types the domain.
-    bool claimDomain(const ui::Text &) override { return true; }
-    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    ui::DomainCheck checkDomain(const ui::Text &typed) override;
+    // The services' claim, stricter: where no lock can be made, the domain
+    // is refused, as a second process could run it at the same time.
+    bool claimDomain(const ui::RunDomain &domain) override;
+    void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
     void noteStartRefused(ui::StartRefusal refusal) override;
     void notePageShown(std::int32_t page, std::int32_t count) override;
@@ -97,7 +97,7 @@ private:
     Phase m_phase = Phase::idle;
     qsizetype m_next = 0; // in m_options.domains, for DomainList::next()
     QString m_domain;
-    std::optional<services::DomainLock> m_lock;
+    QString m_claimRefusal; // why the claim of the domain typed was refused
     std::int32_t m_periodMs = 0;
     QStringList m_messages; // the window's messages while 开始 is clicked
     RunResults m_results;

@@ -12,6 +12,9 @@
 
 namespace tarnel::ui {
 
+class RunDomain;
+struct DomainCheck;
+
 using Text = std::string; // GBK bytes, compared byte for byte
 
 enum class Property {
@@ -139,20 +142,19 @@ public:
     // The service that a run starting now sends its query address to.
     virtual BatchService batchQueryService() = 0;
 
-    // The domain as the network knows it: every label in ASCII, an
-    // international one in its "xn--" form (IDNA), letters in lower case.
-    // Empty when the text is no domain name.
-    virtual Text asciiDomain(const Text &domain) = 0;
+    // The typed domain checked, once, as a run starts (RunDomain::check with
+    // the services' own DomainNames).
+    virtual DomainCheck checkDomain(const Text &typed) = 0;
 
-    // Holds `domain` (as cleaned) for the run starting now, so that no other
-    // process runs it meanwhile; the hold ends with recordRunEnd. False while
-    // another process runs it. Where no hold can be made, the run goes on.
-    virtual bool claimDomain(const Text &domain) = 0;
+    // Holds `domain` (its host, in ASCII form) for the run starting now, so
+    // that no other process runs it meanwhile; the hold ends with
+    // recordRunEnd. False while another process runs it. Where no hold can
+    // be made, the run goes on.
+    virtual bool claimDomain(const RunDomain &domain) = 0;
 
     // The run record: where the domain was sent, and how each run ended.
-    // `domain` is the one the user typed, cleaned; the address holds its
-    // ASCII form. Writing it never fails a run.
-    virtual void recordRunStart(const Text &domain, const Text &queryAddress) = 0;
+    // The address holds the domain's ASCII form. Writing it never fails a run.
+    virtual void recordRunStart(const RunDomain &domain, const Text &queryAddress) = 0;
     virtual void recordRunEnd(RunOutcome outcome, const Text &reason) = 0;
 
     // The run's events as values, for whoever follows a run without reading

@@ -1,5 +1,7 @@
 #include "run/domain.h"
 
+#include "contract/run_domain.h"
+
 #include <vector>
 
 namespace tarnel::run {
@@ -129,3 +131,26 @@ bool isAsciiDomain(std::string_view ascii)
 }
 
 } // namespace tarnel::run
+
+namespace tarnel::ui {
+
+DomainCheck RunDomain::check(const Text &typed, const DomainNames &names)
+{
+    RunDomain domain;
+    domain.m_typed = typed;
+    domain.m_host = run::cleanedDomain(typed);
+    if (domain.m_host.empty())
+        return {.refusal = DomainRefusal::empty};
+    domain.m_ascii = run::mayBeDomain(domain.m_host) ? names.asciiForm(domain.m_host) : Text();
+    if (!run::isAsciiDomain(domain.m_ascii))
+        return {.refusal = DomainRefusal::notADomain};
+    // One spelling per domain ("例子。中国" is "例子.中国").
+    domain.m_readable = names.unicodeForm(domain.m_ascii);
+    const std::string registrable = names.registrableDomain(domain.m_ascii);
+    domain.m_siteAscii = registrable.empty() ? domain.m_ascii : registrable;
+    domain.m_siteUnicode
+        = registrable.empty() ? domain.m_readable : names.unicodeForm(domain.m_siteAscii);
+    return {.domain = std::move(domain)};
+}
+
+} // namespace tarnel::ui

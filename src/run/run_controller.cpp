@@ -2,7 +2,7 @@
 
 #include "contract/batch_query.h"
 #include "contract/names.h"
-#include "run/domain.h"
+#include "contract/run_domain.h"
 #include "run/failure_messages.h"
 #include "run/readings.h"
 #include "run/texts.h"
@@ -34,18 +34,15 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
     // Every check comes before the first write, so a refusal leaves the
     // window as it was.
     const ui::Text typed = window.readText(domainBox, Property::content);
-    const ui::Text domain = cleanedDomain(typed);
-    if (domain.empty()) {
-        services.noteStartRefused(ui::StartRefusal::emptyDomain);
-        window.showMessage(ui::Text(texts::enterDomain));
+    const ui::DomainCheck checked = services.checkDomain(typed);
+    if (!checked.domain) {
+        const bool empty = checked.refusal == ui::DomainRefusal::empty;
+        services.noteStartRefused(
+            empty ? ui::StartRefusal::emptyDomain : ui::StartRefusal::wrongDomain);
+        window.showMessage(ui::Text(empty ? texts::enterDomain : texts::notADomain));
         return;
     }
-    const ui::Text asciiDomain = mayBeDomain(domain) ? services.asciiDomain(domain) : ui::Text();
-    if (!isAsciiDomain(asciiDomain)) {
-        services.noteStartRefused(ui::StartRefusal::wrongDomain);
-        window.showMessage(ui::Text(texts::notADomain));
-        return;
-    }
+    const ui::RunDomain &domain = *checked.domain;
     const ui::Text speed = window.readText(speedBox, Property::content);
     if (speed.empty()) {
         services.noteStartRefused(ui::StartRefusal::emptySpeed);
@@ -72,9 +69,9 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
     }
 
     // The box shows what the run takes; the address carries its ASCII form.
-    const ui::Text address = queryAddress(service.host, asciiDomain, speed);
-    if (domain != typed)
-        window.write(domainBox, Property::content, domain);
+    const ui::Text address = queryAddress(service.host, domain.ascii(), speed);
+    if (domain.host() != typed)
+        window.write(domainBox, Property::content, domain.host());
     window.write(domainBox, Property::disabled, true);
     window.write(speedBox, Property::disabled, true);
     window.write(pane, Property::address, address);

@@ -77,22 +77,18 @@ QByteArray embedded(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The domain from `url`: the query address closes it with one "/". A scheme
-// or closing slashes typed with it are not part of the domain either.
-QString domainOf(QString url)
+// The domain of a query address as a run sends it: closed with one "/", and
+// nothing around it that a run's check would have taken off (blanks, a
+// scheme, more slashes). Anything else did not come from a run: empty.
+QString sentDomain(const QString &url)
 {
-    if (url.endsWith(u'/'))
-        url.chop(1);
-    url = url.trimmed();
-    for (const QString &scheme : {u"http://"_s, u"https://"_s}) {
-        if (url.startsWith(scheme, Qt::CaseInsensitive)) {
-            url.remove(0, scheme.size());
-            break;
-        }
-    }
-    while (url.endsWith(u'/'))
-        url.chop(1);
-    return url;
+    if (!url.endsWith(u'/'))
+        return {};
+    QString domain = url.chopped(1);
+    const bool unclean = domain.endsWith(u'/') || domain.trimmed() != domain
+        || domain.startsWith(u"http://"_s, Qt::CaseInsensitive)
+        || domain.startsWith(u"https://"_s, Qt::CaseInsensitive);
+    return unclean ? QString() : domain;
 }
 
 // Seconds a page as the window reads the same text for its timer.
@@ -167,11 +163,6 @@ bool sameSecret(const QByteArray &given, const QByteArray &secret)
 }
 
 } // namespace
-
-QString walkDomain(QString urlParameter)
-{
-    return domainOf(std::move(urlParameter));
-}
 
 // The HTTP server behind the guard: one answer a connection, then it closes.
 class BatchQueryServer::HttpServer final : public QAbstractHttpServer {
@@ -390,7 +381,7 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     // No host name is longer: refused before any work is done for it.
     if (url.size() > longestDomain + 16)
         return refusal(Status::BadRequest);
-    const QString domain = domainOf(url);
+    const QString domain = sentDomain(url);
     if (domain.isEmpty() || domain.size() > longestDomain)
         return refusal(Status::BadRequest);
 

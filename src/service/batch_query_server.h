@@ -4,7 +4,9 @@
 // GET on the batch-query path (contract/batch_query.h) with the domain, the
 // page count, auto and the period in seconds answers a page that loads `count` query pages one
 // after another in a frame, the first at once and then one every period, in step with the window's
-// count. Its style is walk.css beside it; it runs no script of its own: the
+// count. The domain comes as a run sends it, checked already: closed with one
+// "/", with no blank, scheme or further slash to take off; anything else is
+// refused (400), not cleaned. Its style is walk.css beside it; it runs no script of its own: the
 // program's user script of the pane (browser/walk.js) walks it. Nothing else
 // is served, and nothing to a request whose Host is not the server's own.
 //
@@ -77,9 +79,6 @@ struct PageObservation {
     bool seen = false; // false: the walk asked, and no observer answered
     proof::Observation observation = {};
 };
-
-// The domain of a query address's domain parameter, as the walk uses it.
-QString walkDomain(QString urlParameter);
 
 class BatchQueryServer final : public QObject {
     Q_OBJECT

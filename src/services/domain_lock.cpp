@@ -16,41 +16,27 @@ using namespace Qt::StringLiterals;
 // Well below any file system's name limit.
 constexpr qsizetype longestReadableName = 120;
 
-QString hostOf(QString domain)
-{
-    domain = domain.trimmed();
-    for (const QString &scheme : {u"http://"_s, u"https://"_s}) {
-        if (domain.startsWith(scheme, Qt::CaseInsensitive)) {
-            domain.remove(0, scheme.size());
-            break;
-        }
-    }
-    if (domain.endsWith(u'/'))
-        domain.chop(1);
-    const QByteArray ascii = QUrl::toAce(domain);
-    return ascii.isEmpty() ? domain.toLower() : QString::fromLatin1(ascii).toLower();
-}
-
 } // namespace
 
-DomainLock::DomainLock(const QString &domain, const QString &folder)
+DomainLock::DomainLock(const ui::RunDomain &domain, const QString &folder)
 {
+    const QString fileName = fileNameFor(QString::fromStdString(domain.ascii()));
     const QStringList folders = folder.isEmpty() ? defaultFolders() : QStringList{folder};
     for (const QString &candidate : folders) {
-        if (tryIn(candidate, domain))
+        if (tryIn(candidate, fileName))
             return;
     }
     // Named after the first, for the message that tells of it.
-    m_path = QDir(folders.constFirst()).filePath(fileNameFor(domain));
+    m_path = QDir(folders.constFirst()).filePath(fileName);
     m_state = State::unavailable;
 }
 
-bool DomainLock::tryIn(const QString &folder, const QString &domain)
+bool DomainLock::tryIn(const QString &folder, const QString &fileName)
 {
     // A folder that exists but cannot be written would lock nothing.
     if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
         return false;
-    m_path = QDir(folder).filePath(fileNameFor(domain));
+    m_path = QDir(folder).filePath(fileName);
     auto lock = std::make_unique<QLockFile>(m_path);
     // A lock is never too old while its process lives; a dead one's is taken over.
     lock->setStaleLockTime(0);
@@ -81,9 +67,9 @@ QStringList DomainLock::defaultFolders()
     return folders;
 }
 
-QString DomainLock::fileNameFor(const QString &domain)
+QString DomainLock::fileNameFor(const QString &asciiHost)
 {
-    const QString host = hostOf(domain);
+    const QString host = asciiHost.toLower();
     const QByteArray readable = QUrl::toPercentEncoding(host, ".-_");
     if (readable.size() <= longestReadableName && !readable.isEmpty() && readable != "."
         && readable != "..")

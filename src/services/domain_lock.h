@@ -4,6 +4,8 @@
 // lock the next one takes over.
 #pragma once
 
+#include "contract/run_domain.h"
+
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,10 @@ public:
         unavailable, // no folder could hold the lock
     };
 
-    // Tries once, without waiting, in `folder`; in the first of
+    // Of the domain's host, in its ASCII form: every spelling of one host is
+    // one lock. Tries once, without waiting, in `folder`; in the first of
     // defaultFolders() that can be written when none is given.
-    explicit DomainLock(const QString &domain, const QString &folder = {});
+    explicit DomainLock(const ui::RunDomain &domain, const QString &folder = {});
 
     State state() const { return m_state; }
     // Of a busy lock: the process that holds it, 0 when unknown.
@@ -32,13 +35,11 @@ public:
     // Where locks go, in the order tried: the runtime folder's, then the
     // record's. The first that exists or can be made, and can be written, is used.
     static QStringList defaultFolders();
-    // The same name for every spelling of one host: blanks, a scheme, a closing
-    // slash and letter case do not count, an internationalised name is taken in
-    // its ASCII form.
-    static QString fileNameFor(const QString &domain);
+    // The lock's file name for a host's ASCII form.
+    static QString fileNameFor(const QString &asciiHost);
 
 private:
-    bool tryIn(const QString &folder, const QString &domain);
+    bool tryIn(const QString &folder, const QString &fileName);
 
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;

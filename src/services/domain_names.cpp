@@ -41,12 +41,6 @@ bool endsInNumber(QStringView host)
 
 } // namespace
 
-ui::Text asciiDomain(const ui::Text &domain)
-{
-    const QByteArray ascii = QUrl::toAce(text::fromGbk(domain));
-    return ui::Text(ascii.constData(), static_cast<std::size_t>(ascii.size()));
-}
-
 QString unicodeDomain(const QString &asciiDomain)
 {
     return QUrl::fromAce(asciiDomain.toLatin1());
@@ -70,21 +64,40 @@ QString registrableDomain(const QString &host)
     return registrable ? QString::fromLatin1(registrable) : QString();
 }
 
-proof::DomainForms domainForms(const QString &domain)
-{
-    QString host = domain.trimmed();
-    for (qsizetype i = 0; i < host.size(); ++i) {
-        if (QStringView(u"/:?#").contains(host.at(i))) {
-            host.truncate(i);
-            break;
-        }
+namespace {
+
+class ProgramDomainNames final : public ui::DomainNames {
+public:
+    std::string asciiForm(const ui::Text &host) const override
+    {
+        return QUrl::toAce(text::fromGbk(host)).toStdString();
     }
-    if (const QString registrable = registrableDomain(host); !registrable.isEmpty())
-        host = registrable;
-    const QByteArray ace = QUrl::toAce(host);
-    const QString ascii = ace.isEmpty() ? host.toLower() : QString::fromLatin1(ace).toLower();
-    const QString unicode = ace.isEmpty() ? host.toLower() : QUrl::fromAce(ace).toLower();
-    return {.unicode = unicode.toStdString(), .ascii = ascii.toStdString()};
+    std::string unicodeForm(const std::string &ascii) const override
+    {
+        return unicodeDomain(QString::fromStdString(ascii)).toStdString();
+    }
+    std::string registrableDomain(const std::string &ascii) const override
+    {
+        return services::registrableDomain(QString::fromStdString(ascii)).toStdString();
+    }
+};
+
+} // namespace
+
+const ui::DomainNames &domainNames()
+{
+    static const ProgramDomainNames names;
+    return names;
+}
+
+ui::DomainCheck checkDomain(const ui::Text &typed)
+{
+    return ui::RunDomain::check(typed, domainNames());
+}
+
+ui::DomainCheck checkDomain(const QString &typed)
+{
+    return checkDomain(text::toGbk(typed));
 }
 
 } // namespace tarnel::services

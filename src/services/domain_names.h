@@ -1,19 +1,15 @@
 // A domain in the user's form and in the network's: Qt's IDNA conversion
-// (UTS #46) behind RunServices::asciiDomain; and the site a domain belongs
-// to, from the Public Suffix List (libpsl), that a run's pages are matched
-// against.
+// (UTS #46); and the site a domain belongs to, from the Public Suffix List
+// (libpsl), that a run's pages are matched against. Together they are the
+// program's DomainNames, with which a run's domain is checked.
 #pragma once
 
 #include "contract/contract.h"
-#include "proof/observation.h"
+#include "contract/run_domain.h"
 
 #include <QString>
 
 namespace tarnel::services {
-
-// GBK in, ASCII out: "例子.中国" gives "xn--fsqu00a.xn--fiqs8s"; empty when
-// the text is no domain name.
-ui::Text asciiDomain(const ui::Text &domain);
 
 // The form a user reads: "xn--" labels back in their own script.
 QString unicodeDomain(const QString &asciiDomain);
@@ -26,10 +22,13 @@ QString unicodeDomain(const QString &asciiDomain);
 // suffix itself ("co.uk", "github.io") or a single label ("localhost").
 QString registrableDomain(const QString &host);
 
-// The spellings a run's pages are matched against, for the frame observer
-// and the classifier: the registrable domain of the host part of what was
-// typed, or that host itself where it has none; lower-case, in Unicode and in
-// xn-- form. Links to it and to its subdomains count, and so do mentions.
-proof::DomainForms domainForms(const QString &domain);
+// The program's answers to a domain's check: QUrl::toAce and fromAce, and
+// registrableDomain.
+const ui::DomainNames &domainNames();
+
+// The typed text (GBK) checked with domainNames(): a run's domain, or why not.
+ui::DomainCheck checkDomain(const ui::Text &typed);
+// The same from UTF-8, for tests and the command line.
+ui::DomainCheck checkDomain(const QString &typed);
 
 } // namespace tarnel::services

@@ -69,7 +69,7 @@ ProgramServices::ProgramServices(
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
     , m_history(history::HistoryStore::defaultPath())
-    , m_results(probeTimeoutMs(millisecondsPerSecond))
+    , m_probeTimeoutMs(probeTimeoutMs(millisecondsPerSecond))
 {
     // From the event loop's start on, off the way to the window's first paint;
     // a run that comes sooner makes it listen itself.
@@ -79,12 +79,11 @@ ProgramServices::ProgramServices(
     connect(&m_server, &service::BatchQueryServer::pageStarted, this, &ProgramServices::startPages);
     connect(&m_server, &service::BatchQueryServer::pageObserved, this,
         [this](const service::PageObservation &observation) {
+            if (!m_run)
+                return;
             startPages(observation.page);
-            m_results.observed(observation);
+            m_run->results().observed(observation);
         });
-    connect(
-        &m_results, &service::PageResults::pageSettled, this, &ProgramServices::recordPageResult);
-    connect(&m_results, &service::PageResults::finished, this, &ProgramServices::finishRun);
     connect(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
     m_server.setListStateSource([this] { return listState(); });
@@ -93,7 +92,9 @@ ProgramServices::ProgramServices(
 ProgramServices::~ProgramServices()
 {
     // What the last run learned is written before the program goes.
-    m_results.finishNow();
+    m_closing = true;
+    if (m_run)
+        m_run->results().finishNow();
 }
 
 service::ListState ProgramServices::listState() const
@@ -111,29 +112,29 @@ service::ListState ProgramServices::listState() const
 
 void ProgramServices::noteChosenWalk(const QString &domain, const service::ChosenWalk &walk)
 {
-    if (!m_running)
+    if (!isRunning())
         return;
-    m_walkTemplates = walk.pages;
+    m_run->setWalkTemplates(walk.pages);
     m_history.setListPosition(domain, {.index = walk.cursor.index, .next = walk.cursor.next});
     for (const service::ChosenWalk::Passed &line : walk.resting) {
         m_record.append({.event = u"note"_s,
-            .domain = m_domain,
+            .domain = m_run->readableDomain(),
             .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
     }
     for (const QString &line : walk.fromRest) {
         m_record.append({.event = u"note"_s,
-            .domain = m_domain,
+            .domain = m_run->readableDomain(),
             .detail = u"%1 taken while resting: too few other lines are awake"_s.arg(line)});
     }
 }
 
 void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
 {
-    if (!m_running)
+    if (!isRunning())
         return;
     for (const QString &page : leftOut) {
         m_record.append({.event = u"note"_s,
-            .domain = m_domain,
+            .domain = m_run->readableDomain(),
             .detail = u"%1 left out: it cannot take the domain %2"_s.arg(page, domain)});
     }
 }
@@ -164,79 +165,78 @@ ui::BatchService ProgramServices::batchQueryService()
     return {.host = text::toGbk(m_server.host())};
 }
 
-ui::Text ProgramServices::asciiDomain(const ui::Text &domain)
+ui::DomainCheck ProgramServices::checkDomain(const ui::Text &typed)
 {
-    return services::asciiDomain(domain);
+    return services::checkDomain(typed);
 }
 
-bool ProgramServices::claimDomain(const ui::Text &domain)
+DomainClaim ProgramServices::claim(const ui::RunDomain &domain)
 {
-    m_domainLock.emplace(text::fromGbk(domain));
-    switch (m_domainLock->state()) {
-    case DomainLock::State::held:
-        return true;
-    case DomainLock::State::busy:
-        qCDebug(servicesLog).noquote() << "not started:" << m_domainLock->path()
-                                       << "is held by process" << m_domainLock->holder();
-        m_domainLock.reset();
-        return false;
-    case DomainLock::State::unavailable:
-        if (!std::exchange(m_lockWarned, true))
-            qCWarning(servicesLog).noquote()
-                << "cannot lock" << m_domainLock->path()
-                << "; runs of the same domain from other processes are not refused";
-        return true;
+    m_claim.emplace(domain);
+    const DomainClaim claim{
+        .state = m_claim->state(), .holder = m_claim->holder(), .path = m_claim->path()};
+    if (claim.state == DomainLock::State::busy) {
+        qCDebug(servicesLog).noquote()
+            << "not started:" << claim.path << "is held by process" << claim.holder;
+        m_claim.reset();
     }
-    return true;
+    return claim;
 }
 
-void ProgramServices::recordRunStart(const ui::Text &domain, const ui::Text &queryAddress)
+bool ProgramServices::claimDomain(const ui::RunDomain &domain)
+{
+    const DomainClaim claimed = claim(domain);
+    if (claimed.state == DomainLock::State::unavailable && !std::exchange(m_lockWarned, true))
+        qCWarning(servicesLog).noquote()
+            << "cannot lock" << claimed.path
+            << "; runs of the same domain from other processes are not refused";
+    return claimed.state != DomainLock::State::busy;
+}
+
+void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
 {
     const QString address = text::fromGbk(queryAddress);
-    m_results.finishNow(); // the run before, if it is still settling
-    m_running = true;
-    // One spelling per domain ("例子。中国" is "例子.中国"), and the one sent beside it.
-    const ui::Text ascii = services::asciiDomain(domain);
-    m_asciiDomain = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-    m_domain = ascii.empty() ? text::fromGbk(domain) : unicodeDomain(m_asciiDomain);
-    m_frames = 0;
-    m_remoteCounts = {};
-    m_walkFrames = 0;
-    m_walkTemplates.clear();
-    m_serviceOrigin = QUrl(address, QUrl::TolerantMode);
+    if (m_run)
+        m_run->results().finishNow(); // the run before, if it is still settling
+    m_run = std::make_unique<RunInProgress>(domain, std::exchange(m_claim, std::nullopt),
+        QUrl(address, QUrl::TolerantMode), m_probeTimeoutMs);
+    RunInProgress *run = m_run.get();
+    connect(&run->results(), &service::PageResults::pageSettled, this,
+        &ProgramServices::recordPageResult);
+    connect(&run->results(), &service::PageResults::finished, this,
+        [this, run](const proof::RunCounts &counts) { finishRun(run, counts); });
+    const QString &readable = run->readableDomain();
+    const QString &ascii = run->asciiDomain();
     // The list in effect: the one this run's start gave the server.
     const service::QueryPageList &pages = m_server.queryPages();
     const QString path = QDir::toNativeSeparators(pages.path);
     QString detail = isBuiltIn()
         ? u"built-in service, %1 query pages from %2"_s.arg(pages.templates.size()).arg(path)
         : u"remote service"_s;
-    if (!m_asciiDomain.isEmpty() && m_asciiDomain != m_domain)
-        detail += u"; domain sent as %1"_s.arg(m_asciiDomain);
+    if (ascii != readable)
+        detail += u"; domain sent as %1"_s.arg(ascii);
     // The pages are matched against the site, not only the host typed.
-    const proof::DomainForms forms = domainForms(
-        service::walkDomain(QUrlQuery(m_serviceOrigin)
-                                .queryItemValue(QString::fromLatin1(batch_query::domainParameter),
-                                    QUrl::FullyDecoded)));
+    const proof::DomainForms forms = run->site();
     const QString site = fromUtf8(forms.unicode);
-    if (isBuiltIn() && site.compare(m_domain, Qt::CaseInsensitive) != 0)
+    if (isBuiltIn() && site.compare(readable, Qt::CaseInsensitive) != 0)
         detail += u"; links to and mentions of %1 and its subdomains count"_s.arg(site);
     m_record.append(
-        {.event = u"start"_s, .domain = m_domain, .address = address, .detail = detail});
+        {.event = u"start"_s, .domain = readable, .address = address, .detail = detail});
     qCDebug(servicesLog).noquote() << "run started:" << address << '(' << detail << ')';
-    m_historyRun = m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
-        .domain = m_domain,
-        .speed = speedOf(m_serviceOrigin),
-        .service = isBuiltIn() ? u"built-in"_s : m_remoteHost});
+    run->setHistoryRun(m_history.startRun({.time = QDateTime::currentDateTimeUtc(),
+        .domain = readable,
+        .speed = speedOf(run->serviceOrigin()),
+        .service = isBuiltIn() ? u"built-in"_s : m_remoteHost}));
     if (!isBuiltIn())
         return;
-    noteSkipped(pages, m_domain);
+    noteSkipped(pages, readable);
     // A secret of this run's own, that only the program's user scripts
     // hold; and the pass of its one walk, that only the pane's load carries.
     const QByteArray secret = service::BatchQueryServer::makeSecret();
     m_server.setObservationSecret(secret);
     const QByteArray pass = service::BatchQueryServer::makeSecret();
     m_server.armWalk(pass);
-    m_results.begin(forms, m_server.origin());
+    run->results().begin(forms, m_server.origin());
     QStringList spellings{fromUtf8(forms.unicode)};
     if (forms.ascii != forms.unicode)
         spellings.append(fromUtf8(forms.ascii));
@@ -266,22 +266,23 @@ void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QSt
 
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
-    m_running = false;
-    m_domainLock.reset();
-    m_outcome = outcome;
-    m_reason = text::fromGbk(reason);
-    m_endTime = QDateTime::currentDateTimeUtc();
-    m_record.append({.event = outcomeName(outcome), .domain = m_domain, .detail = m_reason});
-    qCDebug(servicesLog).noquote() << "run ended:" << outcomeName(outcome) << m_reason;
+    m_claim.reset(); // claimed, and then not started after all
+    if (!isRunning())
+        return;
+    RunInProgress *run = m_run.get();
+    run->end(outcome, text::fromGbk(reason));
+    m_record.append(
+        {.event = outcomeName(outcome), .domain = run->readableDomain(), .detail = run->reason()});
+    qCDebug(servicesLog).noquote() << "run ended:" << outcomeName(outcome) << run->reason();
     if (!isBuiltIn()) {
-        finishRun(m_remoteCounts);
+        finishRun(run, run->remoteCounts());
         return;
     }
     m_server.setObservationSecret({});
     m_server.armWalk({});
     Q_EMIT frameObserverChanged({});
     // Pages that showed nothing are asked why only after a run that ran its course.
-    m_results.end(outcome == ui::RunOutcome::completed);
+    run->results().end(outcome == ui::RunOutcome::completed);
 }
 
 void ProgramServices::noteStartRefused(ui::StartRefusal refusal)
@@ -291,13 +292,17 @@ void ProgramServices::noteStartRefused(ui::StartRefusal refusal)
 
 void ProgramServices::notePageShown(std::int32_t page, std::int32_t count)
 {
-    Q_EMIT runProgress({.domain = m_domain, .page = page, .count = count});
+    Q_EMIT runProgress(
+        {.domain = m_run ? m_run->readableDomain() : QString(), .page = page, .count = count});
 }
 
 void ProgramServices::startPages(int upTo)
 {
-    for (int page = m_results.requested() + 1; page <= upTo; ++page)
-        m_results.pageStarted(page, m_server.addressOfPage(page), m_server.templateOfPage(page));
+    if (!m_run)
+        return;
+    service::PageResults &results = m_run->results();
+    for (int page = results.requested() + 1; page <= upTo; ++page)
+        results.pageStarted(page, m_server.addressOfPage(page), m_server.templateOfPage(page));
 }
 
 void ProgramServices::recordPageResult(const proof::PageResult &result)
@@ -305,7 +310,7 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
     const proof::Evidence &evidence = result.evidence;
     const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
     m_record.append({.event = u"query page"_s,
-        .domain = m_domain,
+        .domain = m_run ? m_run->readableDomain() : QString(),
         .page = result.page,
         .address = fromUtf8(result.address),
         .outcome = fromUtf8(std::string(proof::outcomeWord(result.outcome))),
@@ -319,10 +324,10 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
 
 // Once the run's last page has its result: the summary, the history's end of
 // the run (at the time it ended), and the word to whoever follows.
-void ProgramServices::finishRun(const proof::RunCounts &counts)
+void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &counts)
 {
     m_record.append({.event = u"summary"_s,
-        .domain = m_domain,
+        .domain = run->readableDomain(),
         .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
                   u"unknown %7"_s.arg(counts.requested)
                       .arg(counts.shown)
@@ -331,27 +336,32 @@ void ProgramServices::finishRun(const proof::RunCounts &counts)
                       .arg(counts.nofollow)
                       .arg(counts.notShown)
                       .arg(counts.unknown)});
-    m_history.endRun(
-        m_historyRun, {.time = m_endTime, .outcome = outcomeName(m_outcome), .reason = m_reason});
-    Q_EMIT runEnded(m_domain, m_outcome, m_reason, counts);
+    m_history.endRun(run->historyRun(),
+        {.time = run->endTime(), .outcome = outcomeName(run->outcome()), .reason = run->reason()});
+    Q_EMIT runEnded(run->readableDomain(), run->outcome(), run->reason(), counts);
+    // Settled: the run is gone, once out of the call that settled it.
+    if (m_run.get() == run && !m_closing)
+        m_run.release()->deleteLater();
 }
 
 void ProgramServices::notePageResult(const proof::PageResult &given)
 {
     proof::PageResult result = given;
     // The walk knows which line each of its pages came from.
-    if (result.queryTemplate.empty() && result.page >= 1 && result.page <= m_walkTemplates.size())
-        result.queryTemplate = m_walkTemplates.at(result.page - 1).toStdString();
-    if (m_historyRun > 0)
-        m_history.addPage(m_historyRun, result);
+    if (!m_run)
+        return;
+    if (result.queryTemplate.empty())
+        result.queryTemplate = m_run->templateOfPage(result.page).toStdString();
+    if (m_run->historyRun() > 0)
+        m_history.addPage(m_run->historyRun(), result);
     Q_EMIT pageResult(result);
 }
 
 void ProgramServices::frameRendererEnded()
 {
     // A remote service's frames are not observed: their outcome stays unknown anyway.
-    if (isBuiltIn())
-        m_results.pageTooLarge();
+    if (isBuiltIn() && m_run)
+        m_run->results().pageTooLarge();
 }
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
@@ -360,26 +370,23 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
     // pages open in turn are theirs. A remote page is not known this well:
     // while it runs, every frame counts. A page the service's walk sent just
     // as the run ended still went out, and is counted after the end.
-    const bool fromService
-        = m_serviceOrigin.isValid() && service::sameOrigin(initiator, m_serviceOrigin);
-    if (!fromService && (isBuiltIn() || !m_running))
+    if (!m_run)
+        return;
+    const QUrl &origin = m_run->serviceOrigin();
+    const bool fromService = origin.isValid() && service::sameOrigin(initiator, origin);
+    if (!fromService && (isBuiltIn() || !m_run->isRunning()))
         return;
     // The built-in walk tells its page numbers itself (startPages); the
     // frames it requests count as well, to the same numbers, but only those
     // for its next page's address: the others are its pages' redirects.
     if (isBuiltIn()) {
-        const QUrl next = m_server.addressOfPage(m_walkFrames + 1);
+        const QUrl next = m_server.addressOfPage(m_run->walkFrames() + 1);
         if (address.toString(QUrl::FullyEncoded) == next.toString(QUrl::FullyEncoded))
-            startPages(++m_walkFrames);
+            startPages(m_run->nextWalkFrame());
         return;
     }
     // A remote service's pages are not observed.
-    proof::PageResult result{.page = ++m_frames,
-        .address = address.toString(QUrl::FullyEncoded).toStdString(),
-        .outcome = proof::Outcome::unknown,
-        .evidence = {.reason = "remote service"}};
-    m_remoteCounts.add(result);
-    recordPageResult(result);
+    recordPageResult(m_run->remoteFrame(address));
 }
 
 } // namespace tarnel::services

@@ -10,24 +10,33 @@
 #pragma once
 
 #include "contract/contract.h"
+#include "contract/run_domain.h"
 #include "history/history_store.h"
 #include "proof/page_outcome.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
-#include "service/page_results.h"
 #include "service/walk_settings.h"
 #include "services/domain_lock.h"
 #include "services/run_events.h"
+#include "services/run_in_progress.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
 namespace tarnel::services {
+
+// What a claim of a domain's lock found.
+struct DomainClaim {
+    DomainLock::State state = DomainLock::State::unavailable;
+    qint64 holder = 0; // of a busy lock, 0 when unknown
+    QString path;
+};
 
 class ProgramServices final : public QObject, public ui::RunServices {
     Q_OBJECT
@@ -40,9 +49,15 @@ public:
     ~ProgramServices() override;
 
     ui::BatchService batchQueryService() override;
-    ui::Text asciiDomain(const ui::Text &domain) override;
-    bool claimDomain(const ui::Text &domain) override;
-    void recordRunStart(const ui::Text &domain, const ui::Text &queryAddress) override;
+    ui::DomainCheck checkDomain(const ui::Text &typed) override;
+    // The window's claim: refused only while another process holds the
+    // domain; where no lock can be made, the run goes on.
+    bool claimDomain(const ui::RunDomain &domain) override;
+    // The one way a domain's lock is taken, for the window and the command
+    // line alike: the run starting next holds it until its end. A busy lock
+    // is let go at once.
+    DomainClaim claim(const ui::RunDomain &domain);
+    void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress) override;
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
     void noteStartRefused(ui::StartRefusal refusal) override;
     void notePageShown(std::int32_t page, std::int32_t count) override;
@@ -88,29 +103,20 @@ private:
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
     void startPages(int upTo);
     void recordPageResult(const proof::PageResult &result);
-    void finishRun(const proof::RunCounts &counts);
+    void finishRun(RunInProgress *run, const proof::RunCounts &counts);
+    bool isRunning() const { return m_run && m_run->isRunning(); }
 
     QString m_remoteHost;
-    // The lock of the domain the window runs now, while it runs.
-    std::optional<DomainLock> m_domainLock;
+    // The lock claimed for the run about to start, until the run takes it.
+    std::optional<DomainLock> m_claim;
     bool m_lockWarned = false;
     service::BatchQueryServer m_server;
     record::RunRecord m_record;
     history::HistoryStore m_history;
-    int m_historyRun = 0;
-    bool m_running = false;
-    // Of the last run started, until the next one.
-    QString m_domain; // as users read it
-    QString m_asciiDomain; // as it was sent
-    QUrl m_serviceOrigin;
-    int m_frames = 0;
-    ui::RunOutcome m_outcome = ui::RunOutcome::completed;
-    QString m_reason;
-    QDateTime m_endTime;
-    service::PageResults m_results;
-    proof::RunCounts m_remoteCounts;
-    int m_walkFrames = 0; // the built-in walk's frames requested, by their addresses
-    QStringList m_walkTemplates; // the line of each page of the walk, in order
+    int m_probeTimeoutMs;
+    // The last run started, until it has settled.
+    std::unique_ptr<RunInProgress> m_run;
+    bool m_closing = false; // in the destructor: the last run goes with the services
 };
 
 // A template's visits as the list's selection weighs them: a visit whose

@@ -1,5 +1,5 @@
 # Installation: the program, its desktop entry, AppStream metadata, the icon
-# at every size of the hicolor theme, and the copyright file.
+# at every size of the hicolor theme, the copyright file and the READMEs.
 set(TARNEL_APP_ID example.tarnel.Tarnel)
 install(FILES packaging/${TARNEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/tarnel.metainfo.xml
@@ -14,17 +14,19 @@ endforeach()
 install(FILES assets/query-pages.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnel)
 install(FILES assets/icons/tarnel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The manual pages and the changelog, compressed as Debian keeps them.
+# The manual pages, the changelog and the READMEs (which tarnel(1) points
+# to), compressed as Debian keeps them.
 if(UNIX)
     find_program(TARNEL_GZIP gzip REQUIRED)
     set(compressed)
-    foreach(source IN ITEMS man/tarnel.1 man/tarnel.zh_CN.1 changelog)
-        set(output ${PROJECT_BINARY_DIR}/packaging/${source})
+    foreach(source IN ITEMS packaging/man/tarnel.1 packaging/man/tarnel.zh_CN.1 packaging/changelog
+            README.md README.zh-CN.md)
+        set(output ${PROJECT_BINARY_DIR}/${source})
         add_custom_command(OUTPUT ${output}.gz
-            COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${source} ${output}
+            COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${output}
             COMMAND ${TARNEL_GZIP} -9nf ${output}
-            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source}
-            COMMENT "Compressing packaging/${source}")
+            DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+            COMMENT "Compressing ${source}")
         list(APPEND compressed ${output}.gz)
     endforeach()
     add_custom_target(tarnel_compressed_docs ALL DEPENDS ${compressed})
@@ -34,6 +36,8 @@ if(UNIX)
         DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1 RENAME tarnel.1.gz)
     # A native package's changelog, in Debian's format.
     install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/README.zh-CN.md.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(FILES packaging/tarnel.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarnel)
 endif()

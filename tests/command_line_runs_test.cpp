@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void domainsThatAreNoListAreRefused();
     void aMillionDomainsKeepTheMemoryBounded();
     void controlBytesAreEscapedInWhatIsEchoed();
+    void unreachablePagesLeaveOnlyTheRunsLines();
     void hangUpAndQuitCancelTheRunInProgress_data();
     void hangUpAndQuitCancelTheRunInProgress();
     void historyWindowEndsCleanlyOnASignal_data();
@@ -543,6 +545,38 @@ void CommandLineRunsTest::aMillionDomainsKeepTheMemoryBounded()
     // a time: not a string and an entry a domain, nor a summary held whole.
     QVERIFY2(millionKb - oneKb < 48 * 1024,
         qPrintable(u"%1 kB with a million domains, %2 kB with one"_s.arg(millionKb).arg(oneKb)));
+}
+
+void CommandLineRunsTest::unreachablePagesLeaveOnlyTheRunsLines()
+{
+    // A query page on a port nobody listens on: the engine puts its error
+    // page in each frame, and that page writes to the console.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString page = u"http://127.0.0.1:%1/rank?d="_s.arg(closed.serverPort());
+    closed.close();
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath(u"tarnel"_s)));
+    QFile list(config.filePath(u"tarnel/query-pages.txt"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write((page + u"{domain}\n"_s).toUtf8());
+    list.close();
+
+    QProcess process;
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    process.setProcessEnvironment(environment);
+    process.start(runner, {u"run"_s, u"shop.example"_s});
+    const Ended ended = waitForEnd(process);
+
+    QCOMPARE(ended.exitCode, 0);
+    QVERIFY2(
+        ended.err.contains(u"shop.example page 1/52: not shown "_s + page + u"shop.example\n"_s),
+        qPrintable(ended.err));
+    // Nothing of the engine's: not its console, its sandbox or its graphics.
+    for (const QString &line : lines(ended.err))
+        QVERIFY2(line.startsWith(u"shop.example "_s) || line.startsWith(u"shop.example:"_s),
+            qPrintable(ended.err));
 }
 
 void CommandLineRunsTest::controlBytesAreEscapedInWhatIsEchoed()

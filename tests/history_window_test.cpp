@@ -1,7 +1,8 @@
 // The history window driven for real on a seeded database: its views, a
 // wake, copying, export and the addresses it opens; and the main window's
 // way into it. Started with --seed <path>, it only fills a database (for the
-// accessibility test of `tarnel --history`).
+// accessibility test of `tarnel --history`); with --seed-picture <path>, one
+// of plain runs for the picture that tools/screenshot takes.
 #include "app/history_entry.h"
 #include "history/history_store.h"
 #include "history_window/domain_chart.h"
@@ -48,6 +49,17 @@ QList<testing::SeedRun> seededRuns()
             .start = firstStart.addDays(2),
             .pages = 30,
             .end = u"closed"_s}};
+}
+
+// Runs as a user's history shows them, for assets/history.png.
+QList<testing::SeedRun> pictureRuns()
+{
+    return {{.domain = u"example.com"_s, .start = firstStart},
+        {.domain = u"example.org"_s, .start = firstStart.addDays(1).addSecs(3600)},
+        {.domain = u"example.com"_s,
+            .start = firstStart.addDays(2).addSecs(2 * 3600),
+            .pages = 30,
+            .end = u"cancelled"_s}};
 }
 
 // The pages of example.com's runs that link to it or name it.
@@ -559,6 +571,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments.at(1) == u"--seed"_s)
         return testing::seedHistory(arguments.at(2), seededRuns()) ? 0 : 1;
+    if (arguments.size() == 3 && arguments.at(1) == u"--seed-picture"_s)
+        return testing::seedHistory(arguments.at(2), pictureRuns()) ? 0 : 1;
     HistoryWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

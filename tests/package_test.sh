@@ -47,7 +47,8 @@ app_id=example.tarnel.Tarnel
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$work/files"
 expected=(/usr/bin/tarnel /usr/share/applications/$app_id.desktop
     /usr/share/metainfo/$app_id.metainfo.xml /usr/share/doc/tarnel/copyright
-    /usr/share/doc/tarnel/changelog.gz /usr/share/man/man1/tarnel.1.gz
+    /usr/share/doc/tarnel/changelog.gz /usr/share/doc/tarnel/README.md.gz
+    /usr/share/doc/tarnel/README.zh-CN.md.gz /usr/share/man/man1/tarnel.1.gz
     /usr/share/man/zh_CN/man1/tarnel.1.gz
     /usr/share/icons/hicolor/scalable/apps/tarnel.svg /usr/share/tarnel/query-pages.txt
     /usr/share/doc/tarnel/examples/tarnel-run.service /usr/share/doc/tarnel/examples/tarnel-run.timer
@@ -102,6 +103,13 @@ if [ -f "$changelog" ]; then
     zcat "$changelog" | head -n1 | grep -qF "tarnel ($(field Version)) " \
         || fail "the changelog's first entry is not version $(field Version)"
 fi
+
+# The READMEs that tarnel(1) points to: whole, as the source has them.
+for readme in README.md README.zh-CN.md; do
+    file=$work/root/usr/share/doc/tarnel/$readme.gz
+    [ -f "$file" ] || continue
+    zcat "$file" | cmp -s - "$readme" || fail "the package's $readme.gz is not $readme"
+done
 
 # The manual pages, in English and Chinese, name every option of --help.
 for page in man1/tarnel.1.gz zh_CN/man1/tarnel.1.gz; do

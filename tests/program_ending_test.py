@@ -7,10 +7,11 @@ saying the start window failed to load, then exit code 255, also when
 SIGTERM or SIGINT comes while that box is up. The "信息：" box keeps its own
 title too, and its button reads 确定 under LANG=C. SIGTERM and SIGINT, even
 while that box waits for its answer: exit code 0, and no engine process is
-left. Needs a display, a window manager and a session bus
+left, and nothing of the engine's own lines reaches stderr. Needs a display, a window manager and a session bus
 (x11-session); keys are real key presses through the X server.
 """
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'sup
 from desktop import descendants, poll as wait_for  # noqa: E402
 
 PROGRAM = sys.argv[1]
+CHROMIUM_LOG_LINE = re.compile(r'^\[\d+:\d+:\d{4}/\d{6}\.\d+:[A-Z]+:[^\]]*\] ')
 failures = []
 
 
@@ -191,6 +193,14 @@ def message_box_then_signal(signal_number):
         fail(f'{name}: no engine process to begin with')
     process.send_signal(signal_number)
     finish(process, name, 0)
+    # The engine's own lines (its sandbox, graphics and console notes) stay
+    # off stderr; a run that went well has nothing to say there. Chromium's
+    # own log lines ("[pid:tid:date:ERROR:file(line)] ...", such as a GPU
+    # command buffer lost at the end) are written past Qt's handler.
+    said = ''.join(line for line in process.stderr.read().decode(errors='replace')
+                   .splitlines(keepends=True) if not CHROMIUM_LOG_LINE.match(line))
+    if said:
+        fail(f'{name}: the window program said {said!r}')
     for pid in helpers or []:
         if not wait_for(lambda: ended(pid), 10):
             fail(f'{name}: engine process {pid} left running')

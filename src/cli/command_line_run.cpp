@@ -30,20 +30,6 @@ using namespace Qt::StringLiterals;
 
 constexpr int exitCodeNoEngine = 1;
 
-QtMessageHandler toolkitMessages = nullptr;
-
-// Without a display there is no OpenGL, which the engine reports at length
-// on every start; a command-line run's standard error is for its progress.
-void dropEngineGlNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    const bool glNote = (type == QtInfoMsg && qstrcmp(context.category, "qt.webenginecontext") == 0)
-        || (type == QtWarningMsg
-            && (text.startsWith(u"WebEngineContext used before"_s)
-                || text.startsWith(u"No suitable graphics backend found"_s)));
-    if (!glNote)
-        toolkitMessages(type, context, text);
-}
-
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -108,7 +94,6 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     // No window at all, so no display either: a timer or a session without
     // one runs just the same.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    toolkitMessages = qInstallMessageHandler(dropEngineGlNotes);
     start::prepareStart();
     QApplication application(argc, argv);
     start::nameApplication();

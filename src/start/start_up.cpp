@@ -2,6 +2,7 @@
 
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
+#include "browser/engine_messages.h"
 #include "browser/frame_observer.h"
 #include "services/program_services.h"
 
@@ -14,6 +15,7 @@ namespace tarnel::start {
 
 void prepareStart()
 {
+    browser::routeEngineMessages();
     browser::prepareProcess();
 }
 

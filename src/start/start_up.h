@@ -12,7 +12,8 @@ class ProgramServices;
 
 namespace tarnel::start {
 
-// Before the QApplication exists: the engine's process-wide settings.
+// Before the QApplication exists: the engine's process-wide settings, and
+// its own lines kept off stderr (browser/engine_messages.h).
 void prepareStart();
 
 // Once it exists: the names the desktop knows the program by. No display

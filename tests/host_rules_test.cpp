@@ -43,36 +43,33 @@ void HostRulesTest::routes_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<HostRoute>("route");
     const QString local = QString::fromLatin1(standIn);
-    QTest::newRow("stand-in name") << local << u"links.tarnel.test"_s << 80
-                                   << to(u"127.0.0.1"_s, 4711);
+    QTest::newRow("stand-in name")
+        << local << u"links.tarnel.test"_s << 80 << to(u"127.0.0.1"_s, 4711);
     QTest::newRow("in capitals") << local << u"LINKS.Tarnel.TEST"_s << 443
                                  << to(u"127.0.0.1"_s, 4711);
-    QTest::newRow("the bare domain is no subdomain") << local << u"tarnel.test"_s << 80
-                                                     << notFound;
+    QTest::newRow("the bare domain is no subdomain") << local << u"tarnel.test"_s << 80 << notFound;
     QTest::newRow("any other name") << local << u"shop.example"_s << 80 << notFound;
     QTest::newRow("a look-alike") << local << u"tarnel.test.example"_s << 80 << notFound;
     QTest::newRow("loopback excluded") << local << u"127.0.0.2"_s << 8080 << asIs;
     QTest::newRow("localhost excluded") << local << u"localhost"_s << 80 << asIs;
     QTest::newRow("another address") << local << u"10.0.0.1"_s << 80 << notFound;
     QTest::newRow("no rules") << QString() << u"shop.example"_s << 80 << asIs;
-    QTest::newRow("first match decides")
-        << u"MAP a.test 127.0.0.5, MAP *.test ~NOTFOUND"_s << u"a.test"_s << 80
-        << to(u"127.0.0.5"_s, 80);
+    QTest::newRow("first match decides") << u"MAP a.test 127.0.0.5, MAP *.test ~NOTFOUND"_s
+                                         << u"a.test"_s << 80 << to(u"127.0.0.5"_s, 80);
     QTest::newRow("exclusion wins wherever it stands")
         << u"EXCLUDE a.test, MAP * 127.0.0.5:1"_s << u"a.test"_s << 80 << asIs;
     QTest::newRow("exclusion of the host alone")
-        << u"MAP * 127.0.0.5:1, EXCLUDE a.test:80"_s << u"a.test"_s << 80
-        << to(u"127.0.0.5"_s, 1);
-    QTest::newRow("pattern with the port") << u"MAP a.test:8080 127.0.0.5:1"_s << u"a.test"_s
-                                           << 8080 << to(u"127.0.0.5"_s, 1);
+        << u"MAP * 127.0.0.5:1, EXCLUDE a.test:80"_s << u"a.test"_s << 80 << to(u"127.0.0.5"_s, 1);
+    QTest::newRow("pattern with the port")
+        << u"MAP a.test:8080 127.0.0.5:1"_s << u"a.test"_s << 8080 << to(u"127.0.0.5"_s, 1);
     QTest::newRow("pattern with another port")
         << u"MAP a.test:8080 127.0.0.5:1"_s << u"a.test"_s << 80 << asIs;
-    QTest::newRow("question mark: one character") << u"MAP a?.test 127.0.0.5"_s << u"ab.test"_s
-                                                  << 80 << to(u"127.0.0.5"_s, 80);
-    QTest::newRow("question mark: none") << u"MAP a?.test 127.0.0.5"_s << u"a.test"_s << 80
-                                         << to(u"127.0.0.5"_s, 80);
-    QTest::newRow("question mark: not two") << u"MAP a?.test 127.0.0.5"_s << u"abc.test"_s << 80
-                                            << asIs;
+    QTest::newRow("question mark: one character")
+        << u"MAP a?.test 127.0.0.5"_s << u"ab.test"_s << 80 << to(u"127.0.0.5"_s, 80);
+    QTest::newRow("question mark: none")
+        << u"MAP a?.test 127.0.0.5"_s << u"a.test"_s << 80 << to(u"127.0.0.5"_s, 80);
+    QTest::newRow("question mark: not two")
+        << u"MAP a?.test 127.0.0.5"_s << u"abc.test"_s << 80 << asIs;
     QTest::newRow("escaped star") << u"MAP a\\*.test 127.0.0.5"_s << u"ab.test"_s << 80 << asIs;
     QTest::newRow("to a name") << u"map *.test other.test:81"_s << u"a.test"_s << 80
                                << to(u"other.test"_s, 81);
@@ -83,10 +80,9 @@ void HostRulesTest::routes_data()
     QTest::newRow("bad port is left out")
         << u"MAP a.test 127.0.0.5:99999, MAP * ~NOTFOUND"_s << u"a.test"_s << 80 << notFound;
     QTest::newRow("rule of another shape is left out")
-        << u"MAP a.test, REWRITE a.test b.test, MAP * ~NOTFOUND"_s << u"a.test"_s << 80
-        << notFound;
-    QTest::newRow("spaces around") << u"  MAP   a.test   127.0.0.5:9  ,"_s << u"a.test"_s << 80
-                                   << to(u"127.0.0.5"_s, 9);
+        << u"MAP a.test, REWRITE a.test b.test, MAP * ~NOTFOUND"_s << u"a.test"_s << 80 << notFound;
+    QTest::newRow("spaces around")
+        << u"  MAP   a.test   127.0.0.5:9  ,"_s << u"a.test"_s << 80 << to(u"127.0.0.5"_s, 9);
 }
 
 void HostRulesTest::routes()
@@ -112,8 +108,7 @@ void HostRulesTest::flags_data()
         << to(u"127.0.0.5"_s, 9);
     QTest::newRow("quotes inside the argument")
         << QByteArray("--host-resolver-rules=\"MAP * ~NOTFOUND\"") << notFound;
-    QTest::newRow("one dash") << QByteArray("\"-host-resolver-rules=MAP * ~NOTFOUND\"")
-                              << notFound;
+    QTest::newRow("one dash") << QByteArray("\"-host-resolver-rules=MAP * ~NOTFOUND\"") << notFound;
     QTest::newRow("unquoted: the rest are other arguments")
         << QByteArray("--host-resolver-rules=MAP * ~NOTFOUND") << asIs;
     QTest::newRow("the last one counts")

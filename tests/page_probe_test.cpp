@@ -78,9 +78,9 @@ void PageProbeTest::followsTheRules_data()
     const quint16 port = m_plain.port();
     const QString rules = standInRules(port);
     const QByteArray local = "127.0.0.1:" + QByteArray::number(port);
-    QTest::newRow("stand-in name") << rules << u"http://page.tarnel.test/robots"_s
-                                   << ProbeFailure::none << 200
-                                   << QByteArrayList{"page.tarnel.test"};
+    QTest::newRow("stand-in name")
+        << rules << u"http://page.tarnel.test/robots"_s << ProbeFailure::none << 200
+        << QByteArrayList{"page.tarnel.test"};
     QTest::newRow("excluded address as it is")
         << rules << u"http://127.0.0.1:%1/robots"_s.arg(port) << ProbeFailure::none << 200
         << QByteArrayList{local};
@@ -89,12 +89,13 @@ void PageProbeTest::followsTheRules_data()
         << QByteArrayList{};
     // localhost resolves everywhere; refused, it is not found all the same.
     QTest::newRow("refused even where it resolves")
-        << u"MAP * ~NOTFOUND"_s << m_plain.url(u"/robots"_s).toString().replace(
-                                       u"127.0.0.1"_s, u"localhost"_s)
+        << u"MAP * ~NOTFOUND"_s
+        << m_plain.url(u"/robots"_s).toString().replace(u"127.0.0.1"_s, u"localhost"_s)
         << ProbeFailure::hostNotFound << 0 << QByteArrayList{};
     QTest::newRow("the page's own port, the mapped address")
         << u"MAP *.tarnel.test 127.0.0.1"_s << u"http://page.tarnel.test:%1/robots"_s.arg(port)
-        << ProbeFailure::none << 200 << QByteArrayList{"page.tarnel.test:" + QByteArray::number(port)};
+        << ProbeFailure::none << 200
+        << QByteArrayList{"page.tarnel.test:" + QByteArray::number(port)};
     QTest::newRow("redirect to another stand-in name")
         << rules << u"http://moved.tarnel.test/moved"_s << ProbeFailure::none << 200
         << QByteArrayList{"moved.tarnel.test", "target.tarnel.test"};
@@ -107,14 +108,13 @@ void PageProbeTest::followsTheRules_data()
 
     // Over TLS the certificate is checked against the page's host, not the
     // address connected to (which the certificate names).
-    const QString secureRules = u"MAP *.tarnel.test 127.0.0.1:%1, MAP localhost 127.0.0.1:%1"_s.arg(
-        m_secure->port());
+    const QString secureRules
+        = u"MAP *.tarnel.test 127.0.0.1:%1, MAP localhost 127.0.0.1:%1"_s.arg(m_secure->port());
     QTest::newRow("TLS, a name the certificate holds")
         << secureRules << u"https://localhost/"_s << ProbeFailure::none << 200
         << QByteArrayList{"localhost"};
-    QTest::newRow("TLS, a name it does not hold")
-        << secureRules << u"https://page.tarnel.test/"_s << ProbeFailure::tls << 0
-        << QByteArrayList{};
+    QTest::newRow("TLS, a name it does not hold") << secureRules << u"https://page.tarnel.test/"_s
+                                                  << ProbeFailure::tls << 0 << QByteArrayList{};
     QTest::newRow("TLS to plain HTTP is not followed")
         << secureRules << u"https://localhost/down"_s << ProbeFailure::none << 302
         << QByteArrayList{"localhost"};

@@ -69,8 +69,8 @@ bool parseHostAndPort(QStringView text, QString &host, int &port)
     if (hasPort) {
         bool ok = false;
         const uint value = portText.toUInt(&ok);
-        const bool digitsOnly = std::all_of(
-            portText.begin(), portText.end(), [](QChar c) { return c.isDigit(); });
+        const bool digitsOnly
+            = std::all_of(portText.begin(), portText.end(), [](QChar c) { return c.isDigit(); });
         if (!ok || !digitsOnly || value > 65535)
             return false;
         port = int(value);
@@ -154,8 +154,8 @@ HostRoute HostRules::route(const QString &host, int port) const
 {
     const QString name = host.toLower();
     // As the engine writes it: an IPv6 address in brackets.
-    const QString nameAndPort = (name.contains(u':') ? u'[' + name + u']' : name) + u':'
-        + QString::number(port);
+    const QString nameAndPort
+        = (name.contains(u':') ? u'[' + name + u']' : name) + u':' + QString::number(port);
     for (const MapRule &map : m_maps) {
         if (!matches(name, map.pattern) && !matches(nameAndPort, map.pattern))
             continue;

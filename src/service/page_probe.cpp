@@ -119,7 +119,7 @@ void Probe::ask(const QUrl &address)
         target.setPort(route.port);
         request.setRawHeader("Host", hostHeader(address));
         // The server name sent and the certificate's name checked are the page's own.
-        request.setPeerVerifyName(address.host());
+        request.setPeerVerifyName(address.host(QUrl::FullyEncoded));
         // HTTP/2 names the host by the address connected to, not by the Host header.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     }

@@ -49,7 +49,7 @@ int closeAfterAReading()
     LocalHttpServer server;
     server.route("/", HttpResponse::titled("maker"));
     server.route("/links", [](const RecordedRequest &request) {
-        if (request.header("User-Agent").contains("QtWebEngine"))
+        if (request.fromEngine())
             return HttpResponse::titled("rank", "<a href=\"http://shop.example/\">shop</a>");
         return HttpResponse::hanging();
     });
@@ -73,10 +73,9 @@ int closeAfterAReading()
     });
     starter.start(50);
     bool closing = false;
-    QObject::connect(&server, &LocalHttpServer::requestReceived, &server,
-        [&](const RecordedRequest &request) {
-            if (request.path != "/links" || request.header("User-Agent").contains("QtWebEngine")
-                || std::exchange(closing, true))
+    QObject::connect(
+        &server, &LocalHttpServer::requestReceived, &server, [&](const RecordedRequest &request) {
+            if (request.path != "/links" || request.fromEngine() || std::exchange(closing, true))
                 return;
             report(u"asked again: the page's reading is in"_s);
             const QString window = QString::number(frame.window()->widget()->winId());

@@ -11,6 +11,7 @@
 #include "browser/browser_process.h"
 #include "contract/names.h"
 #include "history/history_reader.h"
+#include "service/batch_query_server.h"
 #include "support/local_http_server.h"
 #include "support/standin_network.h"
 
@@ -42,8 +43,8 @@ void report(const QString &line)
 }
 
 // The query page links to the domain; the program's own request of it
-// again (not the engine's) is never answered, so that the page's result
-// waits for that answer when the window closes.
+// again (not the engine's) is never answered, so that nothing but the close
+// settles the page's result.
 int closeAfterAReading()
 {
     LocalHttpServer server;
@@ -55,7 +56,8 @@ int closeAfterAReading()
     });
     useStandInHosts(server.port());
     browser::Engine engine;
-    constexpr int millisecondsPerSecond = 10;
+    // 1.5 s a page: time enough for a reading on a loaded machine.
+    constexpr int millisecondsPerSecond = 100;
     app::ProgramServices services({}, millisecondsPerSecond);
     app::recordFramesOf(engine, services);
     app::Frame frame(app::standardHandlers(), &services);
@@ -72,15 +74,23 @@ int closeAfterAReading()
         frame.write(runTimer, Property::period, 15 * millisecondsPerSecond);
     });
     starter.start(50);
-    bool closing = false;
-    QObject::connect(
-        &server, &LocalHttpServer::requestReceived, &server, [&](const RecordedRequest &request) {
-            if (request.path != "/links" || request.fromEngine() || std::exchange(closing, true))
+    // The first page's reading, with its link: the window closes at once,
+    // with Alt+F4 again should the window manager miss the first.
+    const auto pressAltF4 = [&] {
+        const QString window = QString::number(frame.window()->widget()->winId());
+        QProcess::execute(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+        QProcess::execute(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, u"alt+F4"_s});
+    };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &closer, pressAltF4);
+    QObject::connect(&services.server(), &service::BatchQueryServer::pageObserved, &server,
+        [&](const service::PageObservation &observation) {
+            if (observation.page != 1 || !observation.seen || observation.observation.links.empty()
+                || closer.isActive())
                 return;
-            report(u"asked again: the page's reading is in"_s);
-            const QString window = QString::number(frame.window()->widget()->winId());
-            QProcess::execute(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
-            QProcess::execute(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, u"alt+F4"_s});
+            report(u"page 1 read"_s);
+            closer.start(2000);
+            pressAltF4();
         });
     const int code = frame.run(&ui::mainWindowDefinition(), engine.paneFactory());
     report(u"window closed"_s);
@@ -153,12 +163,13 @@ void CloseDuringRunTest::lastResultsAreWrittenAtTheClose()
     if (!program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished();
-        QFAIL("the program did not end");
+        QFAIL(qPrintable(
+            u"the program did not end: "_s + QString::fromUtf8(program.readAllStandardOutput())));
     }
     const QString output = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
         qPrintable(output));
-    QVERIFY2(output.contains(u"asked again: the page's reading is in"_s), qPrintable(output));
+    QVERIFY2(output.contains(u"page 1 read"_s), qPrintable(output));
     QVERIFY2(output.contains(u"window closed"_s), qPrintable(output));
 
     // The record: page 1 linked, with the link it found.

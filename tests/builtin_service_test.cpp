@@ -38,10 +38,11 @@ const QByteArray queryPages = "# stand-in query pages\n"
                               "http://worth.tarnel.test/v?d={domain}#results\n"
                               "http://hash.tarnel.test/#A/{domain}\n";
 
+// A query page the walk's frame asked for (the program asks some again itself).
 bool isQueryPage(const RecordedRequest &request)
 {
     const QByteArray host = request.header("Host");
-    return host.endsWith(".tarnel.test") && host != "maker.tarnel.test";
+    return request.fromEngine() && host.endsWith(".tarnel.test") && host != "maker.tarnel.test";
 }
 
 QList<QByteArray> csvLines(const QString &path)
@@ -79,6 +80,11 @@ private Q_SLOTS:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data.path()));
         QVERIFY(QDir().mkpath(m_config.filePath(u"tarnel"_s)));
         m_server.route("/", HttpResponse::html("<title>maker</title>"));
+        // The query pages answer, to the frames and to the program's own
+        // requests of them again: pages shown, not the server's 404 pages.
+        for (const QByteArray path : {"/site/shop.example", "/site/xn--fsqu00a.xn--fiqs8s", "/q",
+                 "/report", "/v", "/only/shop.example"})
+            m_server.route(path, HttpResponse::titled("rank"));
         // A remote service's page: a frame of its own every 50 ms.
         m_server.route("/seo/seo.asp", HttpResponse::html(standInBatchPage(50)));
         m_engine = std::make_unique<browser::Engine>();

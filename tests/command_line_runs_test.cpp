@@ -234,7 +234,8 @@ private:
     {
         qsizetype count = 0;
         for (const RecordedRequest &request : m_server.requests())
-            count += request.path != "/" && request.query == "d=" + domain.toUtf8();
+            count += request.fromEngine() && request.path != "/"
+                && request.query == "d=" + domain.toUtf8();
         return count;
     }
 

@@ -2,9 +2,8 @@
 // pane and service: the frame observer reads each page's own document, the
 // walk forwards it with the run's secret, and the record says what every
 // page came to and why. The query pages are stand-ins on the local server,
-// under stand-in host names or at 127.0.0.1 itself where the program asks an
-// address again (it resolves names as the system does, not as the engine's
-// test rules do).
+// under stand-in host names or at 127.0.0.1 itself; the program's own
+// requests of them follow the engine's host rules as the engine does.
 #include "app/frame.h"
 #include "browser/browser_engine.h"
 #include "contract/names.h"

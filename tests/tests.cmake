@@ -90,3 +90,6 @@ tarnel_add_test(run_notification_test QT LIBS tarnel::app tarnel_settings_standi
 tarnel_add_test(hostile_pages_test QT TIMEOUT 240 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 target_compile_definitions(hostile_pages_test PRIVATE TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")
 add_dependencies(hostile_pages_test command_line_runner)
+tarnel_add_test(host_rules_test QT QUICK LIBS tarnel::service)
+tarnel_add_test(page_probe_test QT QUICK LIBS tarnel::service tarnel_test_support)
+tarnel_add_test(close_during_run_test QT TIMEOUT 120 LIBS tarnel::app tarnel::browser tarnel::history tarnel_test_support tarnel_settings_standin)

@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <memory>
-
 namespace tarnel::service {
 
 namespace {
+
+using namespace Qt::StringLiterals;
+
+// As many redirects as the engine follows.
+constexpr int maximumRedirects = 20;
 
 proof::ProbeFailure failureOf(QNetworkReply::NetworkError error)
 {
@@ -45,60 +48,178 @@ QByteArray joinedHeader(const QNetworkReply &reply, const QByteArray &name)
     return values.join(',');
 }
 
+bool isSecure(const QUrl &address)
+{
+    return address.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
+}
+
+int portOf(const QUrl &address)
+{
+    return address.port(isSecure(address) ? 443 : 80);
+}
+
+// The Host header as the engine sends it for `address`.
+QByteArray hostHeader(const QUrl &address)
+{
+    QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int port = address.port();
+    if (port >= 0 && port != (isSecure(address) ? 443 : 80))
+        host += ':' + QByteArray::number(port);
+    return host;
+}
+
+// One page asked again: its requests, one a redirect, and its one answer.
+// A child of the PageProbe, so that it goes, unanswered, with it.
+class Probe final : public QObject {
+public:
+    Probe(QNetworkAccessManager &network, const HostRules &rules, int timeoutMs,
+        std::function<void(proof::ProbeResult)> done, QObject *parent)
+        : QObject(parent)
+        , m_network(network)
+        , m_rules(rules)
+        , m_timeoutMs(timeoutMs)
+        , m_done(std::move(done))
+    {
+        QTimer::singleShot(timeoutMs, this, [this] {
+            finish({.failure = proof::ProbeFailure::timedOut, .error = "no answer in time"});
+        });
+    }
+
+    void ask(const QUrl &address);
+
+private:
+    void take(QNetworkReply *reply);
+    void finish(proof::ProbeResult result);
+
+    QNetworkAccessManager &m_network;
+    const HostRules &m_rules;
+    int m_timeoutMs;
+    std::function<void(proof::ProbeResult)> m_done;
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_address; // of the request under way, as the page had it
+    int m_redirects = 0;
+    bool m_answered = false;
+};
+
+void Probe::ask(const QUrl &address)
+{
+    m_address = address;
+    const HostRoute route = m_rules.route(address.host(QUrl::FullyEncoded), portOf(address));
+    if (route.kind == HostRoute::Kind::notFound) {
+        finish({.failure = proof::ProbeFailure::hostNotFound,
+            .error = u"Host %1 not found"_s.arg(address.host()).toStdString()});
+        return;
+    }
+    QNetworkRequest request;
+    QUrl target = address;
+    if (route.kind == HostRoute::Kind::mapped) {
+        target.setHost(route.host);
+        target.setPort(route.port);
+        request.setRawHeader("Host", hostHeader(address));
+        // The server name sent and the certificate's name checked are the page's own.
+        request.setPeerVerifyName(address.host(QUrl::FullyEncoded));
+        // HTTP/2 names the host by the address connected to, not by the Host header.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
+    request.setUrl(target);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Redirects are followed here, each through the rules again.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(m_timeoutMs);
+    QNetworkReply *reply = m_network.get(request);
+    m_reply = reply;
+    // The head of the final answer is enough; its body is not waited for.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { take(reply); });
+}
+
+void Probe::take(QNetworkReply *reply)
+{
+    if (m_answered || reply != m_reply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) {
+        // Raw: Qt's parsed header drops a relative address.
+        const QUrl location = QUrl::fromEncoded(reply->rawHeader("Location"));
+        const QUrl next = m_address.resolved(location);
+        const bool followed = location.isValid() && !location.isEmpty()
+            && (next.scheme() == u"http"_s || next.scheme() == u"https"_s)
+            && !(isSecure(m_address) && !isSecure(next)) && m_redirects < maximumRedirects;
+        if (followed) {
+            ++m_redirects;
+            m_reply = nullptr;
+            reply->abort();
+            reply->deleteLater();
+            ask(next);
+            return;
+        }
+        // Not followed, as the engine would not: this answer is the last.
+        if (!reply->isFinished())
+            return;
+    }
+    proof::ProbeResult result;
+    result.failure = status > 0 ? proof::ProbeFailure::none : failureOf(reply->error());
+    result.status = status;
+    result.frameOptions = joinedHeader(*reply, "X-Frame-Options").toStdString();
+    result.contentSecurityPolicy = joinedHeader(*reply, "Content-Security-Policy").toStdString();
+    // Qt joins repeated headers with ", ", so that "googlebot: noindex"
+    // before a plain "nofollow" reads as one value, both for googlebot.
+    for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs()) {
+        if (header.first.compare("X-Robots-Tag", Qt::CaseInsensitive) == 0)
+            result.robotsTags.push_back(header.second.toStdString());
+    }
+    if (result.failure != proof::ProbeFailure::none)
+        result.error = reply->errorString().toStdString();
+    finish(std::move(result));
+}
+
+void Probe::finish(proof::ProbeResult result)
+{
+    if (std::exchange(m_answered, true))
+        return;
+    if (QNetworkReply *reply = m_reply.data()) {
+        m_reply = nullptr;
+        reply->abort();
+        reply->deleteLater();
+    }
+    deleteLater();
+    m_done(std::move(result));
+}
+
 } // namespace
 
 PageProbe::PageProbe(QObject *parent)
+    : PageProbe(HostRules::ofThisProcess(), parent)
+{
+}
+
+PageProbe::PageProbe(HostRules rules, QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
+    , m_rules(std::move(rules))
 {
     m_network->setCookieJar(nullptr);
+}
+
+PageProbe::~PageProbe()
+{
+    // The probes first, so that no reply the manager takes with it reaches one.
+    const QObjectList probes = children();
+    for (QObject *probe : probes) {
+        if (probe != m_network)
+            delete probe;
+    }
 }
 
 void PageProbe::probe(
     const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-
-    auto answered = std::make_shared<bool>(false);
-    auto finish = [reply, answered, done = std::move(done)](bool timedOut) {
-        if (*answered)
-            return;
-        *answered = true;
-        proof::ProbeResult result;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.failure = timedOut ? proof::ProbeFailure::timedOut
-            : status > 0          ? proof::ProbeFailure::none
-                                  : failureOf(reply->error());
-        result.status = status;
-        result.frameOptions = joinedHeader(*reply, "X-Frame-Options").toStdString();
-        result.contentSecurityPolicy
-            = joinedHeader(*reply, "Content-Security-Policy").toStdString();
-        // Qt joins repeated headers with ", ", so that "googlebot: noindex"
-        // before a plain "nofollow" reads as one value, both for googlebot.
-        for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs()) {
-            if (header.first.compare("X-Robots-Tag", Qt::CaseInsensitive) == 0)
-                result.robotsTags.push_back(header.second.toStdString());
-        }
-        if (result.failure != proof::ProbeFailure::none)
-            result.error = reply->errorString().toStdString();
-        reply->abort();
-        reply->deleteLater();
-        done(std::move(result));
-    };
-    // The head of the final answer is enough; its body is not waited for.
-    connect(reply, &QNetworkReply::readyRead, this, [reply, finish] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 300 || status >= 400)
-            finish(false);
-    });
-    connect(reply, &QNetworkReply::finished, this, [finish] { finish(false); });
-    QTimer::singleShot(timeoutMs, reply, [finish] { finish(true); });
+    auto *probe = new Probe(*m_network, m_rules, timeoutMs, std::move(done), this);
+    probe->ask(address);
 }
 
 } // namespace tarnel::service

@@ -3,9 +3,15 @@
 // failure) tells why. For a page it did observe, the answer's head tells its
 // status and its X-Robots-Tag, which the frame cannot read. No cookies go out or are kept,
 // redirects are followed as the frame would, and only the answer's head is read.
+//
+// The requests follow the engine's host rules (HostRules): a host the rules
+// map is connected to where they map it, with the Host header, and over TLS
+// the server name and the certificate check, of the address as the page had
+// it; a host they refuse is not found, and no name is looked up for it.
 #pragma once
 
 #include "proof/observation.h"
+#include "service/host_rules.h"
 
 #include <QObject>
 #include <QUrl>
@@ -19,7 +25,10 @@ namespace tarnel::service {
 class PageProbe final : public QObject {
     Q_OBJECT
 public:
+    // With the host rules the engine of this process is given.
     explicit PageProbe(QObject *parent = nullptr);
+    explicit PageProbe(HostRules rules, QObject *parent = nullptr);
+    ~PageProbe() override;
 
     // Calls `done` once, on this thread, with what came within `timeoutMs`;
     // not at all when this probe is destroyed first.
@@ -27,6 +36,7 @@ public:
 
 private:
     QNetworkAccessManager *m_network;
+    HostRules m_rules;
 };
 
 } // namespace tarnel::service

@@ -60,6 +60,9 @@ struct RecordedRequest {
 
     // The first header of that name (case-insensitive), or empty.
     QByteArray header(QByteArrayView name) const;
+    // Sent by the engine (its user agent names it), not by the program's
+    // own request of a page again, which follows the same host rules.
+    bool fromEngine() const { return header("User-Agent").contains("QtWebEngine"); }
 };
 
 using HttpHandler = std::function<HttpResponse(const RecordedRequest &)>;

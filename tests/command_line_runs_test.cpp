@@ -337,10 +337,10 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     QVERIFY2(
         progress.contains(u"shop.example: started, 52 pages, about 0:08"_s), qPrintable(ended.err));
     // At the pages requested, those of the record.
-    QVERIFY2(progress
-                     .filter(QRegularExpression(u"^blog\\.example: completed at %1/52 after "_s.arg(
-                         queryPagesOf(u"blog.example"_s))))
-                     .size()
+    QVERIFY2(
+        progress.filter(QRegularExpression(u"^blog\\.example: completed at %1/52 after "_s.arg(
+                            queryPagesOf(u"blog.example"_s))))
+                .size()
             == 1,
         qPrintable(ended.err));
 
@@ -354,8 +354,8 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
                  .match(summary.at(0))
                  .hasMatch(),
         qPrintable(ended.out));
-    QVERIFY2(QRegularExpression(u"^blog\\.example +completed +%1/52 "_s.arg(
-                                    queryPagesOf(u"blog.example"_s)))
+    QVERIFY2(QRegularExpression(
+                 u"^blog\\.example +completed +%1/52 "_s.arg(queryPagesOf(u"blog.example"_s)))
                  .match(summary.at(1))
                  .hasMatch(),
         qPrintable(ended.out));
@@ -403,8 +403,8 @@ void CommandLineRunsTest::domainsFileWithJsonSummary()
     QVERIFY(queryPagesOf(u"blog.example"_s) >= pageCount - 2);
 
     // The human lines stay on standard error, the summary's among them.
-    QVERIFY2(QRegularExpression(u"(^|\\n)shop\\.example +completed +%1/52 "_s.arg(
-                                    queryPagesOf(u"shop.example"_s)))
+    QVERIFY2(QRegularExpression(
+                 u"(^|\\n)shop\\.example +completed +%1/52 "_s.arg(queryPagesOf(u"shop.example"_s)))
                  .match(ended.err)
                  .hasMatch(),
         qPrintable(ended.err));
@@ -472,21 +472,22 @@ void CommandLineRunsTest::countsAgreeEverywhere()
                                  .arg(recorded.at(3))
                                  .arg(recorded.at(5))
                                  .arg(recorded.at(6));
-    QVERIFY2(QRegularExpression(u"(^|\\n)counts\\.example: "_s + expected,
-        QRegularExpression::MultilineOption)
+    QVERIFY2(QRegularExpression(
+                 u"(^|\\n)counts\\.example: "_s + expected, QRegularExpression::MultilineOption)
                  .match(ended.err)
                  .hasMatch(),
         qPrintable(ended.err));
-    QVERIFY2(QRegularExpression(u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
-                                u"named %3, shown %2, not shown %5, unknown %6$"_s.arg(requested)
-                                    .arg(recorded.at(1))
-                                    .arg(recorded.at(2))
-                                    .arg(recorded.at(3))
-                                    .arg(recorded.at(5))
-                                    .arg(recorded.at(6)),
-        QRegularExpression::MultilineOption)
-                 .match(ended.err)
-                 .hasMatch(),
+    QVERIFY2(
+        QRegularExpression(u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
+                           u"named %3, shown %2, not shown %5, unknown %6$"_s.arg(requested)
+                               .arg(recorded.at(1))
+                               .arg(recorded.at(2))
+                               .arg(recorded.at(3))
+                               .arg(recorded.at(5))
+                               .arg(recorded.at(6)),
+            QRegularExpression::MultilineOption)
+            .match(ended.err)
+            .hasMatch(),
         qPrintable(ended.err));
 
     const QJsonObject domain = QJsonDocument::fromJson(ended.out.toUtf8())

@@ -45,9 +45,10 @@ int countOf(const proof::RunCounts &counts, Outcome outcome)
 }
 
 // RunResults keeps the counts narrowed, in this order.
-constexpr std::array<std::int32_t proof::RunCounts::*, 7> countFields = {&proof::RunCounts::requested,
-    &proof::RunCounts::shown, &proof::RunCounts::named, &proof::RunCounts::linked,
-    &proof::RunCounts::nofollow, &proof::RunCounts::notShown, &proof::RunCounts::unknown};
+constexpr std::array<std::int32_t proof::RunCounts::*, 7> countFields
+    = {&proof::RunCounts::requested, &proof::RunCounts::shown, &proof::RunCounts::named,
+        &proof::RunCounts::linked, &proof::RunCounts::nofollow, &proof::RunCounts::notShown,
+        &proof::RunCounts::unknown};
 
 QString pagesText(int counted)
 {

@@ -94,7 +94,12 @@ private Q_SLOTS:
         list.close();
         m_server.route("/", HttpResponse::titled("maker"));
         m_server.route("/rank", HttpResponse::titled("rank"));
-        m_server.route("/whois", HttpResponse::titled("whois"));
+        // For counts.example, a page that links to it.
+        m_server.route("/whois", [](const RecordedRequest &request) {
+            return request.query.contains("counts.example")
+                ? HttpResponse::titled("whois", "<a href=\"http://counts.example/\">it</a>")
+                : HttpResponse::titled("whois");
+        });
     }
 
     void init()
@@ -109,6 +114,7 @@ private Q_SLOTS:
     void twoDomainsOneAfterTheOther();
     void domainsFileWithJsonSummary();
     void terminalGetsALiveLine();
+    void countsAgreeEverywhere();
     void signalCancelsTheRunInProgress_data();
     void signalCancelsTheRunInProgress();
     void secondRunOfTheSameDomainIsRefused();
@@ -331,8 +337,11 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     // 51 periods of 150 ms: the time the runner's short second makes of 15 s.
     QVERIFY2(
         progress.contains(u"shop.example: started, 52 pages, about 0:08"_s), qPrintable(ended.err));
+    // At the pages requested, those of the record.
     QVERIFY2(
-        progress.filter(QRegularExpression(u"^blog\\.example: completed at 52/52 after "_s)).size()
+        progress.filter(QRegularExpression(u"^blog\\.example: completed at %1/52 after "_s.arg(
+                            queryPagesOf(u"blog.example"_s))))
+                .size()
             == 1,
         qPrintable(ended.err));
 
@@ -340,13 +349,16 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     const QStringList summary = lines(ended.out);
     QCOMPARE(summary.size(), 2);
     // With what the pages came to, those that had their result before the end.
-    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +52/52 +\\d+:\\d\\d  linked \\d+, "
-                                u"named \\d+, shown \\d+, not shown \\d+, unknown \\d+$"_s)
+    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +%1/52 +\\d+:\\d\\d  linked \\d+, "
+                                u"named \\d+, shown \\d+, not shown \\d+, unknown \\d+$"_s.arg(
+                                    queryPagesOf(u"shop.example"_s)))
                  .match(summary.at(0))
                  .hasMatch(),
         qPrintable(ended.out));
-    QVERIFY2(
-        QRegularExpression(u"^blog\\.example +completed +52/52 "_s).match(summary.at(1)).hasMatch(),
+    QVERIFY2(QRegularExpression(
+                 u"^blog\\.example +completed +%1/52 "_s.arg(queryPagesOf(u"blog.example"_s)))
+                 .match(summary.at(1))
+                 .hasMatch(),
         qPrintable(ended.out));
 }
 
@@ -380,7 +392,7 @@ void CommandLineRunsTest::domainsFileWithJsonSummary()
     const QJsonObject blog = domains.at(2).toObject();
     QCOMPARE(shop.value(u"domain"_s).toString(), u"shop.example"_s);
     QCOMPARE(shop.value(u"outcome"_s).toString(), u"completed"_s);
-    QCOMPARE(shop.value(u"pages"_s).toInt(), pageCount);
+    QCOMPARE(shop.value(u"pages"_s).toInt(), queryPagesOf(u"shop.example"_s));
     QVERIFY(shop.value(u"seconds"_s).toDouble() > 0);
     QVERIFY(shop.value(u"outcomes"_s).isObject());
     QCOMPARE(bad.value(u"domain"_s).toString(), u"http://"_s);
@@ -392,7 +404,8 @@ void CommandLineRunsTest::domainsFileWithJsonSummary()
     QVERIFY(queryPagesOf(u"blog.example"_s) >= pageCount - 2);
 
     // The human lines stay on standard error, the summary's among them.
-    QVERIFY2(QRegularExpression(u"(^|\\n)shop\\.example +completed +52/52 "_s)
+    QVERIFY2(QRegularExpression(
+                 u"(^|\\n)shop\\.example +completed +%1/52 "_s.arg(queryPagesOf(u"shop.example"_s)))
                  .match(ended.err)
                  .hasMatch(),
         qPrintable(ended.err));
@@ -410,7 +423,8 @@ void CommandLineRunsTest::terminalGetsALiveLine()
     // outcomes once they come, until the run's end replaces it.
     const QStringList drawn = ended.out.split(u"\r\x1b[K"_s);
     const QRegularExpression live(u"^shop\\.example \\[#*-*\\] (\\d+)/52 "
-                                  u"(shown \\d+ named \\d+ linked \\d+ )?\\d+:\\d\\d left$"_s);
+                                  u"(shown \\d+ named \\d+ linked \\d+ not shown \\d+ )?"
+                                  u"\\d+:\\d\\d left$"_s);
     QList<int> pages;
     for (const QString &line : drawn) {
         if (const auto match = live.match(line); match.hasMatch())
@@ -419,8 +433,92 @@ void CommandLineRunsTest::terminalGetsALiveLine()
     QVERIFY2(pages.size() >= 10, qPrintable(ended.out));
     QVERIFY(std::is_sorted(pages.begin(), pages.end()));
     QCOMPARE(pages.constFirst(), 1);
-    QVERIFY(ended.out.contains(u"\r\x1b[Kshop.example: completed at 52/52 after "_s));
+    QVERIFY(ended.out.contains(
+        u"\r\x1b[Kshop.example: completed at %1/52 after "_s.arg(queryPagesOf(u"shop.example"_s))));
     QVERIFY(!ended.out.contains(u"shop.example 2/52"_s)); // no plain lines on a terminal
+}
+
+// One run, stopped mid-walk, told four ways: the end line and the summary on
+// standard error, the JSON, the record's summary line and the history's run.
+// They count the same pages; "shown" is every page shown, linked ones too.
+void CommandLineRunsTest::countsAgreeEverywhere()
+{
+    const auto process = start(runner, {u"run"_s, u"--json"_s, u"counts.example"_s});
+    if (QTest::qWaitFor([&] { return queryPagesOf(u"counts.example"_s) >= 4; }, 60000))
+        ::kill(pid_t(process->processId()), SIGTERM);
+    const Ended ended = waitForEnd(*process);
+    QCOMPARE(ended.exitCode, 143);
+
+    // requested, shown, named, linked, nofollow, not shown, unknown
+    QList<int> recorded;
+    QFile file(recordPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QRegularExpression summaryLine(
+        u"summary,counts\\.example,.*\"requested (\\d+), shown (\\d+), named (\\d+), linked "
+        u"(\\d+), nofollow (\\d+), not shown (\\d+), unknown (\\d+)\""_s);
+    const auto match = summaryLine.match(QString::fromUtf8(file.readAll()));
+    QVERIFY(match.hasMatch());
+    for (int field = 1; field <= 7; ++field)
+        recorded.append(match.captured(field).toInt());
+    const int requested = recorded.at(0);
+    QCOMPARE(requested, queryPagesOf(u"counts.example"_s));
+    QVERIFY2(requested >= 4 && requested < pageCount, qPrintable(ended.err));
+    // Both kinds of page came, and the linked ones count as shown.
+    QVERIFY(recorded.at(3) > 0 && recorded.at(1) > recorded.at(3));
+
+    const QString expected = u"cancelled at %1/52 after \\d+:\\d\\d; linked %4, named %3, shown "
+                             u"%2, not shown %6, unknown %7$"_s.arg(requested)
+                                 .arg(recorded.at(1))
+                                 .arg(recorded.at(2))
+                                 .arg(recorded.at(3))
+                                 .arg(recorded.at(5))
+                                 .arg(recorded.at(6));
+    QVERIFY2(QRegularExpression(
+                 u"(^|\\n)counts\\.example: "_s + expected, QRegularExpression::MultilineOption)
+                 .match(ended.err)
+                 .hasMatch(),
+        qPrintable(ended.err));
+    QVERIFY2(
+        QRegularExpression(u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
+                           u"named %3, shown %2, not shown %5, unknown %6$"_s.arg(requested)
+                               .arg(recorded.at(1))
+                               .arg(recorded.at(2))
+                               .arg(recorded.at(3))
+                               .arg(recorded.at(5))
+                               .arg(recorded.at(6)),
+            QRegularExpression::MultilineOption)
+            .match(ended.err)
+            .hasMatch(),
+        qPrintable(ended.err));
+
+    const QJsonObject domain = QJsonDocument::fromJson(ended.out.toUtf8())
+                                   .object()
+                                   .value(u"domains"_s)
+                                   .toArray()
+                                   .at(0)
+                                   .toObject();
+    const QJsonObject outcomes = domain.value(u"outcomes"_s).toObject();
+    QCOMPARE(domain.value(u"pages"_s).toInt(), requested);
+    QCOMPARE(domain.value(u"pageResults"_s).toInt(), requested);
+    QCOMPARE((QList<int>{outcomes.value(u"shown"_s).toInt(), outcomes.value(u"named"_s).toInt(),
+                 outcomes.value(u"linked"_s).toInt(), domain.value(u"nofollow"_s).toInt(),
+                 outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"unknown"_s).toInt()}),
+        recorded.mid(1));
+
+    QList<int> history;
+    {
+        auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"counts"_s);
+        database.setDatabaseName(m_home.filePath(u"state/tarnel/history.sqlite"_s));
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        QVERIFY(database.open());
+        QSqlQuery query(
+            u"SELECT requested, shown, named, linked, nofollow FROM runs ORDER BY id"_s, database);
+        QVERIFY(query.next());
+        for (int column = 0; column < 5; ++column)
+            history.append(query.value(column).toInt());
+    }
+    QSqlDatabase::removeDatabase(u"counts"_s);
+    QCOMPARE(history, recorded.mid(0, 5));
 }
 
 void CommandLineRunsTest::signalCancelsTheRunInProgress_data()

@@ -19,6 +19,15 @@ DomainProgress progress(const QString &domain, int counted, qint64 left)
     return {.domain = domain, .counted = counted, .millisecondsLeft = left};
 }
 
+// The counts of pages of these outcomes, one a page, as a run adds them up.
+tarnel::proof::RunCounts countsOf(const std::vector<Outcome> &outcomes)
+{
+    tarnel::proof::RunCounts counts;
+    for (const Outcome outcome : outcomes)
+        counts.add({.outcome = outcome, .evidence = {}});
+    return counts;
+}
+
 TEST(RunSummary, DurationsRoundToTheSecond)
 {
     const std::pair<qint64, const char *> cases[]
@@ -33,14 +42,13 @@ TEST(RunSummary, LiveLineHasTheBarThePagesAndTheTimeLeft)
     DomainProgress running = progress(u"shop.example"_s, 26, 390'000);
     EXPECT_EQ(liveLine(running, 80).toStdString(),
         "shop.example [####################--------------------] 26/52 6:30 left");
-    // The outcomes come once there are results.
-    running.outcomes[std::size_t(Outcome::shown)] = 3;
-    running.outcomes[std::size_t(Outcome::named)] = 1;
-    running.outcomes[std::size_t(Outcome::linked)] = 2;
-    running.results = 6;
-    EXPECT_EQ(liveLine(running, 100).toStdString(),
-        "shop.example [####################--------------------] 26/52 shown 3 named 1 linked 2 "
-        "6:30 left");
+    // The outcomes come once there are results, shown as the record counts
+    // it: the named and linked pages were shown too.
+    running.counts = countsOf({Outcome::shown, Outcome::named, Outcome::linked, Outcome::linked,
+        Outcome::notShown, Outcome::unknown});
+    EXPECT_EQ(liveLine(running, 110).toStdString(),
+        "shop.example [####################--------------------] 26/52 shown 4 named 1 linked 2 "
+        "not shown 1 6:30 left");
 }
 
 TEST(RunSummary, LiveLineNeverFillsTheTerminalsWidth)
@@ -72,15 +80,31 @@ TEST(RunSummary, TextHasALineADomainInAlignedColumns)
         "b.example     not run     0/52\n");
 }
 
+TEST(RunSummary, ResultsKeepTheCountsAsTheyCame)
+{
+    DomainResult result = {.progress = progress(u"shop.example"_s, 300, 0),
+        .end = DomainEnd::cancelled,
+        .seconds = 12};
+    result.progress.counts = countsOf({Outcome::linked, Outcome::named, Outcome::shown,
+        Outcome::notShown, Outcome::unknown, Outcome::unknown});
+    result.progress.counts.nofollow = 1;
+    RunResults results;
+    results.add(result);
+    const DomainResult kept = results.at(0);
+    EXPECT_EQ(kept.progress.counts, result.progress.counts);
+    EXPECT_EQ(kept.progress.counted, 300);
+    EXPECT_EQ(kept.end, DomainEnd::cancelled);
+}
+
 TEST(RunSummary, JsonHoldsEveryDomainWithItsOutcomes)
 {
     std::vector<DomainResult> results(2);
     results[0] = {.progress = progress(u"shop.example"_s, 52, 0),
         .end = DomainEnd::completed,
         .seconds = 765.44};
-    results[0].progress.outcomes[std::size_t(Outcome::linked)] = 4;
-    results[0].progress.outcomes[std::size_t(Outcome::notShown)] = 48;
-    results[0].progress.results = 52;
+    std::vector<Outcome> outcomes(48, Outcome::notShown);
+    outcomes.insert(outcomes.end(), 4, Outcome::linked);
+    results[0].progress.counts = countsOf(outcomes);
     results[1] = {.progress = progress(u"例子.中国"_s, 0, 0),
         .end = DomainEnd::refused,
         .reason = u"another run of this domain is in progress"_s};
@@ -95,10 +119,11 @@ TEST(RunSummary, JsonHoldsEveryDomainWithItsOutcomes)
     EXPECT_EQ(shop.value(u"pages"_s).toInt(), 52);
     EXPECT_DOUBLE_EQ(shop.value(u"seconds"_s).toDouble(), 765.4);
     EXPECT_EQ(shop.value(u"pageResults"_s).toInt(), 52);
-    const QJsonObject outcomes = shop.value(u"outcomes"_s).toObject();
-    EXPECT_EQ(outcomes.value(u"linked"_s).toInt(), 4);
-    EXPECT_EQ(outcomes.value(u"not shown"_s).toInt(), 48);
-    EXPECT_EQ(outcomes.value(u"named"_s).toInt(), 0);
+    const QJsonObject counts = shop.value(u"outcomes"_s).toObject();
+    EXPECT_EQ(counts.value(u"linked"_s).toInt(), 4);
+    EXPECT_EQ(counts.value(u"shown"_s).toInt(), 4); // the linked pages were shown
+    EXPECT_EQ(counts.value(u"not shown"_s).toInt(), 48);
+    EXPECT_EQ(counts.value(u"named"_s).toInt(), 0);
     const QJsonObject idn = domains.at(1).toObject();
     EXPECT_EQ(idn.value(u"domain"_s).toString(), u"例子.中国"_s);
     EXPECT_EQ(idn.value(u"outcome"_s).toString(), u"refused"_s);

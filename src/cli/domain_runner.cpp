@@ -59,10 +59,12 @@ void DomainRunner::followProgress(const services::RunProgress &progress)
         m_progress.counted(progress.page);
 }
 
-void DomainRunner::noteRunEnded()
+void DomainRunner::noteRunEnded(
+    const QString &, ui::RunOutcome, const QString &, const proof::RunCounts &counts)
 {
     // It can come at once, from within the run's end on the way to the services.
     m_runSettled = true;
+    m_runCounts = counts; // the record's summary and the history's run count these
     if (m_phase != Phase::settling)
         return;
     m_waitingForResults = false;
@@ -186,6 +188,7 @@ void DomainRunner::notePageShown(std::int32_t page, std::int32_t count)
 void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
 {
     m_runSettled = false;
+    m_runCounts.reset();
     m_services.recordRunStart(domain, queryAddress);
     m_phase = Phase::running;
     const qint64 pageMs = qint64(m_periodMs) * m_millisecondsPerSecond / 1000;
@@ -248,9 +251,11 @@ void DomainRunner::settle()
     QObject::disconnect(m_pageConnection);
     m_settleTimer.stop();
     if (m_endingRan) {
-        const DomainProgress late = m_progress.current();
-        m_ending.progress.outcomes = late.outcomes;
-        m_ending.progress.results = late.results;
+        // The services' counts, those of the record and the history; the
+        // results that came, should their word not have come in time. Its
+        // pages are those requested, each of which has its result.
+        m_ending.progress.counts = m_runCounts.value_or(m_progress.current().counts);
+        m_ending.progress.counted = m_ending.progress.counts.requested;
     }
     m_progress.ended(m_ending);
     m_results.add(m_ending);

@@ -85,7 +85,8 @@ private:
     void followRefusal(ui::StartRefusal refusal);
     void followProgress(const services::RunProgress &progress);
     void notePageResult(const proof::PageResult &result);
-    void noteRunEnded();
+    void noteRunEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
+        const proof::RunCounts &counts);
 
     RunOptions m_options;
     services::ProgramServices &m_services;
@@ -108,6 +109,7 @@ private:
     bool m_waitingForPage = false;
     bool m_waitingForResults = false;
     bool m_runSettled = false; // the services said the run's last result came
+    std::optional<proof::RunCounts> m_runCounts; // what they said its pages came to
     QTimer m_settleTimer;
     QMetaObject::Connection m_pageConnection;
 };

@@ -70,11 +70,7 @@ void RunProgress::counted(int page)
 
 void RunProgress::pageResult(const proof::PageResult &result)
 {
-    const auto index = std::size_t(result.outcome);
-    if (index >= m_progress.outcomes.size())
-        return;
-    ++m_progress.outcomes[index];
-    ++m_progress.results;
+    m_progress.counts.add(result);
     if (m_live) {
         redraw();
         return;

@@ -26,6 +26,30 @@ QString word(Outcome outcome)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// A figure of the counts by outcome's word; "shown" is every page shown.
+int countOf(const proof::RunCounts &counts, Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::linked:
+        return counts.linked;
+    case Outcome::named:
+        return counts.named;
+    case Outcome::shown:
+        return counts.shown;
+    case Outcome::notShown:
+        return counts.notShown;
+    case Outcome::unknown:
+        break;
+    }
+    return counts.unknown;
+}
+
+// RunResults keeps the counts narrowed, in this order.
+constexpr std::array<std::int32_t proof::RunCounts::*, 7> countFields
+    = {&proof::RunCounts::requested, &proof::RunCounts::shown, &proof::RunCounts::named,
+        &proof::RunCounts::linked, &proof::RunCounts::nofollow, &proof::RunCounts::notShown,
+        &proof::RunCounts::unknown};
+
 QString pagesText(int counted)
 {
     return u"%1/%2"_s.arg(counted).arg(batch_query::pageCount);
@@ -54,14 +78,13 @@ void RunResults::add(const DomainResult &result)
 {
     const auto narrow
         = [](int value) { return std::uint16_t(std::clamp(value, 0, int(UINT16_MAX))); };
-    Entry entry = {.outcomes = {},
-        .results = narrow(result.progress.results),
-        .counted = std::uint8_t(std::clamp(result.progress.counted, 0, int(UINT8_MAX))),
+    Entry entry = {.counts = {},
+        .counted = narrow(result.progress.counted),
         .end = result.end,
         .seconds = float(result.seconds),
         .reason = -1};
-    for (std::size_t index = 0; index < entry.outcomes.size(); ++index)
-        entry.outcomes.at(index) = narrow(result.progress.outcomes.at(index));
+    for (std::size_t index = 0; index < countFields.size(); ++index)
+        entry.counts.at(index) = narrow(result.progress.counts.*countFields.at(index));
     if (!result.reason.isEmpty()) {
         const auto known = m_reasonIndex.constFind(result.reason);
         entry.reason = known != m_reasonIndex.cend() ? *known : int(m_reasons.size());
@@ -80,9 +103,8 @@ DomainResult RunResults::at(qsizetype index) const
         .reason = entry.reason >= 0 ? m_reasons.at(entry.reason) : QString(),
         .seconds = entry.seconds};
     result.progress.counted = entry.counted;
-    result.progress.results = entry.results;
-    for (std::size_t outcome = 0; outcome < entry.outcomes.size(); ++outcome)
-        result.progress.outcomes.at(outcome) = entry.outcomes.at(outcome);
+    for (std::size_t index = 0; index < countFields.size(); ++index)
+        result.progress.counts.*countFields.at(index) = entry.counts.at(index);
     return result;
 }
 
@@ -118,11 +140,6 @@ QString domainShown(const QString &domain)
     return domain.isEmpty() ? u"\"\""_s : escapedText(domain);
 }
 
-int count(const DomainProgress &progress, proof::Outcome outcome)
-{
-    return progress.outcomes.at(std::size_t(outcome));
-}
-
 QString durationText(qint64 milliseconds)
 {
     const int seconds = int((std::max<qint64>(milliseconds, 0) + 500) / 1000);
@@ -136,10 +153,11 @@ QString durationText(qint64 milliseconds)
 QString liveLine(const DomainProgress &progress, int columns)
 {
     QString counts;
-    if (progress.results > 0) {
-        counts = u" shown %1 named %2 linked %3"_s.arg(count(progress, Outcome::shown))
-                     .arg(count(progress, Outcome::named))
-                     .arg(count(progress, Outcome::linked));
+    if (const proof::RunCounts &of = progress.counts; of.requested > 0) {
+        counts = u" shown %1 named %2 linked %3 not shown %4"_s.arg(of.shown)
+                     .arg(of.named)
+                     .arg(of.linked)
+                     .arg(of.notShown);
     }
     const QString tail = u" %1%2 %3 left"_s.arg(
         pagesText(progress.counted), counts, durationText(progress.millisecondsLeft));
@@ -157,11 +175,11 @@ QString liveLine(const DomainProgress &progress, int columns)
 
 QString outcomesText(const DomainProgress &progress)
 {
-    if (progress.results == 0)
+    if (progress.counts.requested == 0)
         return {};
     QStringList parts;
     for (const Outcome outcome : shownOutcomes)
-        parts.append(u"%1 %2"_s.arg(word(outcome)).arg(count(progress, outcome)));
+        parts.append(u"%1 %2"_s.arg(word(outcome)).arg(countOf(progress.counts, outcome)));
     return parts.join(u", "_s);
 }
 
@@ -194,14 +212,15 @@ void writeSummaryJson(
     while (const std::optional<DomainResult> result = next()) {
         QJsonObject outcomes;
         for (const Outcome outcome : shownOutcomes)
-            outcomes.insert(word(outcome), count(result->progress, outcome));
+            outcomes.insert(word(outcome), countOf(result->progress.counts, outcome));
         const QJsonObject domain{
             {u"domain"_s, result->progress.domain},
             {u"outcome"_s, domainEndWord(result->end)},
             {u"reason"_s, result->reason},
             {u"pages"_s, result->progress.counted},
             {u"seconds"_s, qRound(result->seconds * 10) / 10.0},
-            {u"pageResults"_s, result->progress.results},
+            {u"pageResults"_s, result->progress.counts.requested},
+            {u"nofollow"_s, result->progress.counts.nofollow},
             {u"outcomes"_s, outcomes},
         };
         write((first ? "\n        " : ",\n        ") + value(domain));

@@ -31,10 +31,12 @@ QString domainEndWord(DomainEnd end);
 
 struct DomainProgress {
     QString domain = {};
-    int counted = 0; // k of k/52
-    // Page results by outcome (proof::Outcome as index), and how many came.
-    std::array<int, 5> outcomes = {};
-    int results = 0;
+    // k of k/52: while the run goes, the page the window shows; at its end,
+    // the pages requested, which are the pages with a result.
+    int counted = 0;
+    // What the pages' results came to, as the record and the history count
+    // them: `shown` is every page shown, linked and named ones too.
+    proof::RunCounts counts = {};
     qint64 millisecondsLeft = 0;
 };
 
@@ -44,8 +46,6 @@ struct DomainResult {
     QString reason = {}; // why it failed or was refused
     double seconds = 0;
 };
-
-int count(const DomainProgress &progress, proof::Outcome outcome);
 
 // The results of the domains that had their turn, in order, a few bytes each
 // and without their domains (the run's DomainList has those), so that a long
@@ -60,9 +60,9 @@ public:
 
 private:
     struct Entry {
-        std::array<std::uint16_t, 5> outcomes;
-        std::uint16_t results;
-        std::uint8_t counted;
+        // proof::RunCounts' figures, in its order.
+        std::array<std::uint16_t, 7> counts;
+        std::uint16_t counted;
         DomainEnd end;
         float seconds;
         int reason; // in m_reasons
@@ -85,10 +85,12 @@ QString domainShown(const QString &domain);
 QString durationText(qint64 milliseconds);
 
 // The terminal's line for a domain running now, at most `columns` wide:
-//   shop.example [######------] 12/52 shown 3 named 1 linked 2 9:45 left
+//   shop.example [######------] 12/52 shown 3 named 1 linked 2 not shown 1 9:45 left
+// (shown as RunCounts counts it: the linked and named pages are among the 3)
 QString liveLine(const DomainProgress &progress, int columns);
 
-// "linked 2, named 1, shown 3, not shown 1, unknown 0", empty before any result.
+// "linked 2, named 1, shown 3, not shown 1, unknown 0", empty before any
+// result; shown as RunCounts counts it.
 QString outcomesText(const DomainProgress &progress);
 
 // The summary's domains one at a time, in order (nullopt after the last), and
@@ -101,7 +103,8 @@ using SummarySink = std::function<void(const QByteArray &)>;
 // names them), in the local encoding.
 void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const SummarySink &write);
 // {"speed": .., "exitCode": .., "domains": [{"domain", "outcome", "reason",
-// "pages", "seconds", "pageResults", "outcomes": {"linked": .., ...}}]}
+// "pages", "seconds", "pageResults", "nofollow", "outcomes": {"linked": ..,
+// ...}}]}, "shown" among the outcomes as RunCounts counts it.
 void writeSummaryJson(
     const ResultSource &next, const QString &speed, int exitCode, const SummarySink &write);
 

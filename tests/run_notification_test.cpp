@@ -1,13 +1,18 @@
 // The desktop notification at a run's end, against a stand-in notification
 // service on the test session's own D-Bus bus (tests/x11-session starts one):
-// what it says, that it comes only while the main window is not active, and
-// that without a service nothing breaks.
+// what it says, that it comes only while the main window is not active, its
+// category and default action (which opens the history window), and that
+// without a service nothing breaks.
+#include "app/history_entry.h"
 #include "app/run_notification.h"
+#include "history_window/history_window.h"
 #include "services/domain_names.h"
 #include "services/program_services.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Takes Notify calls as the desktop's service would.
+const QString serviceName = u"org.freedesktop.Notifications"_s;
+const QString objectPath = u"/org/freedesktop/Notifications"_s;
+
+// Takes Notify calls as the desktop's service would, on a connection of its
+// own, and sends its signals.
 class StandInNotifications final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -25,20 +34,64 @@ public:
         QString appName;
         QString summary;
         QString body;
+        QStringList actions;
         QVariantMap hints;
     };
     QList<Call> calls;
 
+    StandInNotifications()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"desktop"_s))
+    {
+        m_bus.registerObject(objectPath, this, QDBusConnection::ExportAllSlots);
+        m_bus.registerService(serviceName);
+    }
+    ~StandInNotifications() override
+    {
+        m_bus.unregisterService(serviceName);
+        m_bus.unregisterObject(objectPath);
+        QDBusConnection::disconnectFromBus(u"desktop"_s);
+    }
+    bool isUp() const
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName);
+    }
+    // A signal of the service, as when the user clicks or closes a notification.
+    void send(const QString &signal, uint id, const QVariant &argument)
+    {
+        QDBusMessage message
+            = QDBusMessage::createSignal(objectPath, u"org.freedesktop.Notifications"_s, signal);
+        message << id << argument;
+        m_bus.send(message);
+    }
+
 public Q_SLOTS:
     uint Notify(const QString &appName, uint, const QString &, const QString &summary,
-        const QString &body, const QStringList &, const QVariantMap &hints, int)
+        const QString &body, const QStringList &actions, const QVariantMap &hints, int)
     {
-        calls.append({appName, summary, body, hints});
-        return uint(calls.size());
+        calls.append({appName, summary, body, actions, hints});
+        return uint(calls.size()) + 40; // ids of the desktop's own, not counted from 1
     }
+
+private:
+    QDBusConnection m_bus;
 };
 
-const QString serviceName = u"org.freedesktop.Notifications"_s;
+history_window::HistoryWindow *historyWindowInSight()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<history_window::HistoryWindow *>(widget);
+            window != nullptr && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void runOnce(services::ProgramServices &services, ui::RunOutcome outcome, const ui::Text &reason)
+{
+    services.recordRunStart(*services::checkDomain(u"shop.example"_s).domain,
+        "http://seo.tarnel.test/seo/seo.asp?url=shop.example/&page=52&auto=yes&ttime=15");
+    services.recordRunEnd(outcome, reason);
+}
 
 } // namespace
 
@@ -69,26 +122,19 @@ private Q_SLOTS:
     void comesOnlyWhileTheWindowIsNotActive()
     {
         StandInNotifications desktop;
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.registerObject(
-            u"/org/freedesktop/Notifications"_s, &desktop, QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(serviceName));
+        QTRY_VERIFY(desktop.isUp());
 
         bool active = true;
         services::ProgramServices services("seo.tarnel.test"); // remote: the end comes at once
-        const app::RunNotification notification(services, [&active] { return active; });
-        const auto runOnce = [&services](ui::RunOutcome outcome, const ui::Text &reason) {
-            services.recordRunStart(*services::checkDomain(u"shop.example"_s).domain,
-                "http://seo.tarnel.test/seo/seo.asp?url=shop.example/&page=52&auto=yes&ttime=15");
-            services.recordRunEnd(outcome, reason);
-        };
+        app::HistoryEntry history(services.history());
+        const app::RunNotification notification(services, history, [&active] { return active; });
 
-        runOnce(ui::RunOutcome::completed, {});
+        runOnce(services, ui::RunOutcome::completed, {});
         QTest::qWait(300);
         QCOMPARE(desktop.calls.size(), 0); // the user is looking at the window
 
         active = false;
-        runOnce(ui::RunOutcome::completed, {});
+        runOnce(services, ui::RunOutcome::completed, {});
         QTRY_COMPARE(desktop.calls.size(), 1);
         QCOMPARE(desktop.calls.at(0).summary, u"Tarnel外链添加助手"_s);
         QCOMPARE(
@@ -97,24 +143,78 @@ private Q_SLOTS:
             u"example.tarnel.Tarnel"_s);
 
         // A failure says why; the body is plain text, markup and all.
-        runOnce(ui::RunOutcome::failed, "<b>x</b>");
+        runOnce(services, ui::RunOutcome::failed, "<b>x</b>");
         QTRY_COMPARE(desktop.calls.size(), 2);
         QCOMPARE(desktop.calls.at(1).body, u"失败：shop.example，&lt;b&gt;x&lt;/b&gt;"_s);
 
         // A run that ends with the program leaves the desktop alone.
-        runOnce(ui::RunOutcome::closed, {});
+        runOnce(services, ui::RunOutcome::closed, {});
         QTest::qWait(300);
         QCOMPARE(desktop.calls.size(), 2);
+    }
 
-        bus.unregisterService(serviceName);
-        bus.unregisterObject(u"/org/freedesktop/Notifications"_s);
+    void categoryAndActionFollowTheOutcome_data()
+    {
+        QTest::addColumn<ui::RunOutcome>("outcome");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("completed") << ui::RunOutcome::completed << u"transfer.complete"_s;
+        QTest::newRow("cancelled") << ui::RunOutcome::cancelled << u"transfer.complete"_s;
+        QTest::newRow("failed") << ui::RunOutcome::failed << u"transfer.error"_s;
+    }
+
+    void categoryAndActionFollowTheOutcome()
+    {
+        QFETCH(ui::RunOutcome, outcome);
+        QFETCH(QString, category);
+        StandInNotifications desktop;
+        QTRY_VERIFY(desktop.isUp());
+        services::ProgramServices services("seo.tarnel.test");
+        app::HistoryEntry history(services.history());
+        const app::RunNotification notification(services, history, [] { return false; });
+
+        runOnce(services, outcome, "no server");
+        QTRY_COMPARE(desktop.calls.size(), 1);
+        QCOMPARE(desktop.calls.at(0).hints.value(u"category"_s).toString(), category);
+        QCOMPARE(desktop.calls.at(0).actions, (QStringList{u"default"_s, u"查看运行记录"_s}));
+    }
+
+    void defaultActionOpensTheHistory()
+    {
+        StandInNotifications desktop;
+        QTRY_VERIFY(desktop.isUp());
+        services::ProgramServices services("seo.tarnel.test");
+        app::HistoryEntry history(services.history());
+        const app::RunNotification notification(services, history, [] { return false; });
+        runOnce(services, ui::RunOutcome::completed, {});
+        runOnce(services, ui::RunOutcome::completed, {});
+        QTRY_COMPARE(desktop.calls.size(), 2);
+        QTest::qWait(500); // the ids come back
+        const uint first = 41;
+        const uint second = 42;
+
+        // Another action, or another program's notification, opens nothing.
+        desktop.send(u"ActionInvoked"_s, first, u"other"_s);
+        desktop.send(u"ActionInvoked"_s, 7, u"default"_s);
+        QTest::qWait(300);
+        QVERIFY(historyWindowInSight() == nullptr);
+
+        // A closed notification is forgotten: its action no longer counts.
+        desktop.send(u"NotificationClosed"_s, first, 2u);
+        desktop.send(u"ActionInvoked"_s, first, u"default"_s);
+        QTest::qWait(300);
+        QVERIFY(historyWindowInSight() == nullptr);
+
+        desktop.send(u"ActionInvoked"_s, second, u"default"_s);
+        QTRY_VERIFY(historyWindowInSight() != nullptr);
+        QCOMPARE(historyWindowInSight(), history.window());
     }
 
     void withoutAServiceNothingBreaks()
     {
         QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName));
         services::ProgramServices services("seo.tarnel.test");
-        const app::RunNotification notification(services, [] { return false; });
+        app::HistoryEntry history(services.history());
+        const app::RunNotification notification(services, history, [] { return false; });
         int ends = 0;
         connect(&services, &services::ProgramServices::runEnded, this, [&ends] { ++ends; });
         services.recordRunStart(*services::checkDomain(u"shop.example"_s).domain,
@@ -131,6 +231,6 @@ private:
     QTemporaryDir m_state;
 };
 
-QTEST_GUILESS_MAIN(RunNotificationTest)
+QTEST_MAIN(RunNotificationTest)
 
 #include "run_notification_test.moc"

@@ -56,7 +56,7 @@ int runProgram(int argc, char **argv)
     // was opened from, and before the services whose history it shows.
     HistoryEntry historyEntry(services.history());
     Frame frame(run::standardHandlers(), &services);
-    const RunNotification notification(services, [&frame] {
+    const RunNotification notification(services, historyEntry, [&frame] {
         return frame.window() != nullptr && frame.window()->widget()->isActiveWindow();
     });
     services::onTerminationRequest(

@@ -1,9 +1,12 @@
 #include "app/run_notification.h"
 
+#include "app/history_entry.h"
 #include "services/program_services.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QVariantMap>
 
 namespace tarnel::app {
@@ -14,6 +17,15 @@ using namespace Qt::StringLiterals;
 
 const QString service = u"org.freedesktop.Notifications"_s;
 const QString path = u"/org/freedesktop/Notifications"_s;
+const QString interface = u"org.freedesktop.Notifications"_s;
+const QString defaultAction = u"default"_s;
+
+// The freedesktop category: a run is a transfer that completed or failed; a
+// cancelled one did what the user asked, so it counts as complete.
+QString categoryOf(ui::RunOutcome outcome)
+{
+    return outcome == ui::RunOutcome::failed ? u"transfer.error"_s : u"transfer.complete"_s;
+}
 
 } // namespace
 
@@ -35,12 +47,31 @@ std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
     return std::nullopt;
 }
 
-RunNotification::RunNotification(
-    services::ProgramServices &services, std::function<bool()> windowIsActive, QObject *parent)
+RunNotification::RunNotification(services::ProgramServices &services, HistoryEntry &history,
+    std::function<bool()> windowIsActive, QObject *parent)
     : QObject(parent)
+    , m_history(history)
     , m_windowIsActive(std::move(windowIsActive))
 {
     connect(&services, &services::ProgramServices::runEnded, this, &RunNotification::runEnded);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(service, path, interface, u"ActionInvoked"_s, this,
+        SLOT(actionInvoked(uint, QString))); // NOLINT: Qt D-Bus takes slots by name only
+    bus.connect(service, path, interface, u"NotificationClosed"_s, this,
+        SLOT(notificationClosed(uint))); // NOLINT: as above
+}
+
+void RunNotification::actionInvoked(uint id, const QString &action)
+{
+    if (action == defaultAction && m_shown.contains(id))
+        m_history.open();
+}
+
+void RunNotification::notificationClosed(uint id)
+{
+    m_shown.remove(id);
 }
 
 void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
@@ -52,15 +83,25 @@ void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, co
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!text || !bus.isConnected())
         return;
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        service, path, u"org.freedesktop.Notifications"_s, u"Notify"_s);
+    QDBusMessage notify = QDBusMessage::createMethodCall(service, path, interface, u"Notify"_s);
     // The title is the program's name; the body holds no markup.
     QString body = *text;
     body.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
     notify << u"Tarnel外链添加助手"_s << 0u << u"tarnel"_s << u"Tarnel外链添加助手"_s << body
-           << QStringList() << QVariantMap{{u"desktop-entry"_s, u"example.tarnel.Tarnel"_s}} << -1;
-    // Asked and not waited for: an answer, or none, changes nothing.
-    bus.send(notify);
+           << QStringList{defaultAction, u"查看运行记录"_s}
+           << QVariantMap{{u"desktop-entry"_s, u"example.tarnel.Tarnel"_s},
+                  {u"category"_s, categoryOf(outcome)}}
+           << -1;
+    // Not waited for: the answer, the notification's id, comes in when it
+    // comes; none leaves the notification without its action.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+            const QDBusPendingReply<uint> reply = *call;
+            if (reply.isValid())
+                m_shown.insert(reply.value());
+            call->deleteLater();
+        });
 }
 
 } // namespace tarnel::app

@@ -2,13 +2,15 @@
 // active one (minimised, or behind other windows): how it ended, and how
 // many query pages link to the site. It goes to org.freedesktop.Notifications
 // on the session bus, without waiting for an answer; where no such service
-// (or no bus) is, nothing happens.
+// (or no bus) is, nothing happens. Its default action (a click on it, where
+// the desktop offers that) opens the history window.
 #pragma once
 
 #include "contract/contract.h"
 #include "proof/page_outcome.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -24,18 +26,27 @@ namespace tarnel::app {
 std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
     const QString &reason, const proof::RunCounts &counts);
 
+class HistoryEntry;
+
 class RunNotification final : public QObject {
     Q_OBJECT
 public:
     // `windowIsActive` tells whether the user has the main window in front.
-    RunNotification(services::ProgramServices &services, std::function<bool()> windowIsActive,
-        QObject *parent = nullptr);
+    RunNotification(services::ProgramServices &services, HistoryEntry &history,
+        std::function<bool()> windowIsActive, QObject *parent = nullptr);
+
+private Q_SLOTS:
+    // Slots by name: Qt D-Bus connects signals of the bus to these only.
+    void actionInvoked(uint id, const QString &action);
+    void notificationClosed(uint id);
 
 private:
     void runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
         const proof::RunCounts &counts);
 
+    HistoryEntry &m_history;
     std::function<bool()> m_windowIsActive;
+    QSet<uint> m_shown; // the ids of notifications still on the desktop
 };
 
 } // namespace tarnel::app

@@ -41,6 +41,13 @@ QString line(char host)
     return u"https://%1.test/{domain}"_s.arg(QLatin1Char(host));
 }
 
+// How a run ends: with `requested` >= 0, its walk's frames requested that
+// many pages before it ended, and those settle as the run's results do.
+struct Ending {
+    ui::RunOutcome outcome = ui::RunOutcome::completed;
+    int requested = -1;
+};
+
 } // namespace
 
 class QueryWalkTest final : public QObject {
@@ -71,6 +78,43 @@ private Q_SLOTS:
         QTRY_VERIFY(m_services->history().isReady());
         QCOMPARE(walk(u"Shop.test"_s), u"cde"_s);
         QCOMPARE(walk(u"shop.test"_s, 10), u"fgabcdefga"_s);
+    }
+
+    // A run that stops early moves the place by the pages it requested, so
+    // that the lines it never reached come first in the next run; one that ran
+    // to its end moves it by its whole walk, whatever it requested.
+    void theListMovesByThePagesAStoppedRunRequested_data()
+    {
+        QTest::addColumn<ui::RunOutcome>("outcome");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("cancelled after 2 of 3") << ui::RunOutcome::cancelled << 2 << u"cde"_s;
+        QTest::newRow("failed after 1") << ui::RunOutcome::failed << 1 << u"bcd"_s;
+        QTest::newRow("cancelled before any") << ui::RunOutcome::cancelled << 0 << u"abc"_s;
+        QTest::newRow("cancelled after all") << ui::RunOutcome::cancelled << 3 << u"def"_s;
+        QTest::newRow("completed after 1") << ui::RunOutcome::completed << 1 << u"def"_s;
+    }
+    void theListMovesByThePagesAStoppedRunRequested()
+    {
+        QFETCH(ui::RunOutcome, outcome);
+        QFETCH(int, requested);
+        QFETCH(QString, next);
+        QCOMPARE(
+            walk(u"shop.test"_s, 3, {}, {.outcome = outcome, .requested = requested}), u"abc"_s);
+        QCOMPARE(walk(u"shop.test"_s), next);
+    }
+
+    // Round the end of the list, and kept for the program's next start.
+    void aStoppedRunsPlaceGoesRoundAndIsKept()
+    {
+        QCOMPARE(walk(u"shop.test"_s, 5), u"abcde"_s);
+        QCOMPARE(
+            walk(u"shop.test"_s, 4, {}, {.outcome = ui::RunOutcome::cancelled, .requested = 3}),
+            u"fgab"_s);
+        QVERIFY(m_services->history().flush(10000));
+        startServices();
+        QTRY_VERIFY(m_services->history().isReady());
+        QCOMPARE(walk(u"shop.test"_s), u"bcd"_s);
     }
 
     // Lines added above the place, or the line before it removed: the next
@@ -217,8 +261,8 @@ private:
     // One run of `count` pages for `domain`, as the window starts it; the
     // pages' outcomes by their hosts' first letters, "shown" where none is
     // given. The hosts' letters, in order.
-    QString walk(
-        const QString &domain, int count = 3, const QHash<QChar, proof::Outcome> &outcomes = {})
+    QString walk(const QString &domain, int count = 3,
+        const QHash<QChar, proof::Outcome> &outcomes = {}, const Ending &ending = {})
     {
         services::ProgramServices &services = *m_services;
         if (services.batchQueryService().problem != ui::ServiceProblem::none)
@@ -253,6 +297,21 @@ private:
                   .value(u"pages"_s)
                   .toArray();
         QString hosts;
+        if (ending.requested >= 0) {
+            const QUrl initiator(u"http://%1/"_s.arg(services.server().host()));
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                const QUrl page(pages.at(i).toString());
+                hosts += page.host().front();
+                if (i < ending.requested)
+                    services.frameRequested(page, initiator);
+            }
+            QSignalSpy ended(&services, &services::ProgramServices::runEnded);
+            services.recordRunEnd(ending.outcome, {});
+            if (!ended.wait(10000))
+                return u"no end"_s;
+            services.history().flush(10000);
+            return hosts;
+        }
         for (qsizetype i = 0; i < pages.size(); ++i) {
             const QUrl page(pages.at(i).toString());
             const QChar letter = page.host().front();

@@ -311,7 +311,13 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
 
     ChosenWalk chosen;
     chosen.cursor = selection.cursor;
+    bool inOrder = true;
     for (const int line : selection.pages) {
+        inOrder = inOrder && !selection.fromRest.contains(line)
+            && std::none_of(chosen.stopsBefore.begin(), chosen.stopsBefore.end(),
+                [&](const ListCursor &taken) { return taken.index == line; });
+        if (inOrder)
+            chosen.stopsBefore.append({.next = lines.at(line), .index = line});
         walk.append(usable.at(line));
         chosen.pages.append(lines.at(line));
     }

@@ -67,6 +67,10 @@ struct ChosenWalk {
     QList<Passed> resting;
     QStringList fromRest; // resting lines it took, too few others being awake
     ListCursor cursor;
+    // Where the next walk starts if this one stops before page i + 1: at that
+    // page's line, for the pages taken in list order (not those from rest,
+    // nor a second round); past them, `cursor`.
+    QList<ListCursor> stopsBefore;
 };
 
 // One reading of a query page's document, as the walk forwarded it.

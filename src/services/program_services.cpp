@@ -114,7 +114,8 @@ void ProgramServices::noteChosenWalk(const QString &domain, const service::Chose
 {
     if (!isRunning())
         return;
-    m_run->setWalkTemplates(walk.pages);
+    m_run->setWalk(domain, walk);
+    // As if the whole walk went out; a run that stops early moves it back (finishRun).
     m_history.setListPosition(domain, {.index = walk.cursor.index, .next = walk.cursor.next});
     for (const service::ChosenWalk::Passed &line : walk.resting) {
         m_record.append({.event = u"note"_s,
@@ -336,6 +337,13 @@ void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &coun
                       .arg(counts.nofollow)
                       .arg(counts.notShown)
                       .arg(counts.unknown)});
+    // The list moves by the pages the run requested: the lines that a
+    // cancelled or failed run never reached come first in the next one.
+    const bool stoppedEarly
+        = run->outcome() == ui::RunOutcome::cancelled || run->outcome() == ui::RunOutcome::failed;
+    if (const auto next = run->cursorAfter(run->results().requested()); next && stoppedEarly)
+        m_history.setListPosition(
+            next->first, {.index = next->second.index, .next = next->second.next});
     m_history.endRun(run->historyRun(),
         {.time = run->endTime(), .outcome = outcomeName(run->outcome()), .reason = run->reason()});
     Q_EMIT runEnded(run->readableDomain(), run->outcome(), run->reason(), counts);

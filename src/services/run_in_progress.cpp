@@ -28,9 +28,26 @@ void RunInProgress::end(ui::RunOutcome outcome, const QString &reason)
     m_endTime = QDateTime::currentDateTimeUtc();
 }
 
+void RunInProgress::setWalk(const QString &domain, const service::ChosenWalk &walk)
+{
+    m_walkDomain = domain;
+    m_walk = walk;
+}
+
+std::optional<std::pair<QString, service::ListCursor>> RunInProgress::cursorAfter(
+    int requested) const
+{
+    if (!m_walk)
+        return std::nullopt;
+    const QList<service::ListCursor> &stops = m_walk->stopsBefore;
+    const bool early = requested >= 0 && requested < stops.size();
+    return std::pair{m_walkDomain, early ? stops.at(requested) : m_walk->cursor};
+}
+
 QString RunInProgress::templateOfPage(int page) const
 {
-    return page >= 1 && page <= m_walkTemplates.size() ? m_walkTemplates.at(page - 1) : QString();
+    return m_walk && page >= 1 && page <= m_walk->pages.size() ? m_walk->pages.at(page - 1)
+                                                               : QString();
 }
 
 proof::PageResult RunInProgress::remoteFrame(const QUrl &address)

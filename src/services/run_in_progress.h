@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace tarnel::services {
 
@@ -45,7 +46,11 @@ public:
 
     // A built-in run's pages, as the walk goes.
     service::PageResults &results() { return m_results; }
-    void setWalkTemplates(const QStringList &templates) { m_walkTemplates = templates; }
+    // The walk the server chose for the run, by the domain as it took it.
+    void setWalk(const QString &domain, const service::ChosenWalk &walk);
+    // Where the domain's next walk starts once `requested` pages of this one
+    // went out; nullopt when no walk was served.
+    std::optional<std::pair<QString, service::ListCursor>> cursorAfter(int requested) const;
     // The list line that page `page` (1-based) of the walk came from; empty when unknown.
     QString templateOfPage(int page) const;
     // The built-in walk's frames requested, by their addresses.
@@ -71,7 +76,8 @@ private:
     int m_frames = 0;
     proof::RunCounts m_remoteCounts;
     int m_walkFrames = 0;
-    QStringList m_walkTemplates; // the line of each page of the walk, in order
+    QString m_walkDomain; // as the server took it: the history's key
+    std::optional<service::ChosenWalk> m_walk;
 };
 
 } // namespace tarnel::services

@@ -240,7 +240,7 @@ private Q_SLOTS:
         }
         if (wokenBefore >= 0)
             state.wokenAt = visitTime(wokenBefore).addSecs(12 * 3600);
-        const service::LineState line = services::lineStateOf(state);
+        const service::LineState line = history::lineStateOf(state);
         QCOMPARE(line.notShownInARow, inARow);
         QCOMPARE(history::dateTimeOf(line.lastVisit),
             lastVisit < 0 ? QDateTime() : visitTime(lastVisit));

@@ -17,6 +17,9 @@ std::optional<proof::Moment> momentOf(const QDateTime &time);
 // In UTC; invalid for none.
 QDateTime dateTimeOf(const std::optional<proof::Moment> &moment);
 
+// A template's visits as the list's selection weighs them: a visit whose
+// outcome is not known counts neither way, neither toward a rest nor
+// against a streak of "not shown" around it.
 proof::LineState lineStateOf(const TemplateState &state);
 // Invalid when the template does not rest.
 QDateTime restingUntil(const TemplateState &state);

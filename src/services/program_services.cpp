@@ -57,11 +57,6 @@ int probeTimeoutMs(int millisecondsPerSecond)
 
 } // namespace
 
-service::LineState lineStateOf(const history::TemplateState &state)
-{
-    return history::lineStateOf(state);
-}
-
 ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
@@ -103,7 +98,7 @@ service::ListState ProgramServices::listState() const
     service::ListState state;
     const QHash<QString, history::TemplateState> &templates = m_history.templateStates();
     for (auto it = templates.begin(); it != templates.end(); ++it)
-        state.lines.insert(it.key(), services::lineStateOf(it.value()));
+        state.lines.insert(it.key(), history::lineStateOf(it.value()));
     const QHash<QString, history::ListPosition> &positions = m_history.listPositions();
     for (auto it = positions.begin(); it != positions.end(); ++it)
         state.cursors.insert(it.key(), {.next = it.value().next, .index = it.value().index});

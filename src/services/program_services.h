@@ -119,9 +119,4 @@ private:
     bool m_closing = false; // in the destructor: the last run goes with the services
 };
 
-// A template's visits as the list's selection weighs them: a visit whose
-// outcome is not known counts neither way, neither toward a rest nor
-// against a streak of "not shown" around it.
-service::LineState lineStateOf(const history::TemplateState &state);
-
 } // namespace tarnel::services

@@ -6,6 +6,7 @@
 #include "history/history_store.h"
 #include "history_window/history_window.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
@@ -31,7 +32,7 @@ void HistoryEntry::offerOn(QWidget *mainWindow)
     if (mainWindow == nullptr)
         return;
     m_mainWindow = mainWindow;
-    auto *action = new QAction(u"运行记录…"_s, mainWindow);
+    auto *action = new QAction(QCoreApplication::translate("HistoryEntry", "运行记录…"), mainWindow);
     action->setObjectName(u"openHistory"_s);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     action->setShortcutContext(Qt::WindowShortcut);
@@ -72,7 +73,7 @@ void HistoryEntry::showProblem(const QString &message)
     // The main window's own (the window manager keeps it above that window),
     // and modal to nothing: a run goes on while the box is up.
     auto *box = new QMessageBox(
-        QMessageBox::Warning, u"运行记录"_s, message, QMessageBox::Ok, m_mainWindow);
+        QMessageBox::Warning, QCoreApplication::translate("HistoryEntry", "运行记录"), message, QMessageBox::Ok, m_mainWindow);
     box->setObjectName(u"historyProblem"_s);
     dressMessageBox(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);

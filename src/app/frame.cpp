@@ -128,7 +128,8 @@ ui::Value Frame::read(std::string_view control, ui::Property property)
                 return *value;
         }
     } catch (const text::TextAllocationError &error) {
-        fail(QCoreApplication::translate("Frame", "分配 %1 字节内存失败!").arg(qulonglong(error.bytes())));
+        fail(QCoreApplication::translate("Frame", "分配 %1 字节内存失败!")
+                 .arg(qulonglong(error.bytes())));
     }
     // A property the control lacks reads as its type's empty value.
     return ui::Value(ui::Text());
@@ -142,8 +143,8 @@ void Frame::write(std::string_view control, ui::Property property, const ui::Val
 
 void Frame::showMessage(const ui::Text &message)
 {
-    QMessageBox box(
-        QMessageBox::NoIcon, QCoreApplication::translate("Frame", "信息："), text::fromGbk(message), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::translate("Frame", "信息："),
+        text::fromGbk(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
     box.setWindowModality(Qt::ApplicationModal); // every window of the program waits
     dressMessageBox(box);
@@ -177,7 +178,8 @@ void Frame::showFatalError(const QString &reason)
 {
     m_gate = gateClosedForGood;
     QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Frame", "错误"),
-        QCoreApplication::translate("Frame", "运行时出错!\n\n错误信息：%1\n").arg(reason), QMessageBox::Ok);
+        QCoreApplication::translate("Frame", "运行时出错!\n\n错误信息：%1\n").arg(reason),
+        QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     dressMessageBox(box);
     m_fatalBox = &box;

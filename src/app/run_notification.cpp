@@ -34,10 +34,9 @@ std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
     const QString &reason, const proof::RunCounts &counts)
 {
     // %n, the pages requested, takes the plural forms of the translation.
-    const QString links
-        = QCoreApplication::translate("RunNotification", "%n 个查询页中 %1 个链接到了你的网站",
-            nullptr, counts.requested)
-              .arg(counts.linked);
+    const QString links = QCoreApplication::translate(
+        "RunNotification", "%n 个查询页中 %1 个链接到了你的网站", nullptr, counts.requested)
+                              .arg(counts.linked);
     switch (outcome) {
     case ui::RunOutcome::completed:
         return QCoreApplication::translate("RunNotification", "完成：%1，%2").arg(domain, links);
@@ -93,7 +92,8 @@ void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, co
     body.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
     const QString name = QCoreApplication::translate("MainWindow", "Tarnel外链添加助手");
     notify << name << 0u << u"tarnel"_s << name << body
-           << QStringList{defaultAction, QCoreApplication::translate("RunNotification", "查看运行记录")}
+           << QStringList{defaultAction,
+                  QCoreApplication::translate("RunNotification", "查看运行记录")}
            << QVariantMap{{u"desktop-entry"_s, u"example.tarnel.Tarnel"_s},
                   {u"category"_s, categoryOf(outcome)}}
            << -1;

@@ -131,9 +131,10 @@ bool askQuestion(Asking &asking, QMessageBox::Icon icon, const QString &title, c
 
 void showAlert(Asking &asking, const QUrl &origin, const QString &message)
 {
-    Owned<QMessageBox> box(plainMessageBox(
-        asking, QMessageBox::Information, titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin), message));
-    QAbstractButton *ok = box->addButton(QCoreApplication::translate("PageDialogs", "确定"), QMessageBox::AcceptRole);
+    Owned<QMessageBox> box(plainMessageBox(asking, QMessageBox::Information,
+        titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin), message));
+    QAbstractButton *ok = box->addButton(
+        QCoreApplication::translate("PageDialogs", "确定"), QMessageBox::AcceptRole);
     box->setDefaultButton(static_cast<QPushButton *>(ok));
     box->setEscapeButton(ok);
     runMessage(box, ok, asking);
@@ -141,15 +142,18 @@ void showAlert(Asking &asking, const QUrl &origin, const QString &message)
 
 bool askConfirm(Asking &asking, const QUrl &origin, const QString &message)
 {
-    return askQuestion(asking, QMessageBox::Question, titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin),
-        message, QCoreApplication::translate("PageDialogs", "确定"), QCoreApplication::translate("PageDialogs", "取消"), true);
+    return askQuestion(asking, QMessageBox::Question,
+        titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin), message,
+        QCoreApplication::translate("PageDialogs", "确定"),
+        QCoreApplication::translate("PageDialogs", "取消"), true);
 }
 
 bool askLeavePage(Asking &asking, const QUrl &origin)
 {
     return askQuestion(asking, QMessageBox::Question,
         titleFor(QCoreApplication::translate("PageDialogs", "离开此页？"), origin),
-        QCoreApplication::translate("PageDialogs", "您所做的更改可能不会保存。"), QCoreApplication::translate("PageDialogs", "离开"),
+        QCoreApplication::translate("PageDialogs", "您所做的更改可能不会保存。"),
+        QCoreApplication::translate("PageDialogs", "离开"),
         QCoreApplication::translate("PageDialogs", "留下"), true);
 }
 
@@ -157,7 +161,8 @@ std::optional<QString> askPrompt(
     Asking &asking, const QUrl &origin, const QString &message, const QString &defaultValue)
 {
     Owned<QInputDialog> dialog(new QInputDialog(asking.parent));
-    dialog->setWindowTitle(titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin));
+    dialog->setWindowTitle(
+        titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin));
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setLabelText(message);
     dialog->setTextValue(defaultValue);
@@ -177,13 +182,15 @@ std::optional<Credentials> askCredentials(
     Asking &asking, const QUrl &url, const QString &realm, const QString &proxyHost)
 {
     Owned<QDialog> dialog(new QDialog(asking.parent));
-    dialog->setWindowTitle(
-        proxyHost.isEmpty() ? QCoreApplication::translate("PageDialogs", "需要登录") : QCoreApplication::translate("PageDialogs", "代理服务器需要登录"));
+    dialog->setWindowTitle(proxyHost.isEmpty()
+            ? QCoreApplication::translate("PageDialogs", "需要登录")
+            : QCoreApplication::translate("PageDialogs", "代理服务器需要登录"));
     auto *layout = new QVBoxLayout(dialog.get());
     const QString who = proxyHost.isEmpty() ? url.host() : proxyHost;
     QString text = QCoreApplication::translate("PageDialogs", "%1 要求提供用户名和密码。").arg(who);
     if (!realm.isEmpty())
-        text += QStringLiteral("\n") + QCoreApplication::translate("PageDialogs", "该站点提示：%1").arg(realm);
+        text += QStringLiteral("\n")
+            + QCoreApplication::translate("PageDialogs", "该站点提示：%1").arg(realm);
     auto *label = new QLabel(text, dialog.get());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -202,8 +209,10 @@ std::optional<Credentials> askCredentials(
 
     auto *buttons
         = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
-    buttons->button(QDialogButtonBox::Ok)->setText(QCoreApplication::translate("PageDialogs", "登录"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("PageDialogs", "取消"));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(QCoreApplication::translate("PageDialogs", "登录"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("PageDialogs", "取消"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(buttons);
@@ -215,10 +224,12 @@ std::optional<Credentials> askCredentials(
 
 bool askCertificateException(Asking &asking, const QUrl &url, const QString &description)
 {
-    return askQuestion(asking, QMessageBox::Warning, QCoreApplication::translate("PageDialogs", "证书错误"),
+    return askQuestion(asking, QMessageBox::Warning,
+        QCoreApplication::translate("PageDialogs", "证书错误"),
         QCoreApplication::translate("PageDialogs", "%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
             .arg(url.host(), description),
-        QCoreApplication::translate("PageDialogs", "继续访问"), QCoreApplication::translate("PageDialogs", "不访问"), false);
+        QCoreApplication::translate("PageDialogs", "继续访问"),
+        QCoreApplication::translate("PageDialogs", "不访问"), false);
 }
 
 QString askSavePath(Asking &asking, const QString &folder, const QString &fileName)
@@ -228,7 +239,8 @@ QString askSavePath(Asking &asking, const QString &folder, const QString &fileNa
     Owned<QDialog> dialog(new QDialog(asking.parent));
     dialog->setWindowTitle(QCoreApplication::translate("PageDialogs", "保存文件"));
     auto *layout = new QVBoxLayout(dialog.get());
-    auto *label = new QLabel(QCoreApplication::translate("PageDialogs", "网页要保存文件到您的电脑："), dialog.get());
+    auto *label = new QLabel(
+        QCoreApplication::translate("PageDialogs", "网页要保存文件到您的电脑："), dialog.get());
     layout->addWidget(label);
     auto *path = new QLineEdit(QDir(folder).filePath(fileName), dialog.get());
     path->setObjectName(QStringLiteral("savePath"));
@@ -237,8 +249,10 @@ QString askSavePath(Asking &asking, const QString &folder, const QString &fileNa
     QCheckBox *block = addBlockBox(dialog.get(), layout, layout->count(), asking);
     auto *buttons
         = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog.get());
-    buttons->button(QDialogButtonBox::Save)->setText(QCoreApplication::translate("PageDialogs", "保存"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("PageDialogs", "取消"));
+    buttons->button(QDialogButtonBox::Save)
+        ->setText(QCoreApplication::translate("PageDialogs", "保存"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("PageDialogs", "取消"));
     // Saving is never the default: Enter alone must not put a file on disk.
     buttons->button(QDialogButtonBox::Save)->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
@@ -283,8 +297,11 @@ bool askPermission(Asking &asking, const QUrl &origin, QWebEnginePage::Feature f
         what = QCoreApplication::translate("PageDialogs", "共享您的屏幕和声音");
         break;
     }
-    return askQuestion(asking, QMessageBox::Question, titleFor(QCoreApplication::translate("PageDialogs", "权限请求"), origin),
-        QCoreApplication::translate("PageDialogs", "%1 想要%2。").arg(origin.toDisplayString(), what), QCoreApplication::translate("PageDialogs", "允许"),
+    return askQuestion(asking, QMessageBox::Question,
+        titleFor(QCoreApplication::translate("PageDialogs", "权限请求"), origin),
+        QCoreApplication::translate("PageDialogs", "%1 想要%2。")
+            .arg(origin.toDisplayString(), what),
+        QCoreApplication::translate("PageDialogs", "允许"),
         QCoreApplication::translate("PageDialogs", "拒绝"), false);
 }
 

@@ -53,7 +53,8 @@ ui::Text reasonOf(ui::WindowAccess &window, const ui::EventArgs &failure)
 
 ui::Text loadFailureMessage(ui::WindowAccess &window, const ui::EventArgs &failure)
 {
-    return withArguments(window.say(texts::cannotOpen), {failure.address, reasonOf(window, failure)});
+    return withArguments(
+        window.say(texts::cannotOpen), {failure.address, reasonOf(window, failure)});
 }
 
 ui::Text serviceProblemMessage(ui::WindowAccess &window, const ui::BatchService &service)
@@ -74,8 +75,8 @@ ui::Text withArguments(const ui::Text &text, std::initializer_list<ui::Text> arg
     ui::Text result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool marker = text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1'
-            && text[i + 1] <= '9';
+        const bool marker
+            = text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9';
         const auto index = marker ? static_cast<std::size_t>(text[i + 1] - '1') : arguments.size();
         if (index < arguments.size()) {
             result += *(arguments.begin() + index);

@@ -24,8 +24,7 @@ Language languageFor(const QString &chosen, const QStringList &uiLanguages)
 
 Language programLanguage()
 {
-    return languageFor(
-        qEnvironmentVariable("TARNEL_LANGUAGE"), QLocale::system().uiLanguages());
+    return languageFor(qEnvironmentVariable("TARNEL_LANGUAGE"), QLocale::system().uiLanguages());
 }
 
 } // namespace tarnel::start

@@ -38,7 +38,8 @@ void nameForAssistiveTechnology(const WindowDefinition &definition, const Contro
         switch (entry.kind()) {
         case Kind::picBox:
             widget->setAccessibleName(QCoreApplication::translate("MainWindow", "横幅广告"));
-            widget->setAccessibleDescription(QCoreApplication::translate("MainWindow", "打开赞助商网页"));
+            widget->setAccessibleDescription(
+                QCoreApplication::translate("MainWindow", "打开赞助商网页"));
             break;
         case Kind::checkBox:
             widget->setAccessibleName(captionOf(find, entry.name));

@@ -62,7 +62,8 @@ private Q_SLOTS:
         QTest::newRow("German, then Chinese")
             << QString() << QStringList{u"de"_s, u"zh-CN"_s} << Language::chinese;
         QTest::newRow("German alone") << QString() << QStringList{u"de-DE"_s} << Language::english;
-        QTest::newRow("chosen English under C") << u"en"_s << QStringList{u"C"_s} << Language::english;
+        QTest::newRow("chosen English under C")
+            << u"en"_s << QStringList{u"C"_s} << Language::english;
         QTest::newRow("chosen Chinese under en_US") << u"zh_CN"_s << english << Language::chinese;
         QTest::newRow("no such choice") << u"fr"_s << QStringList{u"C"_s} << Language::chinese;
     }

@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     start::prepareStart();
     QApplication application(toolkitArgc, toolkitArgv);
     start::nameApplication();
-    start::translateToolkit();
+    start::installTranslators();
 
     const bench::Options options = bench::parseOptions(arguments);
     bench::Harness harness(options);

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Reads and operates the real program through AT-SPI, as a screen reader would.
 
-Run by accessibility_test.sh, which starts the accessibility bus and the program.
+Run by accessibility_test.sh, which starts the accessibility bus and the program
+under the locale it is given: the names are those of the program's language
+there, Chinese under C.UTF-8, English under en_US.UTF-8.
 """
 import os
 import sys
@@ -13,6 +15,34 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'sup
 from desktop import descendants, wait_for  # noqa: E402
 
 
+# What a screen reader hears, in each language.
+WORDS = {
+    'zh_CN': {
+        'title': 'Tarnel外链添加助手',
+        'domain': '网址：http://',
+        'speed': '速度： 秒 (请填写15~30之间的数字)',
+        'start': '开始',
+        'cancel': '取消',
+        'maker': 'Tarnel软件',
+        'banner': '横幅广告',
+        'progress': '进度',
+        'explanation': '工作原理：',
+    },
+    'en': {
+        'title': 'Tarnel Link Helper',
+        'domain': 'Site: http://',
+        'speed': 'Speed: seconds (15 to 30)',
+        'start': 'Start',
+        'cancel': 'Stop',
+        'maker': 'Tarnel',
+        'banner': 'Banner',
+        'progress': 'Progress',
+        'explanation': 'How it works:',
+    },
+}
+words = WORDS[sys.argv[1] if len(sys.argv) > 1 else 'zh_CN']
+
+
 def find_application(name, timeout=20.0):
     desktop = pyatspi.Registry.getDesktop(0)
     deadline = time.monotonic() + timeout
@@ -21,7 +51,7 @@ def find_application(name, timeout=20.0):
             application = desktop.getChildAtIndex(index)
             if application is not None and application.name == name:
                 frames = [application.getChildAtIndex(i) for i in range(application.childCount)]
-                if any(f.name == 'Tarnel外链添加助手' for f in frames if f is not None):
+                if any(f.name == words['title'] for f in frames if f is not None):
                     return application
         time.sleep(0.1)
     sys.exit(f'FAIL: no application named {name!r} on the accessibility bus')
@@ -34,23 +64,23 @@ def main():
     failures = []
 
     expected = [
-        ('frame', 'Tarnel外链添加助手'),
-        ('text', '网址：http://'),
-        ('text', '速度： 秒 (请填写15~30之间的数字)'),
-        ('push button', '开始'),
-        ('check box', '速度： 秒 (请填写15~30之间的数字)'),
-        ('label', '网址：http://'),
+        ('frame', words['title']),
+        ('text', words['domain']),
+        ('text', words['speed']),
+        ('push button', words['start']),
+        ('check box', words['speed']),
+        ('label', words['domain']),
         ('label', '0/52'),
-        ('link', 'Tarnel软件'),
-        ('link', '横幅广告'),
-        ('panel', '进度'),
+        ('link', words['maker']),
+        ('link', words['banner']),
+        ('panel', words['progress']),
     ]
     for role_and_name in expected:
         if role_and_name not in seen:
             failures.append(f'missing {role_and_name}')
     if not any(role == 'progress bar' for role, _ in seen):
         failures.append('missing the progress bar')
-    if not any(role == 'label' and name.startswith('工作原理：') for role, name in seen):
+    if not any(role == 'label' and name.startswith(words['explanation']) for role, name in seen):
         failures.append('missing the explanatory text')
     unnamed = [node.getRoleName() for node in nodes
                if not node.name and node.getRoleName() not in ('document web', 'filler', 'frame')]
@@ -61,19 +91,19 @@ def main():
         return next(n for n in nodes if n.getRoleName() == role and n.name == name)
 
     # Operate the window: type a domain, start and cancel a run.
-    domain = node('text', '网址：http://')
+    domain = node('text', words['domain'])
     domain.queryEditableText().setTextContents('example.test')
     text = domain.queryText()
     wait_for(lambda: text.getText(0, -1) == 'example.test', 'typing into the domain box')
 
-    button = node('push button', '开始')
+    button = node('push button', words['start'])
     actions = button.queryAction()
     press = next(i for i in range(actions.nActions) if actions.getName(i) in ('Press', 'press', 'click'))
     actions.doAction(press)
-    wait_for(lambda: button.name == '取消', 'starting a run from the button')
+    wait_for(lambda: button.name == words['cancel'], 'starting a run from the button')
     progress = node('label', '1/52')
     actions.doAction(press)
-    wait_for(lambda: button.name == '开始', 'cancelling the run')
+    wait_for(lambda: button.name == words['start'], 'cancelling the run')
     wait_for(lambda: progress.name == '0/52', 'the progress text after cancelling')
 
     if failures:

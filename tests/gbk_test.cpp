@@ -1,4 +1,5 @@
 // User texts as GBK bytes: round trips, characters outside GBK, broken input.
+#include "run/texts.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
@@ -33,3 +34,17 @@ TEST(Gbk, LoneTrailingLeadByteDecodesToReplacementCharacter)
 }
 
 } // namespace
+
+// The run's words carry their GBK beside their source text; the two agree,
+// so that a window without a translation shows what the source says.
+TEST(Gbk, RunWordsAgreeWithTheirSource)
+{
+    namespace texts = tarnel::run::texts;
+    for (const tarnel::ui::Words &words : {texts::start, texts::finished, texts::cancel,
+             texts::enterDomain, texts::enterSpeed, texts::wrongSpeed, texts::notADomain,
+             texts::domainInUse, texts::cannotOpen, texts::unknownHost, texts::refused,
+             texts::unreachable, texts::timedOut, texts::timedOutByTheEngine, texts::unresponsive,
+             texts::httpStatus, texts::certificate, texts::crashed, texts::outOfMemory,
+             texts::network, texts::cannotListen, texts::noQueryPages})
+        EXPECT_EQ(tarnel::text::gbkFromUtf8(words.source), words.gbk) << words.source;
+}

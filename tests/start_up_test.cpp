@@ -20,7 +20,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(qgetenv("LC_ALL"), QByteArray("C"));
-        tarnel::start::translateToolkit();
+        tarnel::start::installTranslators();
     }
 
     void standardButtonsReadChinese()

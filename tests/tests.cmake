@@ -24,6 +24,10 @@ add_test(NAME accessibility_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
         ${CMAKE_CURRENT_SOURCE_DIR}/accessibility_test.sh $<TARGET_FILE:tarnel>)
 set_tests_properties(accessibility_test PROPERTIES TIMEOUT 90 LABELS window)
+add_test(NAME accessibility_english_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/accessibility_test.sh $<TARGET_FILE:tarnel> en_US.UTF-8)
+set_tests_properties(accessibility_english_test PROPERTIES TIMEOUT 90 LABELS window)
 add_executable(frame_scenarios frame_scenarios.cpp)
 target_link_libraries(frame_scenarios PRIVATE tarnel::config tarnel::app tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(fatal_paths_test QT LIBS Qt6::Core)
@@ -93,3 +97,4 @@ add_dependencies(hostile_pages_test command_line_runner)
 tarnel_add_test(host_rules_test QT QUICK LIBS tarnel::service)
 tarnel_add_test(page_probe_test QT QUICK LIBS tarnel::service tarnel_test_support)
 tarnel_add_test(close_during_run_test QT TIMEOUT 120 LIBS tarnel::app tarnel::browser tarnel::history tarnel_test_support tarnel_settings_standin)
+tarnel_add_test(english_fit_test QT LIBS tarnel::ui tarnel::start tarnel_settings_standin tarnel_window_test_support)

@@ -2,6 +2,7 @@
 
 #include "cli/run_options.h"
 #include "contract/settings.h"
+#include "start/start_up.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,10 +52,11 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNEL_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Tarnel外链添加助手: builds inbound links to your website through public "
-                       "SEO query pages. Started without options, it opens its window; "
-                       "\"tarnel run\" runs domains from the command line instead."));
+    start::installTranslators(start::ToolkitTexts::asTheyAre);
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
+        "Tarnel外链添加助手: builds inbound links to your website through public "
+        "SEO query pages. Started without options, it opens its window; "
+        "\"tarnel run\" runs domains from the command line instead."));
     // Not addHelpOption(): that also offers --help-all for Qt's own options,
     // which this program does not take.
     const QCommandLineOption help(
@@ -62,7 +64,8 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
     parser.addOption(help);
     const auto version = parser.addVersionOption();
     const QCommandLineOption history(QStringLiteral("history"),
-        QStringLiteral("Opens the history of runs (运行记录) alone, without the main window."));
+        QCoreApplication::translate(
+            "CommandLine", "Opens the history of runs (运行记录) alone, without the main window."));
     parser.addOption(history);
 
     const auto error = [](const QString &text) {

@@ -6,6 +6,7 @@
 #include "contract/names.h"
 #include "contract/settings.h"
 #include "text/gbk.h"
+#include "text/translated.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -66,7 +67,7 @@ bool Frame::start(const ui::WindowDefinition *definition, const ui::BrowserPaneF
 {
     QApplication::setQuitOnLastWindowClosed(false); // pop-ups never keep the program alive
     if (definition == nullptr || !ui::isReadable(*definition)) {
-        showFatalError(QStringLiteral("载入窗口模板数据段出错!"));
+        showFatalError(QCoreApplication::translate("Frame", "载入窗口模板数据段出错!"));
         return false;
     }
     bind(*definition);
@@ -75,7 +76,7 @@ bool Frame::start(const ui::WindowDefinition *definition, const ui::BrowserPaneF
     m_window = ui::Window::build(*definition, *this, createPane);
     --m_gate;
     if (!m_window) {
-        showFatalError(QStringLiteral("载入启动窗口失败"));
+        showFatalError(QCoreApplication::translate("Frame", "载入启动窗口失败"));
         return false;
     }
     m_window->onClosed([this] {
@@ -127,7 +128,8 @@ ui::Value Frame::read(std::string_view control, ui::Property property)
                 return *value;
         }
     } catch (const text::TextAllocationError &error) {
-        fail(QStringLiteral("分配 %1 字节内存失败!").arg(qulonglong(error.bytes())));
+        fail(QCoreApplication::translate("Frame", "分配 %1 字节内存失败!")
+                 .arg(qulonglong(error.bytes())));
     }
     // A property the control lacks reads as its type's empty value.
     return ui::Value(ui::Text());
@@ -141,12 +143,17 @@ void Frame::write(std::string_view control, ui::Property property, const ui::Val
 
 void Frame::showMessage(const ui::Text &message)
 {
-    QMessageBox box(
-        QMessageBox::NoIcon, QStringLiteral("信息："), text::fromGbk(message), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::translate("Frame", "信息："),
+        text::fromGbk(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
     box.setWindowModality(Qt::ApplicationModal); // every window of the program waits
     dressMessageBox(box);
     box.exec();
+}
+
+ui::Text Frame::say(const ui::Words &words)
+{
+    return text::said(words);
 }
 
 void Frame::openAddress(const ui::Text &address)
@@ -170,8 +177,9 @@ ui::DomainCheck BuildServices::checkDomain(const ui::Text &typed)
 void Frame::showFatalError(const QString &reason)
 {
     m_gate = gateClosedForGood;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
-        QStringLiteral("运行时出错!\n\n错误信息：") + reason + QLatin1Char('\n'), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Frame", "错误"),
+        QCoreApplication::translate("Frame", "运行时出错!\n\n错误信息：%1\n").arg(reason),
+        QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     dressMessageBox(box);
     m_fatalBox = &box;

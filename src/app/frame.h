@@ -65,6 +65,7 @@ public:
     ui::Value read(std::string_view control, ui::Property property) override;
     void write(std::string_view control, ui::Property property, const ui::Value &value) override;
     void showMessage(const ui::Text &message) override;
+    ui::Text say(const ui::Words &words) override;
     void openAddress(const ui::Text &address) override;
     ui::Window *window() const { return m_window.get(); }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace tarnel::app {
@@ -31,7 +32,8 @@ void HistoryEntry::offerOn(QWidget *mainWindow)
     if (mainWindow == nullptr)
         return;
     m_mainWindow = mainWindow;
-    auto *action = new QAction(u"运行记录…"_s, mainWindow);
+    auto *action
+        = new QAction(QCoreApplication::translate("HistoryEntry", "运行记录…"), mainWindow);
     action->setObjectName(u"openHistory"_s);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     action->setShortcutContext(Qt::WindowShortcut);
@@ -71,8 +73,9 @@ void HistoryEntry::showProblem(const QString &message)
 {
     // The main window's own (the window manager keeps it above that window),
     // and modal to nothing: a run goes on while the box is up.
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, u"运行记录"_s, message, QMessageBox::Ok, m_mainWindow);
+    auto *box = new QMessageBox(QMessageBox::Warning,
+        QCoreApplication::translate("HistoryEntry", "运行记录"), message, QMessageBox::Ok,
+        m_mainWindow);
     box->setObjectName(u"historyProblem"_s);
     dressMessageBox(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "app/message_box.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,19 +16,19 @@ using namespace Qt::StringLiterals;
 // buttons; a narrower frame (openbox's) cuts the title to "…".
 constexpr int minimumBoxWidth = 240;
 
-QString chineseName(QMessageBox::StandardButton button)
+QString buttonName(QMessageBox::StandardButton button)
 {
     switch (button) {
     case QMessageBox::Ok:
-        return u"确定"_s;
+        return QCoreApplication::translate("MessageBox", "确定");
     case QMessageBox::Cancel:
-        return u"取消"_s;
+        return QCoreApplication::translate("MessageBox", "取消");
     case QMessageBox::Yes:
-        return u"是"_s;
+        return QCoreApplication::translate("MessageBox", "是");
     case QMessageBox::No:
-        return u"否"_s;
+        return QCoreApplication::translate("MessageBox", "否");
     case QMessageBox::Close:
-        return u"关闭"_s;
+        return QCoreApplication::translate("MessageBox", "关闭");
     default:
         return {};
     }
@@ -38,7 +39,7 @@ QString chineseName(QMessageBox::StandardButton button)
 void dressMessageBox(QMessageBox &box)
 {
     for (QAbstractButton *button : box.buttons()) {
-        const QString name = chineseName(box.standardButton(button));
+        const QString name = buttonName(box.standardButton(button));
         if (!name.isEmpty())
             button->setText(name);
     }

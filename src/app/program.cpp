@@ -32,7 +32,7 @@ int runProgram(int argc, char **argv)
         QApplication application(argc, argv);
         toolkitStart.done();
         start::nameApplication();
-        start::translateToolkit();
+        start::installTranslators();
         return runHistoryWindow();
     }
     start::prepareStart();
@@ -40,7 +40,7 @@ int runProgram(int argc, char **argv)
     QApplication application(argc, argv);
     toolkitStart.done();
     start::nameApplication();
-    start::translateToolkit();
+    start::installTranslators();
 
     // An engine missing its helper or resources would abort the process; the
     // start window fails to load instead.

@@ -3,6 +3,7 @@
 #include "app/history_entry.h"
 #include "services/program_services.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -32,15 +33,17 @@ QString categoryOf(ui::RunOutcome outcome)
 std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
     const QString &reason, const proof::RunCounts &counts)
 {
-    const QString links
-        = u"%1 个查询页中 %2 个链接到了你的网站"_s.arg(counts.requested).arg(counts.linked);
+    // %n, the pages requested, takes the plural forms of the translation.
+    const QString links = QCoreApplication::translate(
+        "RunNotification", "%n 个查询页中 %1 个链接到了你的网站", nullptr, counts.requested)
+                              .arg(counts.linked);
     switch (outcome) {
     case ui::RunOutcome::completed:
-        return u"完成：%1，%2"_s.arg(domain, links);
+        return QCoreApplication::translate("RunNotification", "完成：%1，%2").arg(domain, links);
     case ui::RunOutcome::cancelled:
-        return u"已取消：%1，%2"_s.arg(domain, links);
+        return QCoreApplication::translate("RunNotification", "已取消：%1，%2").arg(domain, links);
     case ui::RunOutcome::failed:
-        return u"失败：%1，%2"_s.arg(domain, reason);
+        return QCoreApplication::translate("RunNotification", "失败：%1，%2").arg(domain, reason);
     case ui::RunOutcome::closed:
         break;
     }
@@ -87,8 +90,10 @@ void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, co
     // The title is the program's name; the body holds no markup.
     QString body = *text;
     body.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
-    notify << u"Tarnel外链添加助手"_s << 0u << u"tarnel"_s << u"Tarnel外链添加助手"_s << body
-           << QStringList{defaultAction, u"查看运行记录"_s}
+    const QString name = QCoreApplication::translate("MainWindow", "Tarnel外链添加助手");
+    notify << name << 0u << u"tarnel"_s << name << body
+           << QStringList{defaultAction,
+                  QCoreApplication::translate("RunNotification", "查看运行记录")}
            << QVariantMap{{u"desktop-entry"_s, u"example.tarnel.Tarnel"_s},
                   {u"category"_s, categoryOf(outcome)}}
            << -1;

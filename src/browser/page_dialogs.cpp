@@ -36,7 +36,11 @@ private:
     QPointer<T> m_dialog;
 };
 
-const QString blockText = QStringLiteral("阻止此网页显示更多对话框");
+// Made when asked, after the translators are installed.
+QString blockText()
+{
+    return QCoreApplication::translate("PageDialogs", "阻止此网页显示更多对话框");
+}
 
 QString titleFor(const QString &what, const QUrl &origin)
 {
@@ -83,7 +87,7 @@ QCheckBox *addBlockBox(QDialog *dialog, QBoxLayout *layout, int index, const Ask
 {
     if (!asking.offerBlock || !layout)
         return nullptr;
-    auto *box = new QCheckBox(blockText, dialog);
+    auto *box = new QCheckBox(blockText(), dialog);
     box->setObjectName(QStringLiteral("blockDialogs"));
     layout->insertWidget(index, box);
     return box;
@@ -95,7 +99,7 @@ QMessageBox *plainMessageBox(
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, asking.parent);
     box->setTextFormat(Qt::PlainText);
     if (asking.offerBlock) {
-        auto *block = new QCheckBox(blockText, box);
+        auto *block = new QCheckBox(blockText(), box);
         block->setObjectName(QStringLiteral("blockDialogs"));
         box->setCheckBox(block);
     }
@@ -127,9 +131,10 @@ bool askQuestion(Asking &asking, QMessageBox::Icon icon, const QString &title, c
 
 void showAlert(Asking &asking, const QUrl &origin, const QString &message)
 {
-    Owned<QMessageBox> box(plainMessageBox(
-        asking, QMessageBox::Information, titleFor(QStringLiteral("网页消息"), origin), message));
-    QAbstractButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    Owned<QMessageBox> box(plainMessageBox(asking, QMessageBox::Information,
+        titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin), message));
+    QAbstractButton *ok = box->addButton(
+        QCoreApplication::translate("PageDialogs", "确定"), QMessageBox::AcceptRole);
     box->setDefaultButton(static_cast<QPushButton *>(ok));
     box->setEscapeButton(ok);
     runMessage(box, ok, asking);
@@ -137,28 +142,32 @@ void showAlert(Asking &asking, const QUrl &origin, const QString &message)
 
 bool askConfirm(Asking &asking, const QUrl &origin, const QString &message)
 {
-    return askQuestion(asking, QMessageBox::Question, titleFor(QStringLiteral("网页消息"), origin),
-        message, QStringLiteral("确定"), QStringLiteral("取消"), true);
+    return askQuestion(asking, QMessageBox::Question,
+        titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin), message,
+        QCoreApplication::translate("PageDialogs", "确定"),
+        QCoreApplication::translate("PageDialogs", "取消"), true);
 }
 
 bool askLeavePage(Asking &asking, const QUrl &origin)
 {
     return askQuestion(asking, QMessageBox::Question,
-        titleFor(QStringLiteral("离开此页？"), origin),
-        QStringLiteral("您所做的更改可能不会保存。"), QStringLiteral("离开"),
-        QStringLiteral("留下"), true);
+        titleFor(QCoreApplication::translate("PageDialogs", "离开此页？"), origin),
+        QCoreApplication::translate("PageDialogs", "您所做的更改可能不会保存。"),
+        QCoreApplication::translate("PageDialogs", "离开"),
+        QCoreApplication::translate("PageDialogs", "留下"), true);
 }
 
 std::optional<QString> askPrompt(
     Asking &asking, const QUrl &origin, const QString &message, const QString &defaultValue)
 {
     Owned<QInputDialog> dialog(new QInputDialog(asking.parent));
-    dialog->setWindowTitle(titleFor(QStringLiteral("网页消息"), origin));
+    dialog->setWindowTitle(
+        titleFor(QCoreApplication::translate("PageDialogs", "网页消息"), origin));
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setLabelText(message);
     dialog->setTextValue(defaultValue);
-    dialog->setOkButtonText(QStringLiteral("确定"));
-    dialog->setCancelButtonText(QStringLiteral("取消"));
+    dialog->setOkButtonText(QCoreApplication::translate("PageDialogs", "确定"));
+    dialog->setCancelButtonText(QCoreApplication::translate("PageDialogs", "取消"));
     if (auto *label = dialog->findChild<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     // The input dialog lays out its label, edit box and buttons in a column.
@@ -173,13 +182,15 @@ std::optional<Credentials> askCredentials(
     Asking &asking, const QUrl &url, const QString &realm, const QString &proxyHost)
 {
     Owned<QDialog> dialog(new QDialog(asking.parent));
-    dialog->setWindowTitle(
-        proxyHost.isEmpty() ? QStringLiteral("需要登录") : QStringLiteral("代理服务器需要登录"));
+    dialog->setWindowTitle(proxyHost.isEmpty()
+            ? QCoreApplication::translate("PageDialogs", "需要登录")
+            : QCoreApplication::translate("PageDialogs", "代理服务器需要登录"));
     auto *layout = new QVBoxLayout(dialog.get());
     const QString who = proxyHost.isEmpty() ? url.host() : proxyHost;
-    QString text = QStringLiteral("%1 要求提供用户名和密码。").arg(who);
+    QString text = QCoreApplication::translate("PageDialogs", "%1 要求提供用户名和密码。").arg(who);
     if (!realm.isEmpty())
-        text += QStringLiteral("\n") + QStringLiteral("该站点提示：%1").arg(realm);
+        text += QStringLiteral("\n")
+            + QCoreApplication::translate("PageDialogs", "该站点提示：%1").arg(realm);
     auto *label = new QLabel(text, dialog.get());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -191,15 +202,17 @@ std::optional<Credentials> askCredentials(
     auto *password = new QLineEdit(dialog.get());
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("用户名："), user);
-    form->addRow(QStringLiteral("密码："), password);
+    form->addRow(QCoreApplication::translate("PageDialogs", "用户名："), user);
+    form->addRow(QCoreApplication::translate("PageDialogs", "密码："), password);
     layout->addLayout(form);
     QCheckBox *block = addBlockBox(dialog.get(), layout, layout->count(), asking);
 
     auto *buttons
         = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("登录"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(QCoreApplication::translate("PageDialogs", "登录"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("PageDialogs", "取消"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(buttons);
@@ -211,10 +224,12 @@ std::optional<Credentials> askCredentials(
 
 bool askCertificateException(Asking &asking, const QUrl &url, const QString &description)
 {
-    return askQuestion(asking, QMessageBox::Warning, QStringLiteral("证书错误"),
-        QStringLiteral("%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
+    return askQuestion(asking, QMessageBox::Warning,
+        QCoreApplication::translate("PageDialogs", "证书错误"),
+        QCoreApplication::translate("PageDialogs", "%1 的安全证书有问题：\n%2\n\n仍要继续访问吗？")
             .arg(url.host(), description),
-        QStringLiteral("继续访问"), QStringLiteral("不访问"), false);
+        QCoreApplication::translate("PageDialogs", "继续访问"),
+        QCoreApplication::translate("PageDialogs", "不访问"), false);
 }
 
 QString askSavePath(Asking &asking, const QString &folder, const QString &fileName)
@@ -222,9 +237,10 @@ QString askSavePath(Asking &asking, const QString &folder, const QString &fileNa
     // A dialog of its own: the platform's file dialog keeps its history and
     // last folder in a settings file of the user's.
     Owned<QDialog> dialog(new QDialog(asking.parent));
-    dialog->setWindowTitle(QStringLiteral("保存文件"));
+    dialog->setWindowTitle(QCoreApplication::translate("PageDialogs", "保存文件"));
     auto *layout = new QVBoxLayout(dialog.get());
-    auto *label = new QLabel(QStringLiteral("网页要保存文件到您的电脑："), dialog.get());
+    auto *label = new QLabel(
+        QCoreApplication::translate("PageDialogs", "网页要保存文件到您的电脑："), dialog.get());
     layout->addWidget(label);
     auto *path = new QLineEdit(QDir(folder).filePath(fileName), dialog.get());
     path->setObjectName(QStringLiteral("savePath"));
@@ -233,8 +249,10 @@ QString askSavePath(Asking &asking, const QString &folder, const QString &fileNa
     QCheckBox *block = addBlockBox(dialog.get(), layout, layout->count(), asking);
     auto *buttons
         = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, dialog.get());
-    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Save)
+        ->setText(QCoreApplication::translate("PageDialogs", "保存"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("PageDialogs", "取消"));
     // Saving is never the default: Enter alone must not put a file on disk.
     buttons->button(QDialogButtonBox::Save)->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
@@ -255,33 +273,36 @@ bool askPermission(Asking &asking, const QUrl &origin, QWebEnginePage::Feature f
     QString what;
     switch (feature) {
     case QWebEnginePage::Notifications:
-        what = QStringLiteral("显示通知");
+        what = QCoreApplication::translate("PageDialogs", "显示通知");
         break;
     case QWebEnginePage::Geolocation:
-        what = QStringLiteral("获取您的位置");
+        what = QCoreApplication::translate("PageDialogs", "获取您的位置");
         break;
     case QWebEnginePage::MediaAudioCapture:
-        what = QStringLiteral("使用麦克风");
+        what = QCoreApplication::translate("PageDialogs", "使用麦克风");
         break;
     case QWebEnginePage::MediaVideoCapture:
-        what = QStringLiteral("使用摄像头");
+        what = QCoreApplication::translate("PageDialogs", "使用摄像头");
         break;
     case QWebEnginePage::MediaAudioVideoCapture:
-        what = QStringLiteral("使用摄像头和麦克风");
+        what = QCoreApplication::translate("PageDialogs", "使用摄像头和麦克风");
         break;
     case QWebEnginePage::MouseLock:
-        what = QStringLiteral("锁定鼠标指针");
+        what = QCoreApplication::translate("PageDialogs", "锁定鼠标指针");
         break;
     case QWebEnginePage::DesktopVideoCapture:
-        what = QStringLiteral("共享您的屏幕");
+        what = QCoreApplication::translate("PageDialogs", "共享您的屏幕");
         break;
     case QWebEnginePage::DesktopAudioVideoCapture:
-        what = QStringLiteral("共享您的屏幕和声音");
+        what = QCoreApplication::translate("PageDialogs", "共享您的屏幕和声音");
         break;
     }
-    return askQuestion(asking, QMessageBox::Question, titleFor(QStringLiteral("权限请求"), origin),
-        QStringLiteral("%1 想要%2。").arg(origin.toDisplayString(), what), QStringLiteral("允许"),
-        QStringLiteral("拒绝"), false);
+    return askQuestion(asking, QMessageBox::Question,
+        titleFor(QCoreApplication::translate("PageDialogs", "权限请求"), origin),
+        QCoreApplication::translate("PageDialogs", "%1 想要%2。")
+            .arg(origin.toDisplayString(), what),
+        QCoreApplication::translate("PageDialogs", "允许"),
+        QCoreApplication::translate("PageDialogs", "拒绝"), false);
 }
 
 } // namespace tarnel::browser::dialogs

@@ -97,6 +97,8 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     start::prepareStart();
     QApplication application(argc, argv);
     start::nameApplication();
+    // The window's words that a run prints.
+    start::installTranslators(start::ToolkitTexts::asTheyAre);
     QApplication::setQuitOnLastWindowClosed(false);
     if (!browser::engineInstalled()) {
         print(

@@ -2,6 +2,7 @@
 
 #include "contract/settings.h"
 #include "text/gbk.h"
+#include "text/translated.h"
 
 #include <QTimer>
 
@@ -55,7 +56,7 @@ void HeadlessWindow::setUp(const ui::ControlDefinition &entry)
         [&](const auto &properties) {
             using Properties = std::decay_t<decltype(properties)>;
             if constexpr (requires { properties.caption; })
-                m_values[{name, Property::caption}] = text::gbkFromUtf8(properties.caption);
+                m_values[{name, Property::caption}] = text::translatedGbk(properties.caption);
             if constexpr (std::is_same_v<Properties, ui::EditBoxProperties>) {
                 m_values[{name, Property::content}]
                     = properties.contentSource == ui::ContentSource::makersDomain
@@ -155,6 +156,11 @@ void HeadlessWindow::setPeriod(Timer &timer, std::int32_t period)
         const qint64 scaled = qint64(period) * m_millisecondsPerSecond / realMillisecondsPerSecond;
         timer.timer->start(int(std::max<qint64>(scaled, 1)));
     }
+}
+
+ui::Text HeadlessWindow::say(const ui::Words &words)
+{
+    return text::said(words);
 }
 
 void HeadlessWindow::showMessage(const ui::Text &message)

@@ -50,6 +50,7 @@ public:
     ui::Value read(std::string_view control, ui::Property property) override;
     void write(std::string_view control, ui::Property property, const ui::Value &value) override;
     void showMessage(const ui::Text &message) override;
+    ui::Text say(const ui::Words &words) override;
     // A command-line run opens nothing in the user's browser.
     void openAddress(const ui::Text &) override { }
 

@@ -5,6 +5,8 @@
 // the empty text are the same value. Nothing here depends on Qt.
 #pragma once
 
+#include "contract/words.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -117,6 +119,10 @@ public:
 
     // The platform's own open operation, with no owner window.
     virtual void openAddress(const Text &address) = 0;
+
+    // The words in the window's language, as GBK: the program's windows
+    // translate them; here they stay the source language's.
+    virtual Text say(const Words &words) { return Text(words.gbk); }
 
     Text readText(std::string_view control, Property property)
     {

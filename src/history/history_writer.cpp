@@ -6,6 +6,7 @@
 #include "history/page_counts.h"
 #include "history/template_rest.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -70,8 +71,9 @@ void HistoryWriter::open()
         qCWarning(historyLog).noquote()
             << u"the history %1 could not be used (%2); it was moved to %3 and a new one begun."_s
                    .arg(path, result.error, result.setAside);
-        Q_EMIT problem(u"运行记录的数据库 %1 无法使用，已移到 %2，并新建了一个。"_s.arg(
-            path, QDir::toNativeSeparators(result.setAside)));
+        Q_EMIT problem(QCoreApplication::translate(
+            "History", "运行记录的数据库 %1 无法使用，已移到 %2，并新建了一个。")
+                           .arg(path, QDir::toNativeSeparators(result.setAside)));
     }
     if (!m_open) {
         fail(u"open"_s, result.error);
@@ -83,9 +85,9 @@ void HistoryWriter::open()
         qCWarning(historyLog).noquote()
             << u"the history %1 can only be read (%2); runs go on without being kept in it."_s.arg(
                    path, result.error);
-        Q_EMIT problem(
-            u"运行记录 %1 只能读取，不能写入。运行照常进行，但新的运行不会记入运行记录。"_s.arg(
-                path));
+        Q_EMIT problem(QCoreApplication::translate(
+            "History", "运行记录 %1 只能读取，不能写入。运行照常进行，但新的运行不会记入运行记录。")
+                           .arg(path));
     }
     Q_EMIT opened(true, readTemplates(), readPositions());
 }
@@ -214,8 +216,9 @@ void HistoryWriter::fail(const QString &what, const QString &error)
     qCWarning(historyLog).noquote()
         << u"the history %1 cannot be written (%2: %3); runs go on without it."_s.arg(
                path, what, error);
-    Q_EMIT problem(
-        u"运行记录 %1 无法写入（%2）。运行照常进行，但不再记入运行记录。"_s.arg(path, error));
+    Q_EMIT problem(QCoreApplication::translate(
+        "History", "运行记录 %1 无法写入（%2）。运行照常进行，但不再记入运行记录。")
+                       .arg(path, error));
 }
 
 void HistoryWriter::startRun(int run, const RunStart &start)

@@ -18,57 +18,74 @@ ui::Text secondsText(std::int32_t milliseconds)
     return text;
 }
 
-ui::Text reasonOf(const ui::EventArgs &failure)
+ui::Text reasonOf(ui::WindowAccess &window, const ui::EventArgs &failure)
 {
     using ui::LoadFailure;
     switch (failure.failure) {
     case LoadFailure::unknownHost:
-        return ui::Text(texts::unknownHost);
+        return window.say(texts::unknownHost);
     case LoadFailure::refused:
-        return ui::Text(texts::refused);
+        return window.say(texts::refused);
     case LoadFailure::unreachable:
-        return ui::Text(texts::unreachable);
+        return window.say(texts::unreachable);
     case LoadFailure::timedOut:
         if (failure.status <= 0)
-            return ui::Text(texts::timedOutByTheEngine);
-        return ui::Text(texts::timedOutBefore) + secondsText(failure.status)
-            + ui::Text(texts::timedOutAfter);
+            return window.say(texts::timedOutByTheEngine);
+        return withArguments(window.say(texts::timedOut), {secondsText(failure.status)});
     case LoadFailure::unresponsive:
-        return ui::Text(texts::unresponsive);
+        return window.say(texts::unresponsive);
     case LoadFailure::httpStatus:
-        return ui::Text(texts::httpStatus) + decimalText(failure.status);
+        return withArguments(window.say(texts::httpStatus), {decimalText(failure.status)});
     case LoadFailure::certificate:
-        return ui::Text(texts::certificate);
+        return window.say(texts::certificate);
     case LoadFailure::crashed:
-        return ui::Text(texts::crashed);
+        return window.say(texts::crashed);
     case LoadFailure::outOfMemory:
-        return ui::Text(texts::outOfMemory);
+        return window.say(texts::outOfMemory);
     case LoadFailure::none:
     case LoadFailure::network:
         break;
     }
-    return ui::Text(texts::network) + decimalText(failure.status);
+    return withArguments(window.say(texts::network), {decimalText(failure.status)});
 }
 
 } // namespace
 
-ui::Text loadFailureMessage(const ui::EventArgs &failure)
+ui::Text loadFailureMessage(ui::WindowAccess &window, const ui::EventArgs &failure)
 {
-    return ui::Text(texts::cannotOpen) + failure.address + ui::Text(texts::reasonSeparator)
-        + reasonOf(failure) + ui::Text(texts::sentenceEnd);
+    return withArguments(
+        window.say(texts::cannotOpen), {failure.address, reasonOf(window, failure)});
 }
 
-ui::Text serviceProblemMessage(const ui::BatchService &service)
+ui::Text serviceProblemMessage(ui::WindowAccess &window, const ui::BatchService &service)
 {
     switch (service.problem) {
     case ui::ServiceProblem::none:
         return {};
     case ui::ServiceProblem::cannotListen:
-        return ui::Text(texts::cannotListen);
+        return window.say(texts::cannotListen);
     case ui::ServiceProblem::noQueryPages:
-        return ui::Text(texts::noQueryPages) + service.detail + ui::Text(texts::sentenceEnd);
+        return withArguments(window.say(texts::noQueryPages), {service.detail});
     }
     return {};
+}
+
+ui::Text withArguments(const ui::Text &text, std::initializer_list<ui::Text> arguments)
+{
+    ui::Text result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool marker
+            = text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9';
+        const auto index = marker ? static_cast<std::size_t>(text[i + 1] - '1') : arguments.size();
+        if (index < arguments.size()) {
+            result += *(arguments.begin() + index);
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
 }
 
 } // namespace tarnel::run

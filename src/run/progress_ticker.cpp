@@ -29,7 +29,7 @@ void progressTickerTick(ui::WindowAccess &window, ui::RunServices &services)
     window.write(runTimer, Property::period, std::int32_t{0});
     window.write(progressBar, Property::position, std::int32_t{0});
     window.write(progressText, Property::caption, ui::Text(batch_query::lastPage));
-    window.write(runButton, Property::caption, ui::Text(texts::finished));
+    window.write(runButton, Property::caption, window.say(texts::finished));
     window.write(domainBox, Property::disabled, false);
     window.write(speedBox, Property::disabled, false);
     window.write(pane, Property::address, ui::Text(settings::makersPage));

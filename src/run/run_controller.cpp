@@ -26,7 +26,7 @@ bool periodAgrees(double seconds)
 
 bool isRunning(ui::WindowAccess &window)
 {
-    return window.readText(runButton, Property::caption) == texts::cancel;
+    return window.readText(runButton, Property::caption) == window.say(texts::cancel);
 }
 
 void start(ui::WindowAccess &window, ui::RunServices &services)
@@ -39,32 +39,32 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
         const bool empty = checked.refusal == ui::DomainRefusal::empty;
         services.noteStartRefused(
             empty ? ui::StartRefusal::emptyDomain : ui::StartRefusal::wrongDomain);
-        window.showMessage(ui::Text(empty ? texts::enterDomain : texts::notADomain));
+        window.showMessage(window.say(empty ? texts::enterDomain : texts::notADomain));
         return;
     }
     const ui::RunDomain &domain = *checked.domain;
     const ui::Text speed = window.readText(speedBox, Property::content);
     if (speed.empty()) {
         services.noteStartRefused(ui::StartRefusal::emptySpeed);
-        window.showMessage(ui::Text(texts::enterSpeed));
+        window.showMessage(window.say(texts::enterSpeed));
         return;
     }
     const std::int32_t wholeSeconds = integerReading(speed);
     const double seconds = decimalReading(speed);
     if (wholeSeconds < slowestSpeed || wholeSeconds > fastestSpeed || !periodAgrees(seconds)) {
         services.noteStartRefused(ui::StartRefusal::wrongSpeed);
-        window.showMessage(ui::Text(texts::wrongSpeed));
+        window.showMessage(window.say(texts::wrongSpeed));
         return;
     }
     const ui::BatchService service = services.batchQueryService();
     if (service.problem != ui::ServiceProblem::none) {
         services.noteStartRefused(ui::StartRefusal::serviceProblem);
-        window.showMessage(serviceProblemMessage(service));
+        window.showMessage(serviceProblemMessage(window, service));
         return;
     }
     if (!services.claimDomain(domain)) {
         services.noteStartRefused(ui::StartRefusal::domainBusy);
-        window.showMessage(ui::Text(texts::domainInUse));
+        window.showMessage(window.say(texts::domainInUse));
         return;
     }
 
@@ -78,7 +78,7 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
     window.write(runTimer, Property::period, periodMilliseconds(seconds));
     window.write(progressText, Property::caption, ui::Text(batch_query::firstPage));
     window.write(progressBar, Property::position, std::int32_t{1});
-    window.write(runButton, Property::caption, ui::Text(texts::cancel));
+    window.write(runButton, Property::caption, window.say(texts::cancel));
     services.recordRunStart(domain, address);
     services.notePageShown(1, batch_query::pageCount);
 }
@@ -89,7 +89,7 @@ void stop(ui::WindowAccess &window)
 {
     window.write(progressBar, Property::position, std::int32_t{0});
     window.write(progressText, Property::caption, ui::Text(batch_query::noPage));
-    window.write(runButton, Property::caption, ui::Text(texts::start));
+    window.write(runButton, Property::caption, window.say(texts::start));
     window.write(runTimer, Property::period, std::int32_t{0});
     window.write(domainBox, Property::disabled, false);
     window.write(speedBox, Property::disabled, false);
@@ -101,7 +101,7 @@ void stop(ui::WindowAccess &window)
 void runControllerClick(ui::WindowAccess &window, ui::RunServices &services)
 {
     const ui::Text caption = window.readText(runButton, Property::caption);
-    if (caption == texts::start || caption == texts::finished) {
+    if (caption == window.say(texts::start) || caption == window.say(texts::finished)) {
         start(window, services);
         return;
     }
@@ -122,7 +122,7 @@ void paneLoadFailed(
     // The maker's page after a run, or a page left over from one, ends nothing.
     if (!isRunning(window))
         return;
-    const ui::Text message = loadFailureMessage(failure);
+    const ui::Text message = loadFailureMessage(window, failure);
     stop(window);
     services.recordRunEnd(ui::RunOutcome::failed, message);
     // Shown only now, with the timer stopped.

@@ -5,10 +5,10 @@
 #include "browser/engine_messages.h"
 #include "browser/frame_observer.h"
 #include "services/program_services.h"
+#include "start/language.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 namespace tarnel::start {
@@ -25,17 +25,26 @@ void nameApplication()
     QApplication::setDesktopFileName(QStringLiteral("example.tarnel.Tarnel"));
 }
 
-void translateToolkit()
+void installTranslators(ToolkitTexts toolkit)
 {
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const auto *catalogue : {"qtbase", "qtwebengine"}) {
+    const auto install = [](const QString &name, const QString &folder) {
         auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+        if (translator->load(name, folder))
             QCoreApplication::installTranslator(translator);
         else
             delete translator;
+    };
+    if (programLanguage() == Language::english) {
+        // The toolkit's and the engine's own texts are English already.
+        install(QStringLiteral("tarnel_en"), QStringLiteral(":/translations"));
+        return;
     }
+    // The program's own texts are Chinese already.
+    if (toolkit == ToolkitTexts::asTheyAre)
+        return;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const auto *catalogue : {"qtbase_zh_CN", "qtwebengine_zh_CN"})
+        install(QString::fromLatin1(catalogue), folder);
 }
 
 void recordFramesOf(browser::Engine &engine, services::ProgramServices &services)

@@ -20,10 +20,14 @@ void prepareStart();
 // name: the toolkit would append it to every window's title.
 void nameApplication();
 
-// Once it exists: the toolkit's and the engine's own texts (standard buttons,
-// an edit box's menu) in Chinese, whatever the locale, as the window is.
-// Without the translation files (qt6-translations-l10n) they stay English.
-void translateToolkit();
+// Once the application exists, before any text is made: the program's
+// language (start/language.h). English: the program's own translation,
+// embedded (translations/tarnel_en.ts). Chinese: the toolkit's and the
+// engine's own texts (standard buttons, an edit box's menu) in Chinese too;
+// without their files (qt6-translations-l10n) those stay English. The
+// command line keeps the toolkit's texts (its option parser's) as they are.
+enum class ToolkitTexts { inTheProgramsLanguage, asTheyAre };
+void installTranslators(ToolkitTexts toolkit = ToolkitTexts::inTheProgramsLanguage);
 
 // The run record hears of every frame that the engine's panes request, and
 // the engine's profile takes each run's frame observer.

@@ -2,6 +2,7 @@
 
 #include "text/gbk.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace tarnel::ui {
@@ -36,14 +37,15 @@ void nameForAssistiveTechnology(const WindowDefinition &definition, const Contro
             continue;
         switch (entry.kind()) {
         case Kind::picBox:
-            widget->setAccessibleName(QStringLiteral("横幅广告"));
-            widget->setAccessibleDescription(QStringLiteral("打开赞助商网页"));
+            widget->setAccessibleName(QCoreApplication::translate("MainWindow", "横幅广告"));
+            widget->setAccessibleDescription(
+                QCoreApplication::translate("MainWindow", "打开赞助商网页"));
             break;
         case Kind::checkBox:
             widget->setAccessibleName(captionOf(find, entry.name));
             break;
         case Kind::htmlViewer:
-            widget->setAccessibleName(QStringLiteral("后台浏览器"));
+            widget->setAccessibleName(QCoreApplication::translate("MainWindow", "后台浏览器"));
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include "contract/batch_query.h"
 #include "contract/contract.h"
 #include "contract/names.h"
+#include "contract/words.h"
 
 #include <algorithm>
 #include <set>
@@ -23,13 +24,16 @@ constexpr FontRecord hyperlinkFont{.height = -12,
     .charSet = 134,
     .faceName = {'\xCB', '\xCE', '\xCC', '\xE5'}};
 
+// Every caption is a source text of the context "MainWindow" (ui::mainWindowContext);
+// the controls show it translated (text::translatedGbk).
 WindowDefinition buildDefinition()
 {
     return {
         {.name = mainWindow,
             .rect = {50, 50, 442, 373},
             .bindings = {{createdKey, HandlerId::startUp}, {closedKey, HandlerId::windowClosed}},
-            .properties = WindowProperties{.caption = "Tarnel外链添加助手",
+            .properties
+            = WindowProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow", "Tarnel外链添加助手"),
                 .border = 2,
                 .controlBox = true,
                 .minimiseButton = true,
@@ -38,10 +42,12 @@ WindowDefinition buildDefinition()
                 .shownInTaskBar = true}},
         {.name = 标签3,
             .rect = {8, 144, 424, 48},
-            .properties = LabelProperties{.caption
-                = "工作原理：当用户查询某个网站的Alexa 排名、Google PR值、搜索引擎收录等信息之后，"
-                  "这些工具网站都会把查询情况记录到数据库，并留下所查网站的链接，"
-                  "这样也就等于给自己的网站建立了外链。 ",
+            .properties
+            = LabelProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow",
+                                  "工作原理：当用户查询某个网站的Alexa 排名、Google "
+                                  "PR值、搜索引擎收录等信息之后，"
+                                  "这些工具网站都会把查询情况记录到数据库，并留下所查网站的链接，"
+                                  "这样也就等于给自己的网站建立了外链。 "),
                 .wordWrap = true,
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 编辑框2,
@@ -62,13 +68,14 @@ WindowDefinition buildDefinition()
             .rect = {8, 224, 288, 24},
             .tabStop = true,
             .bindings = {{clickKey, HandlerId::speedBoxClick}},
-            .properties
-            = CheckBoxProperties{.caption = "速度：            秒 (请填写15~30之间的数字)",
+            .properties = CheckBoxProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow",
+                                                 "速度：            秒 (请填写15~30之间的数字)"),
                 .checked = true}},
         {.name = 超级链接框1,
             .parent = 分组框1,
             .rect = {17, 16, 46, 24},
-            .properties = HyperLinkerProperties{.caption = "Tarnel软件",
+            .properties
+            = HyperLinkerProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow", "Tarnel软件"),
                 .linkKind = 1,
                 .normalColour = {0, 0, 255},
                 .visitedColour = {128, 0, 0},
@@ -88,16 +95,18 @@ WindowDefinition buildDefinition()
             = ProcessBarProperties{.border = 3, .smooth = true, .maximum = batch_query::pageCount}},
         {.name = 分组框1,
             .rect = {10, 256, 416, 80},
-            .properties = GroupBoxProperties{.caption = "进度"}},
+            .properties
+            = GroupBoxProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow", "进度")}},
         {.name = 按钮1,
             .rect = {384, 192, 48, 24},
             .tabStop = true,
             .bindings = {{clickKey, HandlerId::runController}},
-            .properties = ButtonProperties{.caption = "开始"}},
+            .properties = ButtonProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow", "开始")}},
         {.name = 标签1,
             .rect = {8, 192, 80, 24},
             .disabled = true,
-            .properties = LabelProperties{.caption = "网址：http://",
+            .properties
+            = LabelProperties{.caption = TARNEL_TRANSLATE_NOOP("MainWindow", "网址：http://"),
                 .verticalAlignment = VerticalAlignment::centre}},
         {.name = 编辑框1,
             .rect = {88, 192, 280, 24},

@@ -1,13 +1,14 @@
 #include "ui/controls/captioned_control.h"
 
 #include "text/gbk.h"
+#include "text/translated.h"
 
 namespace tarnel::ui {
 
 CaptionedControl::CaptionedControl(
     std::string_view name, EventSink &events, std::string_view caption, CaptionWrites writes)
     : Control(name, events)
-    , m_caption(text::gbkFromUtf8(caption))
+    , m_caption(text::translatedGbk(caption))
     , m_writes(writes)
 {
 }

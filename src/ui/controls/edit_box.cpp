@@ -4,6 +4,7 @@
 #include "ui/controls/control.h"
 #include "ui/fonts.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -85,7 +86,9 @@ void tipAsciiDomain(QLineEdit &box, const QString &text)
     const QString ascii = address.host(QUrl::FullyEncoded);
     const bool international = address.isValid() && ascii.contains(QStringLiteral("xn--"))
         && ascii != address.host(QUrl::PrettyDecoded);
-    box.setToolTip(international ? QStringLiteral("发送为：") + ascii : QString());
+    box.setToolTip(international
+            ? QCoreApplication::translate("MainWindow", "发送为：%1").arg(ascii)
+            : QString());
 }
 
 class EditBoxControl final : public Control {

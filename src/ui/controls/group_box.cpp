@@ -1,5 +1,6 @@
 // Group box: a captioned frame around its member controls.
 #include "text/gbk.h"
+#include "text/translated.h"
 #include "ui/controls/control.h"
 #include "ui/fonts.h"
 
@@ -19,7 +20,7 @@ public:
         , m_properties(properties)
     {
         setFont(resolveFont(properties.font));
-        setTitle(text::fromGbk(text::gbkFromUtf8(properties.caption)));
+        setTitle(text::fromGbk(text::translatedGbk(properties.caption)));
         setAlignment(Qt::AlignLeft);
     }
 

@@ -2,6 +2,7 @@
 // opens its own address on a left-button press.
 #include "contract/settings.h"
 #include "text/gbk.h"
+#include "text/translated.h"
 #include "ui/accessibility.h"
 #include "ui/assets.h"
 #include "ui/controls/control.h"
@@ -27,7 +28,7 @@ public:
         setFont(resolveFont(properties.font));
         setCursor(handPointer());
         setMouseTracking(true);
-        m_caption = text::fromGbk(text::gbkFromUtf8(properties.caption));
+        m_caption = text::fromGbk(text::translatedGbk(properties.caption));
         setAccessibleName(m_caption);
     }
 

@@ -1,0 +1,143 @@
+// The English window (TARNEL_LANGUAGE=en) in the test's X session: each
+// control's text fits the control's own geometry, which stays the Chinese
+// window's, so that no word is cut off; and the language follows the locale.
+#include "contract/names.h"
+#include "start/language.h"
+#include "start/start_up.h"
+#include "support/window_test_support.h"
+#include "ui/window.h"
+#include "ui/window_definition.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using tarnel::start::Language;
+
+namespace {
+
+// The room a button or check box gives its text beside its own parts.
+int textRoom(const QAbstractButton &button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const bool checkBox = button.inherits("QCheckBox");
+    const QRect contents = button.style()->subElementRect(
+        checkBox ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, &button);
+    return contents.width();
+}
+
+} // namespace
+
+class EnglishFitTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(tarnel::testing::waitForWindowManager());
+        tarnel::start::installTranslators();
+    }
+
+    void languageFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("uiLanguages");
+        QTest::addColumn<Language>("expected");
+        const QStringList english{u"en-US"_s, u"en-Latn-US"_s, u"en"_s};
+        QTest::newRow("C.UTF-8") << QString() << QStringList{u"C"_s} << Language::chinese;
+        QTest::newRow("nothing") << QString() << QStringList{} << Language::chinese;
+        QTest::newRow("en_US") << QString() << english << Language::english;
+        QTest::newRow("en_GB") << QString() << QStringList{u"en-GB"_s} << Language::english;
+        QTest::newRow("zh_CN") << QString() << QStringList{u"zh-CN"_s, u"zh"_s}
+                               << Language::chinese;
+        QTest::newRow("zh_TW") << QString() << QStringList{u"zh-TW"_s} << Language::chinese;
+        QTest::newRow("German, then English")
+            << QString() << QStringList{u"de"_s, u"de-DE"_s, u"en"_s} << Language::english;
+        QTest::newRow("German, then Chinese")
+            << QString() << QStringList{u"de"_s, u"zh-CN"_s} << Language::chinese;
+        QTest::newRow("German alone") << QString() << QStringList{u"de-DE"_s} << Language::english;
+        QTest::newRow("chosen English under C")
+            << u"en"_s << QStringList{u"C"_s} << Language::english;
+        QTest::newRow("chosen Chinese under en_US") << u"zh_CN"_s << english << Language::chinese;
+        QTest::newRow("no such choice") << u"fr"_s << QStringList{u"C"_s} << Language::chinese;
+    }
+
+    void languageFollowsTheLocale()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, uiLanguages);
+        QFETCH(Language, expected);
+        QCOMPARE(tarnel::start::languageFor(chosen, uiLanguages), expected);
+    }
+
+    void captionsFitTheirControls()
+    {
+        tarnel::testing::RecordingEvents events;
+        const auto window = tarnel::testing::showMainWindow(events);
+        QVERIFY(window);
+        QCOMPARE(window->widget()->windowTitle(), u"Tarnel Link Helper"_s);
+
+        for (const auto &entry : tarnel::ui::mainWindowDefinition()) {
+            QWidget *widget = tarnel::testing::widgetOf(*window, entry.name);
+            if (widget == nullptr || widget == window->widget())
+                continue;
+            const QString name = QString::fromUtf8(entry.name.data(), entry.name.size());
+            QCOMPARE(widget->geometry().size(), QSize(entry.rect.width, entry.rect.height));
+            const QFontMetrics metrics(widget->font());
+            if (const auto *button = qobject_cast<QAbstractButton *>(widget)) {
+                QVERIFY2(!button->text().contains(QRegularExpression(u"\\p{Han}"_s)),
+                    qPrintable(name + u": "_s + button->text()));
+                QVERIFY2(metrics.horizontalAdvance(button->text()) <= textRoom(*button),
+                    qPrintable(name + u": "_s + button->text()));
+            } else if (const auto *label = qobject_cast<QLabel *>(widget)) {
+                const QRect room = label->contentsRect();
+                const QRect needed = metrics.boundingRect(room,
+                    int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                    label->text());
+                QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                    qPrintable(name + u": "_s + label->text()));
+            } else if (const auto *group = qobject_cast<QGroupBox *>(widget)) {
+                QVERIFY2(metrics.horizontalAdvance(group->title()) < group->width() / 2,
+                    qPrintable(name + u": "_s + group->title()));
+            }
+        }
+
+        // The speed box sits in the check box's blanks: "Speed:" ends before
+        // it, the rest starts after it.
+        auto *checkBox = qobject_cast<QAbstractButton *>(
+            tarnel::testing::widgetOf(*window, tarnel::ui::names::speedCheckBox));
+        QWidget *speedBox = tarnel::testing::widgetOf(*window, tarnel::ui::names::speedBox);
+        QVERIFY(checkBox != nullptr && speedBox != nullptr);
+        QStyleOptionButton option;
+        option.initFrom(checkBox);
+        const int textLeft = checkBox->x()
+            + checkBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, checkBox).x();
+        const QString caption = checkBox->text();
+        const qsizetype blanks = caption.indexOf(u"  "_s);
+        QVERIFY(blanks > 0);
+        const QFontMetrics metrics(checkBox->font());
+        QVERIFY2(textLeft + metrics.horizontalAdvance(caption.left(blanks)) <= speedBox->x(),
+            qPrintable(caption));
+        const qsizetype after = caption.indexOf(QRegularExpression(u"\\S"_s), blanks);
+        QVERIFY2(textLeft + metrics.horizontalAdvance(caption.left(after))
+                >= speedBox->x() + speedBox->width(),
+            qPrintable(caption));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "C");
+    qputenv("TARNEL_LANGUAGE", "en");
+    QApplication application(argc, argv);
+    EnglishFitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "english_fit_test.moc"

@@ -488,9 +488,8 @@ void CommandLineRunsTest::jsonFormsHoldEachPage_data()
     QTest::addColumn<double>("speed");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("json, a fractional speed")
-        << QStringList{u"--json"_s, u"--speed"_s, u"15.5"_s, u"pages.example"_s} << false << 15.5
-        << 0;
+    QTest::newRow("json, a fractional speed") << QStringList{u"--json"_s, u"--speed"_s, u"15.5"_s,
+        u"pages.example"_s} << false << 15.5 << 0;
     QTest::newRow("json lines, and a domain refused")
         << QStringList{u"--json-lines"_s, u"pages.example"_s, u"http://"_s} << false << 15.0 << 1;
     QTest::newRow("json lines on a terminal")
@@ -506,11 +505,10 @@ void CommandLineRunsTest::jsonFormsHoldEachPage()
     QFETCH(double, speed);
     QFETCH(int, exitCode);
 
-    const Ended ended = terminal
-        ? run(u"script"_s,
-            {u"--quiet"_s, u"--return"_s, u"--command"_s,
-                runner + u" run "_s + arguments.join(u' '), u"/dev/null"_s})
-        : run(runner, QStringList{u"run"_s} + arguments);
+    const Ended ended = terminal ? run(u"script"_s,
+                            {u"--quiet"_s, u"--return"_s, u"--command"_s,
+                                runner + u" run "_s + arguments.join(u' '), u"/dev/null"_s})
+                                 : run(runner, QStringList{u"run"_s} + arguments);
     QCOMPARE(ended.exitCode, exitCode);
     const QList<QJsonObject> history = historyPages(u"pages.example"_s);
     QVERIFY2(history.size() >= pageCount - 2, qPrintable(ended.err));

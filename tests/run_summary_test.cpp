@@ -191,8 +191,8 @@ TEST(RunSummary, SpeedIsANumberOrNull)
     const std::pair<std::optional<double>, QJsonValue> cases[]
         = {{15.0, 15}, {20.5, 20.5}, {std::nullopt, QJsonValue::Null}};
     for (const auto &[speed, json] : cases) {
-        EXPECT_EQ(QJsonDocument::fromJson(summaryJson({}, speed, 0)).object().value(u"speed"_s),
-            json);
+        EXPECT_EQ(
+            QJsonDocument::fromJson(summaryJson({}, speed, 0)).object().value(u"speed"_s), json);
         const QByteArray lines = summaryJsonLines({}, speed, 0);
         EXPECT_EQ(QJsonDocument::fromJson(lines).object().value(u"speed"_s), json);
     }

@@ -58,8 +58,8 @@ void printSummary(const RunOptions &options, const RunResults &results, int exit
 {
     const std::optional<double> speed = run::speedSeconds(text::toGbk(options.speed));
     if (options.jsonLines) {
-        writeSummaryJsonLines(resultsOf(options.domains, results), speed, exitCode,
-            [](const QByteArray &line) {
+        writeSummaryJsonLines(
+            resultsOf(options.domains, results), speed, exitCode, [](const QByteArray &line) {
                 std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
                 std::fflush(stdout);
             });

@@ -272,8 +272,8 @@ void writeSummaryJson(
     const auto value = [](const QJsonValue &json) {
         return QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
     };
-    write("{\n    \"speed\": " + value(speedJson(speed)) + ",\n    \"exitCode\": "
-        + value(exitCode) + ",\n    \"domains\": [");
+    write("{\n    \"speed\": " + value(speedJson(speed)) + ",\n    \"exitCode\": " + value(exitCode)
+        + ",\n    \"domains\": [");
     bool first = true;
     while (const std::optional<DomainResult> result = next()) {
         QJsonArray pages;
@@ -314,8 +314,7 @@ void writeSummaryJsonLines(
     for (std::size_t index = 0; index < domainEnds.size(); ++index)
         tally.insert(domainEndWord(domainEnds.at(index)), ends.at(index));
     write(lineOf(u"summary"_s,
-        {{u"speed"_s, speedJson(speed)}, {u"exitCode"_s, exitCode},
-            {u"domainOutcomes"_s, tally}}));
+        {{u"speed"_s, speedJson(speed)}, {u"exitCode"_s, exitCode}, {u"domainOutcomes"_s, tally}}));
 }
 
 namespace {

@@ -119,8 +119,8 @@ QJsonObject domainJson(const DomainResult &result);
 
 // {"speed": .., "exitCode": .., "domains": [domainJson() with "queryPages":
 // [pageJson(), ...]]}; the speed null where no run would take it.
-void writeSummaryJson(const ResultSource &next, std::optional<double> speed, int exitCode,
-    const SummarySink &write);
+void writeSummaryJson(
+    const ResultSource &next, std::optional<double> speed, int exitCode, const SummarySink &write);
 
 // The lines of --json-lines, each one compact object and a line break, with
 // its "type": a page's result as it comes ("page", with its domain), a
@@ -129,8 +129,8 @@ QByteArray pageLine(const QString &domain, const proof::PageResult &result);
 QByteArray domainLine(const DomainResult &result);
 // At the end: the lines of the domains that did not run, then
 // {"type": "summary", "speed", "exitCode", "domainOutcomes": {"completed": ..}}.
-void writeSummaryJsonLines(const ResultSource &next, std::optional<double> speed, int exitCode,
-    const SummarySink &write);
+void writeSummaryJsonLines(
+    const ResultSource &next, std::optional<double> speed, int exitCode, const SummarySink &write);
 
 // The same, of results at hand: each line ends with a line break.
 QString summaryText(const std::vector<DomainResult> &results);

@@ -93,9 +93,18 @@ private Q_SLOTS:
         list.write(queryPages);
         list.close();
         m_server.route("/", HttpResponse::titled("maker"));
-        m_server.route("/rank", HttpResponse::titled("rank"));
+        // For pages.example, no answer on one site and a link that no
+        // crawler follows on the other: every field of a page's evidence.
+        m_server.route("/rank", [](const RecordedRequest &request) {
+            return request.query.contains("pages.example") ? HttpResponse::dropped()
+                                                           : HttpResponse::titled("rank");
+        });
         // For counts.example, a page that links to it.
         m_server.route("/whois", [](const RecordedRequest &request) {
+            if (request.query.contains("pages.example"))
+                return HttpResponse::titled("whois",
+                    "<meta name=\"robots\" content=\"noindex\">"
+                    "<a href=\"http://pages.example/\" rel=\"nofollow\">it</a>");
             return request.query.contains("counts.example")
                 ? HttpResponse::titled("whois", "<a href=\"http://counts.example/\">it</a>")
                 : HttpResponse::titled("whois");
@@ -114,6 +123,8 @@ private Q_SLOTS:
     void twoDomainsOneAfterTheOther();
     void domainsFileWithJsonSummary();
     void terminalGetsALiveLine();
+    void jsonFormsHoldEachPage_data();
+    void jsonFormsHoldEachPage();
     void countsAgreeEverywhere();
     void signalCancelsTheRunInProgress_data();
     void signalCancelsTheRunInProgress();
@@ -236,6 +247,35 @@ private:
         QSqlDatabase::removeDatabase(u"history"_s);
         return runs;
     }
+    // The history's pages of the domain's one run, by page, in the JSON's form.
+    QList<QJsonObject> historyPages(const QString &domain) const
+    {
+        QList<QJsonObject> pages;
+        {
+            auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"pages"_s);
+            database.setDatabaseName(m_home.filePath(u"state/tarnel/history.sqlite"_s));
+            database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            if (database.open()) {
+                QSqlQuery query(database);
+                query.prepare(u"SELECT p.page, p.address, p.outcome, p.link_href, p.link_rel,"
+                              " p.robots, p.reason FROM pages p JOIN runs r ON r.id = p.run_id"
+                              " WHERE r.domain = ? ORDER BY p.page"_s);
+                query.addBindValue(domain);
+                query.exec();
+                const auto text = [&query](int column) {
+                    return query.isNull(column) ? QJsonValue(QJsonValue::Null)
+                                                : QJsonValue(query.value(column).toString());
+                };
+                while (query.next()) {
+                    pages.append({{u"page"_s, query.value(0).toInt()}, {u"address"_s, text(1)},
+                        {u"outcome"_s, text(2)}, {u"link"_s, text(3)}, {u"rel"_s, text(4)},
+                        {u"robots"_s, text(5)}, {u"reason"_s, text(6)}});
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(u"pages"_s);
+        return pages;
+    }
     qsizetype queryRequestsFor(const QString &domain) const
     {
         qsizetype count = 0;
@@ -275,6 +315,9 @@ void CommandLineRunsTest::commandLineErrors_data()
         u"shop.example"_s} << 2 << u"tarnel run: 速度错误。\\n"_s;
     QTest::newRow("no speed") << QStringList{u"run"_s, u"--speed="_s, u"shop.example"_s} << 2
                               << u"tarnel run: 请输入速度。\\n"_s;
+    QTest::newRow("both JSON forms")
+        << QStringList{u"run"_s, u"--json"_s, u"--json-lines"_s, u"shop.example"_s} << 2
+        << u"^tarnel run: --json and --json-lines cannot be used together\\."_s;
 }
 
 void CommandLineRunsTest::commandLineErrors()
@@ -384,7 +427,7 @@ void CommandLineRunsTest::domainsFileWithJsonSummary()
     const QJsonObject summary = QJsonDocument::fromJson(ended.out.toUtf8(), &error).object();
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(ended.out));
     QCOMPARE(summary.value(u"exitCode"_s).toInt(), 1);
-    QCOMPARE(summary.value(u"speed"_s).toString(), u"15"_s);
+    QCOMPARE(summary.value(u"speed"_s).toDouble(), 15.0);
     const QJsonArray domains = summary.value(u"domains"_s).toArray();
     QCOMPARE(domains.size(), 3);
     const QJsonObject shop = domains.at(0).toObject();
@@ -436,6 +479,115 @@ void CommandLineRunsTest::terminalGetsALiveLine()
     QVERIFY(ended.out.contains(
         u"\r\x1b[Kshop.example: completed at %1/52 after "_s.arg(queryPagesOf(u"shop.example"_s))));
     QVERIFY(!ended.out.contains(u"shop.example 2/52"_s)); // no plain lines on a terminal
+}
+
+void CommandLineRunsTest::jsonFormsHoldEachPage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal"); // run in a terminal of its own, through script(1)
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("json, a fractional speed") << QStringList{u"--json"_s, u"--speed"_s, u"15.5"_s,
+        u"pages.example"_s} << false << 15.5 << 0;
+    QTest::newRow("json lines, and a domain refused")
+        << QStringList{u"--json-lines"_s, u"pages.example"_s, u"http://"_s} << false << 15.0 << 1;
+    QTest::newRow("json lines on a terminal")
+        << QStringList{u"--json-lines"_s, u"pages.example"_s} << true << 15.0 << 0;
+}
+
+// Both forms give each page of a run as the history holds it, every figure a
+// number; the lines come as the run goes, each a whole object.
+void CommandLineRunsTest::jsonFormsHoldEachPage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QFETCH(double, speed);
+    QFETCH(int, exitCode);
+
+    const Ended ended = terminal ? run(u"script"_s,
+                            {u"--quiet"_s, u"--return"_s, u"--command"_s,
+                                runner + u" run "_s + arguments.join(u' '), u"/dev/null"_s})
+                                 : run(runner, QStringList{u"run"_s} + arguments);
+    QCOMPARE(ended.exitCode, exitCode);
+    const QList<QJsonObject> history = historyPages(u"pages.example"_s);
+    QVERIFY2(history.size() >= pageCount - 2, qPrintable(ended.err));
+    // Each kind of evidence came, and its absence.
+    const auto has = [&history](const QString &key, bool null) {
+        return std::any_of(history.begin(), history.end(),
+            [&](const QJsonObject &page) { return page.value(key).isNull() == null; });
+    };
+    for (const QString &key : {u"link"_s, u"rel"_s, u"robots"_s, u"reason"_s})
+        QVERIFY2(has(key, true) && has(key, false), qPrintable(key));
+
+    QList<QJsonObject> pages;
+    QJsonObject domain;
+    QJsonObject summary;
+    if (arguments.contains(u"--json"_s)) {
+        QJsonParseError error;
+        summary = QJsonDocument::fromJson(ended.out.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(ended.out));
+        domain = summary.value(u"domains"_s).toArray().at(0).toObject();
+        for (const QJsonValue page : domain.value(u"queryPages"_s).toArray())
+            pages.append(page.toObject());
+        domain.remove(u"queryPages"_s);
+    } else {
+        // A terminal's line ends come as \r\n; nothing else reaches it.
+        const QStringList stream = lines(QString(ended.out).remove(u'\r'));
+        QVERIFY2(!stream.isEmpty(), qPrintable(ended.err));
+        qsizetype domainAt = -1;
+        for (qsizetype index = 0; index < stream.size(); ++index) {
+            QJsonParseError error;
+            const QJsonObject line
+                = QJsonDocument::fromJson(stream.at(index).toUtf8(), &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(stream.at(index)));
+            const QString type = line.value(u"type"_s).toString();
+            if (type == u"page"_s) {
+                QCOMPARE(line.value(u"domain"_s).toString(), u"pages.example"_s);
+                QCOMPARE(domainAt, -1); // every page before its domain's end
+                QJsonObject page = line;
+                page.remove(u"type"_s);
+                page.remove(u"domain"_s);
+                pages.append(page);
+            } else if (type == u"domain"_s && domainAt < 0) {
+                domainAt = index;
+                domain = line;
+                domain.remove(u"type"_s);
+            } else if (type == u"domain"_s) {
+                QCOMPARE(line.value(u"domain"_s).toString(), u"http://"_s);
+            } else {
+                QCOMPARE(type, u"summary"_s);
+                QCOMPARE(index, stream.size() - 1);
+                summary = line;
+            }
+        }
+        QVERIFY(!summary.isEmpty());
+        const QJsonObject ends = summary.value(u"domainOutcomes"_s).toObject();
+        QCOMPARE(ends.value(u"completed"_s).toDouble(), 1.0);
+        for (const QJsonValue count : ends)
+            QVERIFY(count.isDouble());
+        // No progress lines: standard error is for errors.
+        QVERIFY2(!ended.err.contains(u"pages.example"_s), qPrintable(ended.err));
+        std::stable_sort(pages.begin(), pages.end(), [](const auto &one, const auto &other) {
+            return one.value(u"page"_s).toInt() < other.value(u"page"_s).toInt();
+        });
+    }
+
+    QCOMPARE(pages, history);
+    for (const QJsonObject &page : pages)
+        QVERIFY(page.value(u"page"_s).isDouble());
+    QVERIFY(summary.value(u"speed"_s).isDouble());
+    QCOMPARE(summary.value(u"speed"_s).toDouble(), speed);
+    QVERIFY(summary.value(u"exitCode"_s).isDouble());
+    QCOMPARE(summary.value(u"exitCode"_s).toInt(), exitCode);
+    QCOMPARE(domain.value(u"domain"_s).toString(), u"pages.example"_s);
+    QCOMPARE(domain.value(u"outcome"_s).toString(), u"completed"_s);
+    for (const QString &key : {u"pages"_s, u"seconds"_s, u"pageResults"_s, u"nofollow"_s})
+        QVERIFY2(domain.value(key).isDouble(), qPrintable(key));
+    QCOMPARE(domain.value(u"pageResults"_s).toInt(), history.size());
+    QVERIFY(domain.value(u"nofollow"_s).toInt() > 0);
+    for (const QJsonValue count : domain.value(u"outcomes"_s).toObject())
+        QVERIFY(count.isDouble());
 }
 
 // One run, stopped mid-walk, told four ways: the end line and the summary on

@@ -79,6 +79,10 @@ TEST(RunOptions, DomainsFromArgumentsThenFilesAndTheSpeedAsTyped)
         listOf(options->domains), (QStringList{u"a.example"_s, u"b.example"_s, u"c.example"_s}));
     EXPECT_EQ(options->speed, u" 20.5"_s); // the run controller reads it as the speed box
     EXPECT_TRUE(options->json);
+    EXPECT_FALSE(options->jsonLines);
+    const auto lines = std::get<RunOptions>(parseRunOptions(run({u"--json-lines"_s, u"a"_s})));
+    EXPECT_TRUE(lines.jsonLines);
+    EXPECT_FALSE(lines.json);
 
     const auto defaults = parseRunOptions(run({u"-s"_s, u"30"_s, u"--"_s, u"-odd.example"_s}));
     ASSERT_TRUE(std::holds_alternative<RunOptions>(defaults));
@@ -93,10 +97,12 @@ TEST(RunOptions, HelpAndErrors)
     ASSERT_TRUE(std::holds_alternative<RunOptionsAnswer>(help));
     EXPECT_EQ(std::get<RunOptionsAnswer>(help).exitCode, 0);
     EXPECT_TRUE(std::get<RunOptionsAnswer>(help).text.startsWith(u"Usage: tarnel run "_s));
+    EXPECT_TRUE(std::get<RunOptionsAnswer>(help).text.contains(u"--json-lines"_s));
 
     const QStringList wrong[] = {{}, {u"--speed"_s}, {u"--bogus"_s, u"a.example"_s},
         {u"-s"_s, u"15"_s, u"-s"_s, u"20"_s, u"a.example"_s},
-        {u"--domains"_s, u"/nonexistent/domains.txt"_s}};
+        {u"--domains"_s, u"/nonexistent/domains.txt"_s},
+        {u"--json"_s, u"--json-lines"_s, u"a.example"_s}};
     for (const QStringList &arguments : wrong) {
         const auto parsed = parseRunOptions(run(arguments));
         const auto *answer = std::get_if<RunOptionsAnswer>(&parsed);

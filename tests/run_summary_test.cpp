@@ -109,8 +109,9 @@ TEST(RunSummary, JsonHoldsEveryDomainWithItsOutcomes)
         .end = DomainEnd::refused,
         .reason = u"another run of this domain is in progress"_s};
 
-    const QJsonObject summary = QJsonDocument::fromJson(summaryJson(results, u"15"_s, 1)).object();
-    EXPECT_EQ(summary.value(u"speed"_s).toString(), u"15"_s);
+    const QJsonObject summary = QJsonDocument::fromJson(summaryJson(results, 15.0, 1)).object();
+    EXPECT_TRUE(summary.value(u"speed"_s).isDouble());
+    EXPECT_EQ(summary.value(u"speed"_s).toDouble(), 15.0);
     EXPECT_EQ(summary.value(u"exitCode"_s).toInt(), 1);
     const QJsonArray domains = summary.value(u"domains"_s).toArray();
     ASSERT_EQ(domains.size(), 2);
@@ -128,6 +129,113 @@ TEST(RunSummary, JsonHoldsEveryDomainWithItsOutcomes)
     EXPECT_EQ(idn.value(u"domain"_s).toString(), u"例子.中国"_s);
     EXPECT_EQ(idn.value(u"outcome"_s).toString(), u"refused"_s);
     EXPECT_EQ(idn.value(u"reason"_s).toString(), u"another run of this domain is in progress"_s);
+}
+
+// A linked page with all its evidence, and a page that showed nothing.
+std::vector<tarnel::proof::PageResult> twoPages()
+{
+    return {{.page = 1,
+                .queryTemplate = "http://rank.example/?d={domain}",
+                .address = "http://rank.example/?d=shop.example",
+                .outcome = Outcome::linked,
+                .evidence = {.linkHref = "http://shop.example/",
+                    .linkRel = "nofollow",
+                    .robots = "noindex; googlebot: nofollow",
+                    .shownAddress = "http://rank.example/?d=shop.example",
+                    .excerpt = "see shop.example"}},
+        {.page = 2,
+            .address = "http://whois.example/?d=shop.example",
+            .outcome = Outcome::notShown,
+            .evidence = {.reason = "connection refused"}}};
+}
+
+TEST(RunSummary, JsonHoldsEachPageAsTheHistoryKeepsIt)
+{
+    std::vector<DomainResult> results(2);
+    results[0] = {.progress = progress(u"shop.example"_s, 2, 0),
+        .end = DomainEnd::cancelled,
+        .seconds = 3,
+        .pages = twoPages()};
+    results[1] = {.progress = progress(u"blog.example"_s, 0, 0), .end = DomainEnd::notRun};
+    // Kept by the results as they are for the summary, without what it does not tell.
+    RunResults kept;
+    for (const DomainResult &result : results)
+        kept.add(result);
+    ASSERT_EQ(kept.at(0).pages.size(), 2U);
+    EXPECT_EQ(kept.at(0).pages.at(0).evidence.excerpt, "");
+    EXPECT_TRUE(kept.at(1).pages.empty());
+    results[0].pages = kept.at(0).pages;
+
+    const QJsonArray domains = QJsonDocument::fromJson(summaryJson(results, 20.5, 130))
+                                   .object()
+                                   .value(u"domains"_s)
+                                   .toArray();
+    const QJsonArray pages = domains.at(0).toObject().value(u"queryPages"_s).toArray();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages.at(0).toObject(),
+        (QJsonObject{{u"page"_s, 1}, {u"address"_s, u"http://rank.example/?d=shop.example"_s},
+            {u"outcome"_s, u"linked"_s}, {u"link"_s, u"http://shop.example/"_s},
+            {u"rel"_s, u"nofollow"_s}, {u"robots"_s, u"noindex; googlebot: nofollow"_s},
+            {u"reason"_s, QJsonValue::Null}}));
+    EXPECT_EQ(pages.at(1).toObject(),
+        (QJsonObject{{u"page"_s, 2}, {u"address"_s, u"http://whois.example/?d=shop.example"_s},
+            {u"outcome"_s, u"not shown"_s}, {u"link"_s, QJsonValue::Null},
+            {u"rel"_s, QJsonValue::Null}, {u"robots"_s, QJsonValue::Null},
+            {u"reason"_s, u"connection refused"_s}}));
+    EXPECT_TRUE(pages.at(0).toObject().value(u"page"_s).isDouble());
+    EXPECT_EQ(domains.at(1).toObject().value(u"queryPages"_s), QJsonArray());
+}
+
+TEST(RunSummary, SpeedIsANumberOrNull)
+{
+    const std::pair<std::optional<double>, QJsonValue> cases[]
+        = {{15.0, 15}, {20.5, 20.5}, {std::nullopt, QJsonValue::Null}};
+    for (const auto &[speed, json] : cases) {
+        EXPECT_EQ(
+            QJsonDocument::fromJson(summaryJson({}, speed, 0)).object().value(u"speed"_s), json);
+        const QByteArray lines = summaryJsonLines({}, speed, 0);
+        EXPECT_EQ(QJsonDocument::fromJson(lines).object().value(u"speed"_s), json);
+    }
+}
+
+TEST(RunSummary, JsonLinesAreOneObjectEachWithItsType)
+{
+    const tarnel::proof::PageResult page = twoPages().at(1);
+    const QByteArray pageText = pageLine(u"shop.example"_s, page);
+    ASSERT_TRUE(pageText.endsWith('\n'));
+    EXPECT_EQ(pageText.count('\n'), 1);
+    QJsonObject expected = pageJson(page);
+    expected.insert(u"type"_s, u"page"_s);
+    expected.insert(u"domain"_s, u"shop.example"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(pageText).object(), expected);
+
+    const DomainResult ended = {.progress = progress(u"a\nb.example"_s, 2, 0),
+        .end = DomainEnd::failed,
+        .reason = u"两行\n原因"_s,
+        .seconds = 3};
+    const QByteArray domainText = domainLine(ended);
+    EXPECT_EQ(domainText.count('\n'), 1); // line breaks within are escaped
+    expected = domainJson(ended);
+    expected.insert(u"type"_s, u"domain"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(domainText).object(), expected);
+
+    // At the end, the domains that never ended, then the summary.
+    std::vector<DomainResult> results(3);
+    results[0] = {.progress = progress(u"shop.example"_s, 52, 0), .end = DomainEnd::completed};
+    results[1] = {.progress = progress(u"x.example"_s, 0, 0), .end = DomainEnd::refused};
+    results[2] = {.progress = progress(u"blog.example"_s, 0, 0), .end = DomainEnd::notRun};
+    const QList<QByteArray> lines = summaryJsonLines(results, 15.0, 130).split('\n');
+    ASSERT_EQ(lines.size(), 3); // and nothing after the last line break
+    EXPECT_EQ(lines.at(2), QByteArray());
+    const QJsonObject notRun = QJsonDocument::fromJson(lines.at(0)).object();
+    EXPECT_EQ(notRun.value(u"type"_s), u"domain"_s);
+    EXPECT_EQ(notRun.value(u"domain"_s), u"blog.example"_s);
+    EXPECT_EQ(notRun.value(u"outcome"_s), u"not run"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(lines.at(1)).object(),
+        (QJsonObject{{u"type"_s, u"summary"_s}, {u"speed"_s, 15}, {u"exitCode"_s, 130},
+            {u"domainOutcomes"_s,
+                QJsonObject{{u"completed"_s, 1}, {u"cancelled"_s, 0}, {u"failed"_s, 0},
+                    {u"refused"_s, 1}, {u"not run"_s, 1}}}}));
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "cli/run_options.h"
 #include "cli/run_progress.h"
 #include "cli/terminal.h"
+#include "run/run_controller.h"
 #include "services/program_services.h"
 #include "services/signals.h"
 #include "start/start_up.h"
+#include "text/gbk.h"
 #include "ui/window_definition.h"
 
 #include <QApplication>
@@ -54,6 +56,15 @@ ResultSource resultsOf(const DomainList &domains, const RunResults &results)
 
 void printSummary(const RunOptions &options, const RunResults &results, int exitCode)
 {
+    const std::optional<double> speed = run::speedSeconds(text::toGbk(options.speed));
+    if (options.jsonLines) {
+        writeSummaryJsonLines(
+            resultsOf(options.domains, results), speed, exitCode, [](const QByteArray &line) {
+                std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+                std::fflush(stdout);
+            });
+        return;
+    }
     qsizetype domainWidth = 0;
     qsizetype position = 0;
     while (const std::optional<QString> domain = options.domains.next(position))
@@ -67,7 +78,7 @@ void printSummary(const RunOptions &options, const RunResults &results, int exit
         resultsOf(options.domains, results), domainWidth, to(options.json ? stderr : stdout));
     std::fflush(options.json ? stderr : stdout);
     if (options.json) {
-        writeSummaryJson(resultsOf(options.domains, results), options.speed, exitCode, to(stdout));
+        writeSummaryJson(resultsOf(options.domains, results), speed, exitCode, to(stdout));
         std::fflush(stdout);
     }
 }
@@ -109,7 +120,10 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     browser::Engine engine;
     services::ProgramServices services(setup.remoteHost, setup.millisecondsPerSecond);
     start::recordFramesOf(engine, services);
-    RunProgress progress(stderr, isTerminal(stderr));
+    // With --json-lines standard output is the stream and standard error keeps the errors.
+    RunProgress progress(stderr, isTerminal(stderr) && !options.jsonLines);
+    if (options.jsonLines)
+        progress.streamJsonLines(stdout);
     DomainRunner runner(options, services, progress);
     const std::unique_ptr<browser::WebPane> pane(engine.createPane(nullptr));
     HeadlessWindow window(ui::mainWindowDefinition(), run::standardHandlers(), runner, *pane,

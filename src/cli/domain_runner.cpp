@@ -8,6 +8,8 @@
 #include "services/program_services.h"
 #include "text/gbk.h"
 
+#include <algorithm>
+
 namespace tarnel::cli {
 
 namespace {
@@ -82,6 +84,8 @@ void DomainRunner::notePageResult(const proof::PageResult &result)
     // From the first result on, the plain lines follow the results rather than the count.
     m_progress.setLinePerResult(true);
     m_progress.pageResult(result);
+    if (m_options.json)
+        m_pages.push_back(result);
 }
 
 DomainRunner::~DomainRunner() = default;
@@ -189,6 +193,7 @@ void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &q
 {
     m_runSettled = false;
     m_runCounts.reset();
+    m_pages.clear();
     m_services.recordRunStart(domain, queryAddress);
     m_phase = Phase::running;
     const qint64 pageMs = qint64(m_periodMs) * m_millisecondsPerSecond / 1000;
@@ -256,7 +261,11 @@ void DomainRunner::settle()
         // pages are those requested, each of which has its result.
         m_ending.progress.counts = m_runCounts.value_or(m_progress.current().counts);
         m_ending.progress.counted = m_ending.progress.counts.requested;
+        std::stable_sort(m_pages.begin(), m_pages.end(),
+            [](const auto &one, const auto &other) { return one.page < other.page; });
+        m_ending.pages = std::move(m_pages);
     }
+    m_pages.clear();
     m_progress.ended(m_ending);
     m_results.add(m_ending);
     m_ending = {};

@@ -102,6 +102,7 @@ private:
     std::int32_t m_periodMs = 0;
     QStringList m_messages; // the window's messages while 开始 is clicked
     RunResults m_results;
+    std::vector<proof::PageResult> m_pages; // of the run in progress, for --json
     std::optional<int> m_stopCode;
     std::optional<ui::StartRefusal> m_refusal; // of the start in progress
     DomainResult m_ending; // while it settles

@@ -51,8 +51,9 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
         QStringList{u"s"_s, u"speed"_s}, {}, u"seconds"_s, QString::fromLatin1(defaultSpeed));
     const QCommandLineOption domains(QStringList{u"d"_s, u"domains"_s}, {}, u"file"_s);
     const QCommandLineOption json(u"json"_s);
+    const QCommandLineOption jsonLines(u"json-lines"_s);
     const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
-    parser.addOptions({speed, domains, json, help});
+    parser.addOptions({speed, domains, json, jsonLines, help});
 
     // The program's name and "run" come first.
     if (!parser.parse(arguments.mid(1)))
@@ -62,7 +63,13 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
     if (parser.values(speed).size() > 1)
         return RunOptionsAnswer{exitCodeUsage, usageError(u"--speed is given more than once."_s)};
 
-    RunOptions options{.speed = parser.value(speed), .json = parser.isSet(json)};
+    if (parser.isSet(json) && parser.isSet(jsonLines))
+        return RunOptionsAnswer{
+            exitCodeUsage, usageError(u"--json and --json-lines cannot be used together."_s)};
+
+    RunOptions options{.speed = parser.value(speed),
+        .json = parser.isSet(json),
+        .jsonLines = parser.isSet(jsonLines)};
     for (const QString &domain : parser.positionalArguments())
         options.domains.append(domain);
     for (const QString &path : parser.values(domains)) {
@@ -76,8 +83,8 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
 
 QString runHelpText()
 {
-    return uR"(Usage: tarnel run [--speed SECONDS] [--json] DOMAIN...
-       tarnel run [--speed SECONDS] [--json] --domains FILE
+    return uR"(Usage: tarnel run [--speed SECONDS] [--json | --json-lines] DOMAIN...
+       tarnel run [--speed SECONDS] [--json | --json-lines] --domains FILE
 
 Runs each domain in turn, with no window and no display: each run is the
 window's own, with the same checks, the same service, the 52 query pages
@@ -89,7 +96,12 @@ Options:
                        blank lines are skipped; "-" reads standard input;
                        UTF-8 text of at most 32 MiB, lines of at most 4096
                        bytes
-      --json           print the summary as JSON on standard output
+      --json           print the summary as JSON on standard output, each
+                       domain with its query pages
+      --json-lines     print a JSON object a line on standard output as the
+                       run goes: each page's result ("type":"page"), each
+                       domain's end ("domain"), then the summary ("summary");
+                       standard error keeps only errors
   -h, --help           show this text
 
 Progress goes to standard error: on a terminal a live line a domain (bar,
@@ -97,7 +109,7 @@ pages, outcomes so far, time left), elsewhere a line a page. The summary,
 a line a domain, follows on standard output (with --json on standard error,
 and the JSON on standard output). A domain that fails or is refused is
 reported and the others still run. Another process running the same domain
-refuses it.
+refuses it. --json and --json-lines do not go together.
 
 SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGQUIT cancels the run in progress, as
 取消 does; it is recorded as cancelled, and the domains after it do not run.

@@ -14,7 +14,8 @@ namespace tarnel::cli {
 struct RunOptions {
     DomainList domains = {}; // in the order given: the arguments, then each file's lines
     QString speed = {}; // as typed; the run controller checks it as the window's box
-    bool json = false;
+    bool json = false; // the summary as one JSON document at the end
+    bool jsonLines = false; // a JSON line a page and a domain as they come, then the summary's
 };
 
 // The program asked for help, or the command line is wrong: the text to

@@ -47,6 +47,8 @@ void RunProgress::started(const QString &domain, qint64 expectedMilliseconds)
     m_linePerResult = false;
     m_expectedMilliseconds = expectedMilliseconds;
     m_clock.start();
+    if (m_jsonLines)
+        return;
     if (m_live) {
         m_redraw.start();
         redraw();
@@ -60,6 +62,8 @@ void RunProgress::started(const QString &domain, qint64 expectedMilliseconds)
 void RunProgress::counted(int page)
 {
     m_progress.counted = page;
+    if (m_jsonLines)
+        return;
     if (m_live)
         redraw();
     else if (!m_linePerResult)
@@ -71,6 +75,10 @@ void RunProgress::counted(int page)
 void RunProgress::pageResult(const proof::PageResult &result)
 {
     m_progress.counts.add(result);
+    if (m_jsonLines) {
+        writeJsonLine(pageLine(m_progress.domain, result));
+        return;
+    }
     if (m_live) {
         redraw();
         return;
@@ -86,6 +94,10 @@ void RunProgress::pageResult(const proof::PageResult &result)
 void RunProgress::ended(const DomainResult &result)
 {
     m_redraw.stop();
+    if (m_jsonLines) {
+        writeJsonLine(domainLine(result));
+        return;
+    }
     clearLine();
     print(endLine(result) + u'\n');
 }
@@ -123,6 +135,12 @@ void RunProgress::clearLine()
         return;
     print(QString::fromLatin1(eraseLine));
     m_lineShown = false;
+}
+
+void RunProgress::writeJsonLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), m_jsonLines);
+    std::fflush(m_jsonLines);
 }
 
 void RunProgress::print(const QString &text)

@@ -1,6 +1,7 @@
 // The progress of a command-line run on standard error: on a terminal one
 // live line a domain (bar, k/52, outcomes so far, time left), redrawn in
-// place; elsewhere plain lines, one a page, that a log keeps.
+// place; elsewhere plain lines, one a page, that a log keeps; or JSON lines
+// on a stream of their own.
 #pragma once
 
 #include "cli/run_summary.h"
@@ -31,6 +32,10 @@ public:
 
     // Plain lines a page result rather than a tick, once the service gives results.
     void setLinePerResult(bool perResult) { m_linePerResult = perResult; }
+    // From now on each page's result and each domain's end is a JSON line on
+    // `stream` (pageLine(), domainLine()), flushed, and nothing but say()'s
+    // lines goes to the progress stream.
+    void streamJsonLines(std::FILE *stream) { m_jsonLines = stream; }
 
     // The current domain's figures, time left up to date.
     DomainProgress current() const;
@@ -41,7 +46,10 @@ private:
     void clearLine();
     void print(const QString &text);
 
+    void writeJsonLine(const QByteArray &line);
+
     std::FILE *m_stream;
+    std::FILE *m_jsonLines = nullptr;
     bool m_live;
     bool m_linePerResult = false;
     bool m_lineShown = false;

@@ -55,6 +55,27 @@ QString pagesText(int counted)
     return u"%1/%2"_s.arg(counted).arg(batch_query::pageCount);
 }
 
+// Text as the history keeps it: what was not observed is null.
+QJsonValue observed(const std::string &text)
+{
+    return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(text));
+}
+
+QJsonValue speedJson(std::optional<double> speed)
+{
+    return speed ? QJsonValue(*speed) : QJsonValue(QJsonValue::Null);
+}
+
+QByteArray lineOf(const QString &type, QJsonObject object)
+{
+    object.insert(u"type"_s, type);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The ends a summary counts its domains by, in their order.
+constexpr std::array domainEnds = {DomainEnd::completed, DomainEnd::cancelled, DomainEnd::failed,
+    DomainEnd::refused, DomainEnd::notRun};
+
 } // namespace
 
 QString domainEndWord(DomainEnd end)
@@ -85,6 +106,16 @@ void RunResults::add(const DomainResult &result)
         .reason = -1};
     for (std::size_t index = 0; index < countFields.size(); ++index)
         entry.counts.at(index) = narrow(result.progress.counts.*countFields.at(index));
+    if (!result.pages.empty()) {
+        std::vector<proof::PageResult> pages = result.pages;
+        // Only what the JSON tells of them.
+        for (proof::PageResult &page : pages) {
+            page.queryTemplate = {};
+            page.evidence.shownAddress = {};
+            page.evidence.excerpt = {};
+        }
+        m_pages.emplace_back(qsizetype(m_entries.size()), std::move(pages));
+    }
     if (!result.reason.isEmpty()) {
         const auto known = m_reasonIndex.constFind(result.reason);
         entry.reason = known != m_reasonIndex.cend() ? *known : int(m_reasons.size());
@@ -105,6 +136,10 @@ DomainResult RunResults::at(qsizetype index) const
     result.progress.counted = entry.counted;
     for (std::size_t index = 0; index < countFields.size(); ++index)
         result.progress.counts.*countFields.at(index) = entry.counts.at(index);
+    const auto pages = std::lower_bound(m_pages.begin(), m_pages.end(), index,
+        [](const auto &kept, qsizetype wanted) { return kept.first < wanted; });
+    if (pages != m_pages.end() && pages->first == index)
+        result.pages = pages->second;
     return result;
 }
 
@@ -199,34 +234,87 @@ void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const Sum
     }
 }
 
+QJsonObject pageJson(const proof::PageResult &result)
+{
+    const proof::Evidence &evidence = result.evidence;
+    return {
+        {u"page"_s, result.page},
+        {u"address"_s, QString::fromStdString(result.address)},
+        {u"outcome"_s, word(result.outcome)},
+        {u"link"_s, observed(evidence.linkHref)},
+        {u"rel"_s, observed(evidence.linkRel)},
+        {u"robots"_s, observed(evidence.robots)},
+        {u"reason"_s, observed(evidence.reason)},
+    };
+}
+
+QJsonObject domainJson(const DomainResult &result)
+{
+    QJsonObject outcomes;
+    for (const Outcome outcome : shownOutcomes)
+        outcomes.insert(word(outcome), countOf(result.progress.counts, outcome));
+    return {
+        {u"domain"_s, result.progress.domain},
+        {u"outcome"_s, domainEndWord(result.end)},
+        {u"reason"_s, result.reason},
+        {u"pages"_s, result.progress.counted},
+        {u"seconds"_s, qRound(result.seconds * 10) / 10.0},
+        {u"pageResults"_s, result.progress.counts.requested},
+        {u"nofollow"_s, result.progress.counts.nofollow},
+        {u"outcomes"_s, outcomes},
+    };
+}
+
 void writeSummaryJson(
-    const ResultSource &next, const QString &speed, int exitCode, const SummarySink &write)
+    const ResultSource &next, std::optional<double> speed, int exitCode, const SummarySink &write)
 {
     // The frame by hand, the domains one at a time in it.
     const auto value = [](const QJsonValue &json) {
         return QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
     };
-    write("{\n    \"speed\": " + value(speed) + ",\n    \"exitCode\": " + value(exitCode)
+    write("{\n    \"speed\": " + value(speedJson(speed)) + ",\n    \"exitCode\": " + value(exitCode)
         + ",\n    \"domains\": [");
     bool first = true;
     while (const std::optional<DomainResult> result = next()) {
-        QJsonObject outcomes;
-        for (const Outcome outcome : shownOutcomes)
-            outcomes.insert(word(outcome), countOf(result->progress.counts, outcome));
-        const QJsonObject domain{
-            {u"domain"_s, result->progress.domain},
-            {u"outcome"_s, domainEndWord(result->end)},
-            {u"reason"_s, result->reason},
-            {u"pages"_s, result->progress.counted},
-            {u"seconds"_s, qRound(result->seconds * 10) / 10.0},
-            {u"pageResults"_s, result->progress.counts.requested},
-            {u"nofollow"_s, result->progress.counts.nofollow},
-            {u"outcomes"_s, outcomes},
-        };
+        QJsonArray pages;
+        for (const proof::PageResult &page : result->pages)
+            pages.append(pageJson(page));
+        QJsonObject domain = domainJson(*result);
+        domain.insert(u"queryPages"_s, pages);
         write((first ? "\n        " : ",\n        ") + value(domain));
         first = false;
     }
     write(first ? "]\n}\n" : "\n    ]\n}\n");
+}
+
+QByteArray pageLine(const QString &domain, const proof::PageResult &result)
+{
+    QJsonObject page = pageJson(result);
+    page.insert(u"domain"_s, domain);
+    return lineOf(u"page"_s, page);
+}
+
+QByteArray domainLine(const DomainResult &result)
+{
+    return lineOf(u"domain"_s, domainJson(result));
+}
+
+void writeSummaryJsonLines(
+    const ResultSource &next, std::optional<double> speed, int exitCode, const SummarySink &write)
+{
+    std::array<int, domainEnds.size()> ends = {};
+    while (const std::optional<DomainResult> result = next()) {
+        const auto end = std::find(domainEnds.begin(), domainEnds.end(), result->end);
+        ++ends.at(std::size_t(end - domainEnds.begin()));
+        // The others had theirs as they ended.
+        if (result->end == DomainEnd::notRun)
+            write(domainLine(*result));
+    }
+    QJsonObject tally;
+    for (std::size_t index = 0; index < domainEnds.size(); ++index)
+        tally.insert(domainEndWord(domainEnds.at(index)), ends.at(index));
+    write(lineOf(u"summary"_s,
+        {{u"speed"_s, speedJson(speed)}, {u"exitCode"_s, exitCode}, {u"domainOutcomes"_s, tally}}));
 }
 
 namespace {
@@ -253,12 +341,22 @@ QString summaryText(const std::vector<DomainResult> &results)
     return QString::fromLocal8Bit(text);
 }
 
-QByteArray summaryJson(const std::vector<DomainResult> &results, const QString &speed, int exitCode)
+QByteArray summaryJson(
+    const std::vector<DomainResult> &results, std::optional<double> speed, int exitCode)
 {
     QByteArray json;
     writeSummaryJson(
         sourceOf(results), speed, exitCode, [&json](const QByteArray &part) { json += part; });
     return json;
+}
+
+QByteArray summaryJsonLines(
+    const std::vector<DomainResult> &results, std::optional<double> speed, int exitCode)
+{
+    QByteArray lines;
+    writeSummaryJsonLines(
+        sourceOf(results), speed, exitCode, [&lines](const QByteArray &line) { lines += line; });
+    return lines;
 }
 
 } // namespace tarnel::cli

@@ -1,12 +1,13 @@
 // What a command-line run tells its user: the live line of a domain on a
 // terminal, the plain lines for a log, and the summary at the end, as text
-// or as JSON.
+// or as JSON (whole at the end, or a line at a time as the run goes).
 #pragma once
 
 #include "proof/page_outcome.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarnel::cli {
@@ -45,6 +47,8 @@ struct DomainResult {
     DomainEnd end = DomainEnd::notRun;
     QString reason = {}; // why it failed or was refused
     double seconds = 0;
+    // Each page's result, by page: kept for the JSON summary alone.
+    std::vector<proof::PageResult> pages = {};
 };
 
 // The results of the domains that had their turn, in order, a few bytes each
@@ -68,6 +72,8 @@ private:
         int reason; // in m_reasons
     };
     std::vector<Entry> m_entries;
+    // The pages of the entries that have some, by the entry's index.
+    std::vector<std::pair<qsizetype, std::vector<proof::PageResult>>> m_pages;
     QStringList m_reasons; // each once: the same few come again and again
     QHash<QString, int> m_reasonIndex;
 };
@@ -102,15 +108,35 @@ using SummarySink = std::function<void(const QByteArray &)>;
 // One line a domain, the domains `domainWidth` wide (as domainShown()
 // names them), in the local encoding.
 void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const SummarySink &write);
-// {"speed": .., "exitCode": .., "domains": [{"domain", "outcome", "reason",
-// "pages", "seconds", "pageResults", "nofollow", "outcomes": {"linked": ..,
-// ...}}]}, "shown" among the outcomes as RunCounts counts it.
+
+// A page's result as the history keeps it: {"page", "address", "outcome",
+// "link", "rel", "robots", "reason"}, null for what was not observed.
+QJsonObject pageJson(const proof::PageResult &result);
+// A domain's entry: {"domain", "outcome", "reason", "pages", "seconds",
+// "pageResults", "nofollow", "outcomes": {"linked": .., ...}}, "shown" among
+// the outcomes as RunCounts counts it; its pages apart.
+QJsonObject domainJson(const DomainResult &result);
+
+// {"speed": .., "exitCode": .., "domains": [domainJson() with "queryPages":
+// [pageJson(), ...]]}; the speed null where no run would take it.
 void writeSummaryJson(
-    const ResultSource &next, const QString &speed, int exitCode, const SummarySink &write);
+    const ResultSource &next, std::optional<double> speed, int exitCode, const SummarySink &write);
+
+// The lines of --json-lines, each one compact object and a line break, with
+// its "type": a page's result as it comes ("page", with its domain), a
+// domain's end ("domain").
+QByteArray pageLine(const QString &domain, const proof::PageResult &result);
+QByteArray domainLine(const DomainResult &result);
+// At the end: the lines of the domains that did not run, then
+// {"type": "summary", "speed", "exitCode", "domainOutcomes": {"completed": ..}}.
+void writeSummaryJsonLines(
+    const ResultSource &next, std::optional<double> speed, int exitCode, const SummarySink &write);
 
 // The same, of results at hand: each line ends with a line break.
 QString summaryText(const std::vector<DomainResult> &results);
 QByteArray summaryJson(
-    const std::vector<DomainResult> &results, const QString &speed, int exitCode);
+    const std::vector<DomainResult> &results, std::optional<double> speed, int exitCode);
+QByteArray summaryJsonLines(
+    const std::vector<DomainResult> &results, std::optional<double> speed, int exitCode);
 
 } // namespace tarnel::cli

@@ -49,9 +49,8 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
         window.showMessage(window.say(texts::enterSpeed));
         return;
     }
-    const std::int32_t wholeSeconds = integerReading(speed);
-    const double seconds = decimalReading(speed);
-    if (wholeSeconds < slowestSpeed || wholeSeconds > fastestSpeed || !periodAgrees(seconds)) {
+    const std::optional<double> seconds = speedSeconds(speed);
+    if (!seconds) {
         services.noteStartRefused(ui::StartRefusal::wrongSpeed);
         window.showMessage(window.say(texts::wrongSpeed));
         return;
@@ -75,7 +74,7 @@ void start(ui::WindowAccess &window, ui::RunServices &services)
     window.write(domainBox, Property::disabled, true);
     window.write(speedBox, Property::disabled, true);
     window.write(pane, Property::address, address);
-    window.write(runTimer, Property::period, periodMilliseconds(seconds));
+    window.write(runTimer, Property::period, periodMilliseconds(*seconds));
     window.write(progressText, Property::caption, ui::Text(batch_query::firstPage));
     window.write(progressBar, Property::position, std::int32_t{1});
     window.write(runButton, Property::caption, window.say(texts::cancel));
@@ -97,6 +96,16 @@ void stop(ui::WindowAccess &window)
 }
 
 } // namespace
+
+std::optional<double> speedSeconds(const ui::Text &typed)
+{
+    const std::int32_t wholeSeconds = integerReading(typed);
+    const double seconds = decimalReading(typed);
+    if (typed.empty() || wholeSeconds < slowestSpeed || wholeSeconds > fastestSpeed
+        || !periodAgrees(seconds))
+        return std::nullopt;
+    return seconds;
+}
 
 void runControllerClick(ui::WindowAccess &window, ui::RunServices &services)
 {

@@ -5,7 +5,13 @@
 
 #include "contract/contract.h"
 
+#include <optional>
+
 namespace tarnel::run {
+
+// The seconds a query page of the speed box's text, as the timer reads it;
+// nullopt for a speed that 开始 refuses (empty, or outside 15 to 30).
+std::optional<double> speedSeconds(const ui::Text &typed);
 
 void runControllerClick(ui::WindowAccess &window, ui::RunServices &services);
 

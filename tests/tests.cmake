@@ -95,3 +95,5 @@ tarnel_add_test(page_probe_test QT QUICK LIBS tarnel::service tarnel_test_suppor
 tarnel_add_test(close_during_run_test QT TIMEOUT 120 LIBS tarnel::app tarnel::browser tarnel::history tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(link_export_test QT QUICK LIBS tarnel::history)
 target_compile_definitions(link_export_test PRIVATE TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+tarnel_add_test(link_import_test QT QUICK LIBS tarnel::history Qt6::Sql)
+target_compile_definitions(link_import_test PRIVATE TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")

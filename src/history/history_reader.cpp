@@ -256,8 +256,9 @@ void HistoryReader::addRecords(
     query.prepare(u"SELECT source, target_host, max(seen_on), linking_address = ? FROM"
                   " imported_links WHERE linking_address = ? OR linking_host = ?"
                   " GROUP BY source, target_host, linking_address = ?"_s);
+    // A null QString would be bound as NULL, which matches nothing.
     for (const QString &value : {normal, normal, host, normal})
-        query.addBindValue(value);
+        query.addBindValue(value.isNull() ? u""_s : value);
     if (!query.exec()) {
         if (!std::exchange(m_warned, true)) {
             qCWarning(historyLog).noquote()

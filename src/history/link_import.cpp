@@ -44,6 +44,12 @@ QString formText(ExportForm form)
     return {};
 }
 
+// An empty text as '' (Qt binds a null QString as NULL).
+QVariant textOf(const QString &text)
+{
+    return text.isNull() ? QVariant(u""_s) : QVariant(text);
+}
+
 // The query pages the history's runs visited, by address and by host.
 struct QueryPages {
     QSet<QString> addresses;
@@ -120,9 +126,9 @@ LinkImportResult writeLinkImport(QSqlDatabase &database, const LinkExport &links
                    " linking_host, target_host, seen_on) VALUES (?, ?, ?, ?, ?, ?)"_s);
     const QString source = sourceWord(links.source);
     for (const ExportedLink &link : links.links) {
-        for (const QVariant &value : {importId, QVariant(source), QVariant(link.linkingAddress),
-                 QVariant(link.linkingHost), QVariant(link.targetHost),
-                 QVariant(link.seen.isValid() ? link.seen.toString(Qt::ISODate) : QString())})
+        for (const QVariant &value : {importId, QVariant(source), textOf(link.linkingAddress),
+                 textOf(link.linkingHost), textOf(link.targetHost),
+                 textOf(link.seen.isValid() ? link.seen.toString(Qt::ISODate) : QString())})
             insert.addBindValue(value);
         if (!insert.exec()) {
             *error = insert.lastError();

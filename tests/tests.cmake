@@ -32,7 +32,8 @@ add_dependencies(fatal_paths_test frame_scenarios)
 tarnel_add_test(main_window_look_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(mouse_events_test QT LIBS tarnel::ui tarnel_settings_standin tarnel_window_test_support)
 tarnel_add_test(command_line_test QT QUICK LIBS Qt6::Core)
-target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>")
+target_compile_definitions(command_line_test PRIVATE TARNEL_PROGRAM="$<TARGET_FILE:tarnel>"
+    TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 add_dependencies(command_line_test tarnel)
 add_executable(command_line_runner command_line_runner.cpp)
 target_link_libraries(command_line_runner PRIVATE tarnel::config tarnel::cli tarnel_settings_standin)
@@ -76,6 +77,7 @@ tarnel_add_test(page_results_test QT QUICK LIBS tarnel::service)
 tarnel_add_test(page_proof_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(history_window_texts_test LIBS tarnel::history_window tarnel::service tarnel_settings_standin)
 tarnel_add_test(history_window_test QT LIBS tarnel::app tarnel::history_window tarnel_settings_standin)
+target_compile_definitions(history_window_test PRIVATE TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 add_test(NAME history_accessibility_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
         ${CMAKE_CURRENT_SOURCE_DIR}/history_accessibility_test.sh $<TARGET_FILE:tarnel> $<TARGET_FILE:history_window_test>)

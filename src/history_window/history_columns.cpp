@@ -104,9 +104,6 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
                 [](const SightingRow &page) {
                     return QVariant(texts::outcomeText(page.lastOutcome));
                 }},
-        {.column = {header::recorded, Shown::text, Width::wide},
-            .value
-            = [](const SightingRow &page) { return QVariant(texts::recordedText(page.recorded)); }},
         {.column = {header::firstSeen, Shown::time},
             .value = [](const SightingRow &page) { return when(page.firstSeen); }},
         {.column = {header::lastSeen, Shown::time},
@@ -118,6 +115,9 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
                 [](const SightingRow &page) {
                     return QVariant(tr(page.nofollow ? texts::yes : texts::no));
                 }},
+        {.column = {header::recorded, Shown::text, Width::wide},
+            .value
+            = [](const SightingRow &page) { return QVariant(texts::recordedText(page.recorded)); }},
         {.column = {header::link, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
         {.column = {header::rel},
@@ -139,14 +139,14 @@ const QList<RowColumn<TemplateRow>> &templateColumns()
             .value = [](const TemplateRow &line) { return QVariant(line.state.queryTemplate); }},
         {.column = {header::resting, Shown::restingUntil},
             .value = [](const TemplateRow &line) { return when(line.state.restingUntil); }},
-        {.column = {header::recorded, Shown::text, Width::wide},
-            .value
-            = [](const TemplateRow &line) { return QVariant(texts::recordedText(line.recorded)); }},
         {.column = {header::recent, Shown::text, Width::wide},
             .value
             = [](const TemplateRow &line) { return QVariant(visitsText(line.state.recent)); }},
         {.column = {header::visits},
             .value = [](const TemplateRow &line) { return QVariant(line.state.visits); }},
+        {.column = {header::recorded, Shown::text, Width::wide},
+            .value
+            = [](const TemplateRow &line) { return QVariant(texts::recordedText(line.recorded)); }},
         {.column = {header::lastVisit, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.lastVisit); }},
         {.column = {header::wokenAt, Shown::time},

@@ -101,10 +101,11 @@ private Q_SLOTS:
         const QString read = QStringLiteral(".*google-latest-links\\.csv：Google 最新链接，读到 4 "
                                             "条外链，新增 4 条；与查询页相符 0 条.*\\n");
         QTest::newRow("an export") << QStringList{google} << 0 << read << QString();
-        QTest::newRow("the same twice")
-            << QStringList{google, google} << 0
-            << read + QStringLiteral(".*google-latest-links\\.csv：这个文件已在 .* 导入过，没有新增外链。\\n")
-            << QString();
+        QTest::newRow("the same twice") << QStringList{google, google} << 0
+                                        << read
+                + QStringLiteral(
+                    ".*google-latest-links\\.csv：这个文件已在 .* 导入过，没有新增外链。\\n")
+                                        << QString();
         QTest::newRow("a refused file after a good one")
             << QStringList{google, data + QStringLiteral("refused-binary.csv")} << 1 << read
             << QStringLiteral(".*refused-binary\\.csv：未导入，文件含有 NUL 字节.*\\n");
@@ -113,7 +114,8 @@ private Q_SLOTS:
                    data + QStringLiteral("bing-inbound-links.csv")}
             << 0 << QStringLiteral(".*百度 外链，读到 3 条外链.*\\n") << QString();
         QTest::newRow("no file") << QStringList{} << 2 << QString()
-                                 << QStringLiteral("tarnel import-links: no file to import\\. .*\\n");
+                                 << QStringLiteral(
+                                        "tarnel import-links: no file to import\\. .*\\n");
         QTest::newRow("an unknown source")
             << QStringList{QStringLiteral("--source"), QStringLiteral("yahoo"), google} << 2
             << QString() << QStringLiteral("tarnel import-links: --source takes .*\\n");
@@ -131,7 +133,8 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(TARNEL_PROGRAM), QStringList{QStringLiteral("import-links")} + files);
+        program.start(
+            QStringLiteral(TARNEL_PROGRAM), QStringList{QStringLiteral("import-links")} + files);
         QVERIFY2(program.waitForFinished(20000), "the program did not end");
         const auto out = QString::fromUtf8(program.readAllStandardOutput());
         const auto err = QString::fromUtf8(program.readAllStandardError());
@@ -144,8 +147,8 @@ private Q_SLOTS:
         };
         QVERIFY2(matches(output, out), qPrintable(out));
         QVERIFY2(matches(error, err), qPrintable(err));
-        QCOMPARE(QFile::exists(state.filePath(QStringLiteral("tarnel/history.sqlite"))),
-            exitCode != 2);
+        QCOMPARE(
+            QFile::exists(state.filePath(QStringLiteral("tarnel/history.sqlite"))), exitCode != 2);
     }
 };
 

@@ -225,9 +225,8 @@ private Q_SLOTS:
         for (const QVariantList &row : tables)
             names.append(row.at(0).toString());
         QCOMPARE(names,
-            QStringList(
-                {u"domain_pages"_s, u"domain_positions"_s, u"imported_links"_s, u"link_imports"_s,
-                    u"pages"_s, u"runs"_s, u"templates"_s}));
+            QStringList({u"domain_pages"_s, u"domain_positions"_s, u"imported_links"_s,
+                u"link_imports"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
     }
 
     // A version 1 file, as the previous program left it (tests/data, made by
@@ -395,8 +394,7 @@ private Q_SLOTS:
             QList<QVariantList>({{1, u"example.com"_s, 1}}));
         QCOMPARE(peek.rows(u"SELECT name FROM sqlite_master WHERE name LIKE 'imported_links_by%'"
                            " ORDER BY name"_s),
-            QList<QVariantList>(
-                {{u"imported_links_by_address"_s}, {u"imported_links_by_host"_s}}));
+            QList<QVariantList>({{u"imported_links_by_address"_s}, {u"imported_links_by_host"_s}}));
     }
 
     void aNewerFileIsLeftAsItIs()

@@ -49,15 +49,14 @@ private Q_SLOTS:
             << u"google-latest-links.csv"_s << LinkSource::google << ExportForm::latestLinks << 4
             << link("q7.test/example.com", "q7.test", "", QDate(2024, 3, 1));
         QTest::newRow("Google latest links, German names, ;, quotes, day first")
-            << u"google-latest-links-de.csv"_s << LinkSource::google << ExportForm::latestLinks
-            << 3 << link("q21.test/example.com", "q21.test", "", QDate(2024, 3, 1));
+            << u"google-latest-links-de.csv"_s << LinkSource::google << ExportForm::latestLinks << 3
+            << link("q21.test/example.com", "q21.test", "", QDate(2024, 3, 1));
         QTest::newRow("Google top linking sites")
             << u"google-top-linking-sites.csv"_s << LinkSource::google << ExportForm::linkingSites
             << 3 << link("", "q35.test", "", QDate());
         QTest::newRow("Google latest links, UTF-16 LE, tabs, month first")
-            << u"google-latest-links-utf16le.txt"_s << LinkSource::google
-            << ExportForm::latestLinks << 2
-            << link("q28.test/example.com", "q28.test", "", QDate(2024, 3, 1));
+            << u"google-latest-links-utf16le.txt"_s << LinkSource::google << ExportForm::latestLinks
+            << 2 << link("q28.test/example.com", "q28.test", "", QDate(2024, 3, 1));
         QTest::newRow("Bing inbound links")
             << u"bing-inbound-links.csv"_s << LinkSource::bing << ExportForm::inboundLinks << 3
             << link("q49.test/example.com", "q49.test", "example.com", QDate());
@@ -102,8 +101,8 @@ private Q_SLOTS:
         QCOMPARE(std::get<history::LinkExport>(named).source, LinkSource::baidu);
         QCOMPARE(std::get<history::LinkExport>(named).links.size(), 3);
         // Without a header line, by content alone: a Bing export.
-        QCOMPARE(std::get<history::LinkExport>(history::readLinkExport(bytes)).source,
-            LinkSource::bing);
+        QCOMPARE(
+            std::get<history::LinkExport>(history::readLinkExport(bytes)).source, LinkSource::bing);
     }
 
     void refuses_data()
@@ -150,8 +149,8 @@ private Q_SLOTS:
         QTest::newRow("no scheme") << u"q1.test/page"_s << u"q1.test/page"_s << u"q1.test"_s;
         QTest::newRow("default port, fragment, query")
             << u"http://q1.test:80/p?a=1#top"_s << u"q1.test/p?a=1"_s << u"q1.test"_s;
-        QTest::newRow("other port") << u"http://q1.test:8080/"_s << u"q1.test:8080"_s
-                                    << u"q1.test"_s;
+        QTest::newRow("other port")
+            << u"http://q1.test:8080/"_s << u"q1.test:8080"_s << u"q1.test"_s;
         QTest::newRow("IDN") << u"https://例子.test/"_s << u"xn--fsqu00a.test"_s
                              << u"xn--fsqu00a.test"_s;
         QTest::newRow("not the web") << u"ftp://q1.test/"_s << QString() << QString();

@@ -186,9 +186,9 @@ private Q_SLOTS:
     {
         {
             history::HistoryStore store(m_path);
-            for (const QString &file : {u"google-latest-links.csv"_s,
-                     u"google-top-linking-sites.csv"_s, u"bing-inbound-links.csv"_s,
-                     u"baidu-links-utf16le.txt"_s})
+            for (const QString &file :
+                {u"google-latest-links.csv"_s, u"google-top-linking-sites.csv"_s,
+                    u"bing-inbound-links.csv"_s, u"baidu-links-utf16le.txt"_s})
                 QCOMPARE(import(store, sample(file)).kind, Kind::imported);
         }
         history::HistoryReader reader(m_path);
@@ -199,17 +199,15 @@ private Q_SLOTS:
         const auto page = [](int k) { return u"https://q%1.test/example.com"_s.arg(k); };
         using history::LinkRecord;
         QCOMPARE(sightings.value(page(7)),
-            QList<LinkRecord>({{.source = LinkSource::google,
-                .sameAddress = true,
-                .seen = QDate(2024, 3, 1)}}));
+            QList<LinkRecord>(
+                {{.source = LinkSource::google, .sameAddress = true, .seen = QDate(2024, 3, 1)}}));
         QCOMPARE(sightings.value(page(35)),
             QList<LinkRecord>({{.source = LinkSource::google, .sameAddress = false}}));
         QCOMPARE(sightings.value(page(50)),
             QList<LinkRecord>({{.source = LinkSource::bing, .sameAddress = true}}));
         QCOMPARE(sightings.value(page(20)),
-            QList<LinkRecord>({{.source = LinkSource::baidu,
-                .sameAddress = true,
-                .seen = QDate(2024, 3, 1)}}));
+            QList<LinkRecord>(
+                {{.source = LinkSource::baidu, .sameAddress = true, .seen = QDate(2024, 3, 1)}}));
         // Baidu's link from q25 is to other.example.
         QCOMPARE(sightings.value(page(25)), QList<LinkRecord>());
         QCOMPARE(sightings.value(page(10)), QList<LinkRecord>());
@@ -218,13 +216,11 @@ private Q_SLOTS:
         for (const history::TemplateRow &row : reader.templates())
             templates.insert(row.state.queryTemplate, row.recorded);
         QCOMPARE(templates.value(u"https://q14.test/{domain}"_s),
-            QList<LinkRecord>({{.source = LinkSource::google,
-                .sameAddress = true,
-                .seen = QDate(2024, 2, 20)}}));
+            QList<LinkRecord>(
+                {{.source = LinkSource::google, .sameAddress = true, .seen = QDate(2024, 2, 20)}}));
         QCOMPARE(templates.value(u"https://q25.test/{domain}"_s),
-            QList<LinkRecord>({{.source = LinkSource::baidu,
-                .sameAddress = true,
-                .seen = QDate(2024, 3, 2)}}));
+            QList<LinkRecord>(
+                {{.source = LinkSource::baidu, .sameAddress = true, .seen = QDate(2024, 3, 2)}}));
         QCOMPARE(templates.value(u"https://q1.test/{domain}"_s), QList<LinkRecord>());
     }
 

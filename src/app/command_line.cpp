@@ -80,7 +80,8 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
         return error(
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(help)) {
-        print(stdout, parser.helpText() + QLatin1Char('\n') + cli::runHelpText() + QLatin1Char('\n')
+        print(stdout,
+            parser.helpText() + QLatin1Char('\n') + cli::runHelpText() + QLatin1Char('\n')
                 + cli::importLinksHelpText());
         return 0;
     }

@@ -28,8 +28,8 @@ void print(std::FILE *stream, const QString &text)
 
 int usageError(const QString &text)
 {
-    print(stderr, u"tarnel import-links: %1 (see tarnel import-links --help)\n"_s.arg(
-                      escapedText(text)));
+    print(stderr,
+        u"tarnel import-links: %1 (see tarnel import-links --help)\n"_s.arg(escapedText(text)));
     return exitCodeUsage;
 }
 

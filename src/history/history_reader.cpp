@@ -302,15 +302,15 @@ QList<TemplateRow> HistoryReader::templates() const
         {}, &templateOf, m_warned);
     // Each template's pages, one a domain, by the pages' template index;
     // none to read before an export is imported.
-    const bool imported = !read(m_connection, u"SELECT 1 FROM imported_links LIMIT 1"_s, {},
-        &firstText, m_warned)
-                               .isEmpty();
+    const bool imported
+        = !read(m_connection, u"SELECT 1 FROM imported_links LIMIT 1"_s, {}, &firstText, m_warned)
+               .isEmpty();
     for (TemplateRow &row : rows) {
         if (!imported)
             break;
-        const QStringList addresses = read(m_connection,
-            u"SELECT DISTINCT address FROM pages WHERE template = ?"_s, {row.state.queryTemplate},
-            &firstText, m_warned);
+        const QStringList addresses
+            = read(m_connection, u"SELECT DISTINCT address FROM pages WHERE template = ?"_s,
+                {row.state.queryTemplate}, &firstText, m_warned);
         for (const QString &address : addresses)
             addRecords(address, {}, row.recorded);
     }

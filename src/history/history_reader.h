@@ -112,7 +112,8 @@ private:
     // What the exports say of links from the page at `address` (to a page
     // of `domain` or a link whose target they do not give, or to any page
     // when it is empty), merged into `records`.
-    void addRecords(const QString &address, const QString &domain, QList<LinkRecord> &records) const;
+    void addRecords(
+        const QString &address, const QString &domain, QList<LinkRecord> &records) const;
 
     QString m_path;
     QString m_connection;

@@ -137,10 +137,11 @@ void HistoryStore::importLinks(const QString &path, std::optional<LinkSource> so
     std::function<void(const LinkImportResult &)> done)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    HistoryWriter::ImportDone back = [this, done = std::move(done)](
-                                         const LinkImportResult &result) {
-        QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
-    };
+    HistoryWriter::ImportDone back
+        = [this, done = std::move(done)](const LinkImportResult &result) {
+              QMetaObject::invokeMethod(
+                  this, [done, result] { done(result); }, Qt::QueuedConnection);
+          };
     queue([writer = m_writer, path, source, now, back = std::move(back)] {
         writer->importLinks(path, source, now, back);
     });

@@ -54,9 +54,12 @@ struct Signature {
 };
 
 const std::array signatures = {
-    Signature{.source = LinkSource::baidu, .words = {u"链接地址", u"外链网址", u"被链接页面", u"发现时间"}},
-    Signature{.source = LinkSource::bing, .words = {u"source url", u"target url", u"anchor text", u"source domain"}},
-    Signature{.source = LinkSource::google, .words = {u"linking page", u"last crawled", u"linking site", u"target pages"}},
+    Signature{.source = LinkSource::baidu,
+        .words = {u"链接地址", u"外链网址", u"被链接页面", u"发现时间"}},
+    Signature{.source = LinkSource::bing,
+        .words = {u"source url", u"target url", u"anchor text", u"source domain"}},
+    Signature{.source = LinkSource::google,
+        .words = {u"linking page", u"last crawled", u"linking site", u"target pages"}},
 };
 
 bool names(const QString &header, const char16_t *word)
@@ -295,8 +298,8 @@ ReadExport readLinkExport(const QByteArray &bytes, std::optional<LinkSource> sou
         return RefusedExport{.why = ExportRefusal::tooLarge};
     const auto decoded = decodeExportText(bytes);
     if (const auto *problem = std::get_if<TextProblem>(&decoded)) {
-        return RefusedExport{
-            .why = *problem == TextProblem::binary ? ExportRefusal::binary : ExportRefusal::encoding};
+        return RefusedExport{.why
+            = *problem == TextProblem::binary ? ExportRefusal::binary : ExportRefusal::encoding};
     }
     const QList<QStringList> records = csvRecords(std::get<QString>(decoded));
     if (records.isEmpty())
@@ -337,8 +340,8 @@ ReadExport readLinkExport(const QByteArray &bytes, std::optional<LinkSource> sou
             link.targetHost = normalisedHost(record.value(columns.target));
         if (columns.date >= 0)
             link.seen = dateOf(record.value(columns.date), order);
-        const QString key = link.linkingAddress + u'\n' + link.linkingHost + u'\n'
-            + link.targetHost + u'\n' + link.seen.toString(Qt::ISODate);
+        const QString key = link.linkingAddress + u'\n' + link.linkingHost + u'\n' + link.targetHost
+            + u'\n' + link.seen.toString(Qt::ISODate);
         if (!taken.contains(key)) {
             taken.insert(key);
             read.links.append(link);

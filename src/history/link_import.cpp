@@ -111,9 +111,10 @@ LinkImportResult writeLinkImport(QSqlDatabase &database, const LinkExport &links
     QSqlQuery import(database);
     import.prepare(u"INSERT INTO link_imports (imported_at, source, form, file_name, file_hash,"
                    " links, added, matched) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"_s);
-    for (const QVariant &value : {QVariant(at.toMSecsSinceEpoch()), QVariant(sourceWord(links.source)),
-             QVariant(formWord(links.form)), QVariant(fileName), QVariant(hash),
-             QVariant(result.linksRead), QVariant(result.matchedByAddress + result.matchedByHost)})
+    for (const QVariant &value :
+        {QVariant(at.toMSecsSinceEpoch()), QVariant(sourceWord(links.source)),
+            QVariant(formWord(links.form)), QVariant(fileName), QVariant(hash),
+            QVariant(result.linksRead), QVariant(result.matchedByAddress + result.matchedByHost)})
         import.addBindValue(value);
     if (!import.exec()) {
         *error = import.lastError();
@@ -150,19 +151,20 @@ QString importReport(const QString &fileShown, const LinkImportResult &result)
     using Kind = LinkImportResult::Kind;
     switch (result.kind) {
     case Kind::refused:
-        return QCoreApplication::translate(context, "%1：未导入，%2。").arg(fileShown, result.message);
+        return QCoreApplication::translate(context, "%1：未导入，%2。")
+            .arg(fileShown, result.message);
     case Kind::failed:
         return QCoreApplication::translate(context, "%1：未导入，运行记录无法写入（%2）。")
             .arg(fileShown, result.message);
     case Kind::alreadyImported:
         return QCoreApplication::translate(context, "%1：这个文件已在 %2 导入过，没有新增外链。")
-            .arg(fileShown,
-                result.importedBefore.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+            .arg(fileShown, result.importedBefore.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
     case Kind::imported:
         break;
     }
     return QCoreApplication::translate(context,
-        "%1：%2 %3，读到 %4 条外链，新增 %5 条；与查询页相符 %6 条（网址相同 %7 条，主机相同 %8 条）。")
+        "%1：%2 %3，读到 %4 条外链，新增 %5 条；与查询页相符 %6 条（网址相同 %7 条，主机相同 %8 "
+        "条）。")
         .arg(fileShown, sourceName(result.source), formText(result.form),
             QString::number(result.linksRead), QString::number(result.added),
             QString::number(result.matchedByAddress + result.matchedByHost),

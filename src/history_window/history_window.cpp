@@ -560,7 +560,8 @@ void HistoryWindow::askImport()
         if (chosen.isEmpty())
             return;
         const QVariant engine = source->currentData();
-        importLinkFile(QDir::cleanPath(QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(chosen))),
+        importLinkFile(
+            QDir::cleanPath(QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(chosen))),
             engine.isValid() ? std::optional(history::LinkSource(engine.toInt())) : std::nullopt);
     });
     dialog->open();

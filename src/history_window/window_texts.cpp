@@ -124,8 +124,8 @@ QString recordedText(const QList<history::LinkRecord> &records)
         const QString source = history::sourceName(record.source);
         const QString day = record.seen.toString(Qt::ISODate);
         if (record.sameAddress)
-            parts.append(record.seen.isValid() ? tr(recordedOn).arg(source, day)
-                                               : tr(recorded).arg(source));
+            parts.append(
+                record.seen.isValid() ? tr(recordedOn).arg(source, day) : tr(recorded).arg(source));
         else
             parts.append(record.seen.isValid() ? tr(siteRecordedOn).arg(source, day)
                                                : tr(siteRecorded).arg(source));

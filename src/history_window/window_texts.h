@@ -56,9 +56,10 @@ inline constexpr const char *importButton
     = QT_TRANSLATE_NOOP("HistoryWindow", "导入搜索引擎外链数据…");
 inline constexpr const char *importTip = QT_TRANSLATE_NOOP("HistoryWindow",
     "读入 Google、Bing 或百度站长工具导出的外链文件，看哪些查询页已被搜索引擎记录");
-inline constexpr const char *importTitle = QT_TRANSLATE_NOOP("HistoryWindow", "导入搜索引擎外链数据");
-inline constexpr const char *importPrompt = QT_TRANSLATE_NOOP(
-    "HistoryWindow", "站长工具导出的外链文件（CSV，UTF-8 或 UTF-16）：");
+inline constexpr const char *importTitle
+    = QT_TRANSLATE_NOOP("HistoryWindow", "导入搜索引擎外链数据");
+inline constexpr const char *importPrompt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "站长工具导出的外链文件（CSV，UTF-8 或 UTF-16）：");
 inline constexpr const char *importSourceLabel = QT_TRANSLATE_NOOP("HistoryWindow", "来源：");
 inline constexpr const char *importSource = QT_TRANSLATE_NOOP("HistoryWindow", "来源");
 inline constexpr const char *importSourceAuto = QT_TRANSLATE_NOOP("HistoryWindow", "自动判断");

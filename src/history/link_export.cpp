@@ -385,8 +385,8 @@ QString refusalText(const RefusedExport &refused)
     case ExportRefusal::noLinks:
         return QCoreApplication::translate(context, "文件中没有一条外链");
     case ExportRefusal::unknownSource:
-        return QCoreApplication::translate(
-            context, "无法判断文件来自哪个搜索引擎；请用 --source 指明");
+        return QCoreApplication::translate(context,
+            "无法判断文件来自哪个搜索引擎；请指明来源（命令行的 --source，或导入框中的“来源”）");
     }
     return {};
 }

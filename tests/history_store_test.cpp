@@ -225,8 +225,8 @@ private Q_SLOTS:
         for (const QVariantList &row : tables)
             names.append(row.at(0).toString());
         QCOMPARE(names,
-            QStringList(
-                {u"domain_pages"_s, u"domain_positions"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
+            QStringList({u"domain_pages"_s, u"domain_positions"_s, u"imported_links"_s,
+                u"link_imports"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
     }
 
     // A version 1 file, as the previous program left it (tests/data, made by
@@ -361,6 +361,40 @@ private Q_SLOTS:
         QCOMPARE(peek.rows(u"SELECT id, requested, shown, named, linked, nofollow FROM runs"
                            " ORDER BY id"_s),
             QList<QVariantList>({{1, 9, 8, 0, 6, 3}, {2, 0, 0, 0, 0, 0}}));
+    }
+
+    // A version 4 file has no imported links: the step to 5 adds their
+    // tables, empty, and leaves the runs as they were.
+    void migratesAVersion4FileToLinkImports()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        {
+            const Peek peek(m_path);
+            QSqlDatabase database = peek.database();
+            QString error;
+            QCOMPARE(history::migrate(database, &error, 4), history::MigrationResult::done);
+            QSqlQuery query(database);
+            QVERIFY(query.exec(u"INSERT INTO runs (id, started_at, domain, service, requested)"
+                               " VALUES (1, 1000, 'example.com', 'built-in', 1)"_s));
+            QVERIFY(query.exec(u"INSERT INTO pages (run_id, page, template, address, outcome,"
+                               " seen_at) VALUES (1, 1, 't1', 'https://q1.test/example.com',"
+                               " 'shown', 1100)"_s));
+            QVERIFY(!query.exec(u"SELECT count(*) FROM link_imports"_s));
+        }
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QVERIFY(store.isAvailable());
+        }
+        const Peek peek(m_path);
+        QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
+        QCOMPARE(peek.value(u"SELECT count(*) FROM link_imports"_s).toInt(), 0);
+        QCOMPARE(peek.value(u"SELECT count(*) FROM imported_links"_s).toInt(), 0);
+        QCOMPARE(peek.rows(u"SELECT id, domain, requested FROM runs"_s),
+            QList<QVariantList>({{1, u"example.com"_s, 1}}));
+        QCOMPARE(peek.rows(u"SELECT name FROM sqlite_master WHERE name LIKE 'imported_links_by%'"
+                           " ORDER BY name"_s),
+            QList<QVariantList>({{u"imported_links_by_address"_s}, {u"imported_links_by_host"_s}}));
     }
 
     void aNewerFileIsLeftAsItIs()

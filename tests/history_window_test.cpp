@@ -365,6 +365,68 @@ private Q_SLOTS:
         QCOMPARE(cell(pages, 0, 0).left(21), u"https://q"_s + cell(pages, 0, 0).mid(9, 12));
     }
 
+    // Exports imported through the window's box: each of a domain's pages
+    // and each query page line says whether an engine has seen its link.
+    void anImportShowsWhatTheEnginesRecorded()
+    {
+        const auto rowOf = [](const QTableView *table, const QString &text) {
+            for (int r = 0; r < table->model()->rowCount(); ++r) {
+                if (cell(table, r, 0) == text)
+                    return r;
+            }
+            return -1;
+        };
+        const auto recorded = [&rowOf](const QTableView *table, const QString &text) {
+            return cell(table, rowOf(table, text), u"搜索引擎记录"_s);
+        };
+        const auto page = [](int k) { return u"https://q%1.test/example.com"_s.arg(k); };
+        const auto line = [](int k) { return u"https://q%1.test/{domain}"_s.arg(k); };
+        auto *tabs = m_window->findChild<QTabWidget *>(u"tabs"_s);
+        tabs->setCurrentIndex(1);
+        auto *pages = view(u"domainPages"_s);
+        auto *templates = view(u"templates"_s);
+        QCOMPARE(recorded(pages, page(7)), u"未被记录"_s);
+
+        QSignalSpy imported(m_window.get(), &history_window::HistoryWindow::linksImported);
+        auto *button = m_window->findChild<QPushButton *>(u"importLinks"_s);
+        QCOMPARE(button->text(), u"导入搜索引擎外链数据…"_s);
+        const auto importThroughTheBox = [this, button](const QString &name) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_window->findChild<QDialog *>(u"importDialog"_s)) != nullptr);
+            QTRY_VERIFY(dialog->isVisible());
+            dialog->findChild<QLineEdit *>(u"importPath"_s)
+                ->setText(QStringLiteral(TARNEL_TEST_DATA "/link-exports/") + name);
+            const auto buttons = dialog->findChildren<QPushButton *>();
+            const auto ok = std::find_if(buttons.begin(), buttons.end(),
+                [](QPushButton *b) { return b->text() == u"导入"_s; });
+            QVERIFY(ok != buttons.end());
+            QTest::mouseClick(*ok, Qt::LeftButton);
+            QTRY_VERIFY(m_window->findChild<QDialog *>(u"importDialog"_s) == nullptr);
+        };
+        importThroughTheBox(u"google-latest-links.csv"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.size(), 1, 10000);
+        const QString status = m_window->findChild<QLabel *>(u"status"_s)->text();
+        QVERIFY2(status.contains(u"读到 4 条外链"_s), qPrintable(status));
+        QCOMPARE(recorded(pages, page(7)), u"Google 已记录（2024-03-01）"_s);
+        QCOMPARE(recorded(pages, page(14)), u"Google 已记录（2024-02-20）"_s);
+        QCOMPARE(recorded(pages, page(10)), u"未被记录"_s);
+        QCOMPARE(recorded(templates, line(3)), u"Google 已记录同一网站（2024-01-05）"_s);
+        QCOMPARE(recorded(templates, line(1)), u"未被记录"_s);
+
+        m_window->importLinkFile(
+            QStringLiteral(TARNEL_TEST_DATA "/link-exports/bing-inbound-links.csv"));
+        QTRY_COMPARE_WITH_TIMEOUT(imported.size(), 2, 10000);
+        QCOMPARE(recorded(pages, page(49)), u"Bing 已记录"_s);
+        QCOMPARE(recorded(templates, line(7)), u"Google 已记录（2024-03-01）"_s);
+
+        // A file refused says why, and the tables stay as they were.
+        importThroughTheBox(u"refused-binary.csv"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.size(), 3, 10000);
+        QVERIFY(imported.last().at(0).toString().contains(u"未导入"_s));
+        QCOMPARE(recorded(pages, page(49)), u"Bing 已记录"_s);
+    }
+
     void aRestingTemplateIsWoken()
     {
         const QString line = u"https://q3.test/{domain}"_s;

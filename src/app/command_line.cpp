@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "cli/link_import_command.h"
 #include "cli/run_options.h"
 #include "contract/settings.h"
 #include "start/start_up.h"
@@ -56,7 +57,8 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
         "Tarnel外链添加助手: builds inbound links to your website through public "
         "SEO query pages. Started without options, it opens its window; "
-        "\"tarnel run\" runs domains from the command line instead."));
+        "\"tarnel run\" runs domains from the command line instead, and "
+        "\"tarnel import-links\" imports the search engines' link exports."));
     // Not addHelpOption(): that also offers --help-all for Qt's own options,
     // which this program does not take.
     const QCommandLineOption help(
@@ -81,7 +83,9 @@ std::optional<int> answerCommandLine(int argc, char **argv, StartWith *startWith
         return error(
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(help)) {
-        print(stdout, parser.helpText() + QLatin1Char('\n') + cli::runHelpText());
+        print(stdout,
+            parser.helpText() + QLatin1Char('\n') + cli::runHelpText() + QLatin1Char('\n')
+                + cli::importLinksHelpText());
         return 0;
     }
     if (parser.isSet(version)) {

@@ -8,6 +8,7 @@
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "cli/command_line_run.h"
+#include "cli/link_import_command.h"
 #include "contract/settings.h"
 #include "services/program_services.h"
 #include "services/signals.h"
@@ -24,6 +25,8 @@ int runProgram(int argc, char **argv)
 {
     if (cli::isRunCommand(argc, argv))
         return cli::runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
+    if (cli::isImportLinksCommand(argc, argv))
+        return cli::importLinksFromCommandLine(argc, argv);
     StartWith startWith = StartWith::mainWindow;
     if (const auto exitCode = answerCommandLine(argc, argv, &startWith))
         return *exitCode;

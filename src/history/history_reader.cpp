@@ -3,6 +3,7 @@
 #include "history/history_database.h"
 #include "history/history_log.h"
 #include "history/history_schema.h"
+#include "history/link_address.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -104,7 +105,7 @@ TemplateRow templateOf(const QSqlQuery &query)
         .lastVisit = timeOf(query.value(5))};
 }
 
-QString domainOf(const QSqlQuery &query)
+QString firstText(const QSqlQuery &query)
 {
     return query.value(0).toString();
 }
@@ -133,6 +134,32 @@ QList<Row> read(const QString &connection, const QString &sql, const QVariantLis
     while (query.next())
         rows.append(rowOf(query));
     return rows;
+}
+
+// A link to `target` counts for `domain`: the domain itself or below it.
+bool onDomain(const QString &target, const QString &domain)
+{
+    return target.isEmpty() || domain.isEmpty() || target == domain
+        || target.endsWith(u'.' + domain);
+}
+
+// A page's own address before its host; the latest day within each.
+void merge(QList<LinkRecord> &records, const LinkRecord &record)
+{
+    for (LinkRecord &kept : records) {
+        if (kept.source != record.source)
+            continue;
+        if (record.sameAddress != kept.sameAddress) {
+            if (record.sameAddress)
+                kept = record;
+        } else if (record.seen > kept.seen) {
+            kept.seen = record.seen;
+        }
+        return;
+    }
+    records.append(record);
+    std::sort(records.begin(), records.end(),
+        [](const LinkRecord &a, const LinkRecord &b) { return a.source < b.source; });
 }
 
 } // namespace
@@ -212,28 +239,82 @@ QStringList HistoryReader::domains(int count) const
     // The runs' domain index answers it.
     return read(m_connection,
         u"SELECT domain FROM runs GROUP BY domain ORDER BY max(started_at) DESC LIMIT ?"_s, {count},
-        &domainOf, m_warned);
+        &firstText, m_warned);
+}
+
+void HistoryReader::addRecords(
+    const QString &address, const QString &domain, QList<LinkRecord> &records) const
+{
+    const QString normal = normalisedAddress(address);
+    const QString host = normalisedHost(address);
+    if (host.isEmpty())
+        return;
+    const QString site = normalisedHost(domain);
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    // Both answered by an index of their own.
+    query.prepare(u"SELECT source, target_host, max(seen_on), linking_address = ? FROM"
+                  " imported_links WHERE linking_address = ? OR linking_host = ?"
+                  " GROUP BY source, target_host, linking_address = ?"_s);
+    // A null QString would be bound as NULL, which matches nothing.
+    for (const QString &value : {normal, normal, host, normal})
+        query.addBindValue(value.isNull() ? u""_s : value);
+    if (!query.exec()) {
+        if (!std::exchange(m_warned, true)) {
+            qCWarning(historyLog).noquote()
+                << u"the history's imported links could not be read (%1)"_s.arg(
+                       query.lastError().text());
+        }
+        return;
+    }
+    while (query.next()) {
+        const auto source = sourceOfWord(query.value(0).toString());
+        if (!source || !onDomain(query.value(1).toString(), site))
+            continue;
+        merge(records,
+            {.source = *source,
+                .sameAddress = !normal.isEmpty() && query.value(3).toBool(),
+                .seen = QDate::fromString(query.value(2).toString(), Qt::ISODate)});
+    }
 }
 
 QList<SightingRow> HistoryReader::sightings(const QString &domain) const
 {
     if (!m_open)
         return {};
-    return read(m_connection,
+    QList<SightingRow> rows = read(m_connection,
         u"SELECT address, template, first_seen, last_seen, times, link_href, link_rel,"
         " robots, last_visit, last_outcome FROM domain_pages WHERE domain = ?"
         " ORDER BY last_seen DESC"_s,
         {domain}, &sightingOf, m_warned);
+    for (SightingRow &row : rows)
+        addRecords(row.address, domain, row.recorded);
+    return rows;
 }
 
 QList<TemplateRow> HistoryReader::templates() const
 {
     if (!m_open)
         return {};
-    return read(m_connection,
+    QList<TemplateRow> rows = read(m_connection,
         u"SELECT template, visits, recent, resting_until, woken_at, last_visit FROM templates"
         " ORDER BY template"_s,
         {}, &templateOf, m_warned);
+    // Each template's pages, one a domain, by the pages' template index;
+    // none to read before an export is imported.
+    const bool imported
+        = !read(m_connection, u"SELECT 1 FROM imported_links LIMIT 1"_s, {}, &firstText, m_warned)
+               .isEmpty();
+    for (TemplateRow &row : rows) {
+        if (!imported)
+            break;
+        const QStringList addresses
+            = read(m_connection, u"SELECT DISTINCT address FROM pages WHERE template = ?"_s,
+                {row.state.queryTemplate}, &firstText, m_warned);
+        for (const QString &address : addresses)
+            addRecords(address, {}, row.recorded);
+    }
+    return rows;
 }
 
 } // namespace tarnel::history

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "history/history_types.h"
+#include "history/link_export.h"
 #include "proof/page_outcome.h"
 
 #include <QDateTime>
@@ -42,6 +43,15 @@ struct PageRow {
     QDateTime seen = {};
 };
 
+// A search engine's imported word on a query page: a link from the page's
+// own address, or only from a page of its host; the latest day given.
+struct LinkRecord {
+    LinkSource source = LinkSource::google;
+    bool sameAddress = false;
+    QDate seen = {}; // invalid: the export gave no day
+    bool operator==(const LinkRecord &) const = default;
+};
+
 // A query page that linked to or named a domain, over all the domain's runs.
 struct SightingRow {
     QString address = {};
@@ -58,12 +68,17 @@ struct SightingRow {
     // The latest visit, which may have found neither link nor name.
     QDateTime lastVisit = {};
     proof::Outcome lastOutcome = proof::Outcome::unknown;
+    // What the imported exports say of links from it to the domain, a
+    // source at most once, Google, Bing, Baidu in that order.
+    QList<LinkRecord> recorded = {};
 };
 
 // A query template's state, with when it was last visited.
 struct TemplateRow {
     TemplateState state = {};
     QDateTime lastVisit = {};
+    // ...of links from any of its pages, to any domain.
+    QList<LinkRecord> recorded = {};
 };
 
 class HistoryReader final {
@@ -94,6 +109,12 @@ public:
     QList<TemplateRow> templates() const;
 
 private:
+    // What the exports say of links from the page at `address` (to a page
+    // of `domain` or a link whose target they do not give, or to any page
+    // when it is empty), merged into `records`.
+    void addRecords(
+        const QString &address, const QString &domain, QList<LinkRecord> &records) const;
+
     QString m_path;
     QString m_connection;
     bool m_open = false;

@@ -73,6 +73,23 @@ const QStringList version3 = {
 // or sponsored, or nofollow for one crawler, are not followed either, and the
 // runs' counts of earlier versions left them out.
 
+// Links that the search engines' webmaster tools exported, as the user
+// imported them: each file once (by its hash), with when and whose it was;
+// each link once for each source, whichever files held it. A date or target
+// that the export did not give is ''.
+const QStringList version5 = {
+    u"CREATE TABLE link_imports (id INTEGER PRIMARY KEY, imported_at INTEGER NOT NULL,"
+    " source TEXT NOT NULL, form TEXT NOT NULL, file_name TEXT NOT NULL,"
+    " file_hash TEXT NOT NULL UNIQUE, links INTEGER NOT NULL, added INTEGER NOT NULL,"
+    " matched INTEGER NOT NULL)"_s,
+    u"CREATE TABLE imported_links (import_id INTEGER NOT NULL REFERENCES link_imports(id),"
+    " source TEXT NOT NULL, linking_address TEXT NOT NULL, linking_host TEXT NOT NULL,"
+    " target_host TEXT NOT NULL, seen_on TEXT NOT NULL,"
+    " UNIQUE (source, linking_address, linking_host, target_host, seen_on))"_s,
+    u"CREATE INDEX imported_links_by_address ON imported_links (linking_address)"_s,
+    u"CREATE INDEX imported_links_by_host ON imported_links (linking_host)"_s,
+};
+
 // Whether the last statement that failed here found the file locked.
 thread_local bool lastFailureBusy = false;
 
@@ -173,6 +190,7 @@ bool step(QSqlDatabase &database, int version, QString *error)
     const QStringList &statements = version == 1 ? version1
         : version == 2                           ? version2
         : version == 3                           ? version3
+        : version == 5                           ? version5
                                                  : QStringList();
     for (const QString &statement : statements) {
         if (!exec(database, statement, error))

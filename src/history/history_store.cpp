@@ -133,6 +133,20 @@ void HistoryStore::wakeTemplate(const QString &queryTemplate)
     queue([writer = m_writer, queryTemplate, now] { writer->wake(queryTemplate, now); });
 }
 
+void HistoryStore::importLinks(const QString &path, std::optional<LinkSource> source,
+    std::function<void(const LinkImportResult &)> done)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    HistoryWriter::ImportDone back
+        = [this, done = std::move(done)](const LinkImportResult &result) {
+              QMetaObject::invokeMethod(
+                  this, [done, result] { done(result); }, Qt::QueuedConnection);
+          };
+    queue([writer = m_writer, path, source, now, back = std::move(back)] {
+        writer->importLinks(path, source, now, back);
+    });
+}
+
 void HistoryStore::refresh()
 {
     m_positionsSetSinceRefresh.clear();

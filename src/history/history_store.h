@@ -5,6 +5,7 @@
 #pragma once
 
 #include "history/history_types.h"
+#include "history/link_import.h"
 
 #include <QHash>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
 #include <optional>
 
 namespace tarnel::history {
@@ -44,6 +46,11 @@ public:
     // longer count against the template.
     void wakeTemplate(const QString &queryTemplate);
     void setListPosition(const QString &domain, const ListPosition &position);
+    // Imports the webmaster tool's export at `path` (read on the history's
+    // thread, one transaction for the file); `done` is called on this
+    // object's thread with what came of it, whatever it was.
+    void importLinks(const QString &path, std::optional<LinkSource> source,
+        std::function<void(const LinkImportResult &)> done);
     // Reads the templates' states and the domains' places again, for what
     // other programs on the same file wrote meanwhile.
     void refresh();

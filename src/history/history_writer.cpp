@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -250,6 +251,54 @@ void HistoryWriter::setListPosition(
     const QString &domain, const ListPosition &position, const QDateTime &now)
 {
     submit([this, domain, position, now] { return writeListPosition(domain, position, now); });
+}
+
+void HistoryWriter::importLinks(const QString &path, std::optional<LinkSource> source,
+    const QDateTime &now, const ImportDone &done)
+{
+    using Kind = LinkImportResult::Kind;
+    const ReadExport read = readLinkExportFile(path, source);
+    if (const auto *refused = std::get_if<RefusedExport>(&read)) {
+        done({.kind = Kind::refused, .message = refusalText(*refused)});
+        return;
+    }
+    if (!usable() || qsizetype(m_waiting.size()) >= mostWaiting) {
+        done({.kind = Kind::failed,
+            .message = m_readOnly ? QCoreApplication::translate("LinkImport", "只能读取")
+                                  : QCoreApplication::translate("LinkImport", "无法打开")});
+        return;
+    }
+    submit([this, links = std::get<LinkExport>(read), name = QFileInfo(path).fileName(), now,
+               done] { return writeImport(links, name, now, done); });
+}
+
+HistoryWriter::Written HistoryWriter::writeImport(
+    const LinkExport &links, const QString &fileName, const QDateTime &now, const ImportDone &done)
+{
+    if (const Written begun = begin(); begun != Written::done) {
+        if (begun == Written::failed)
+            done({.kind = LinkImportResult::Kind::failed, .message = u"begin"_s});
+        return begun;
+    }
+    QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+    QSqlError error;
+    LinkImportResult result = writeLinkImport(database, links, fileName, now, &error);
+    Written outcome = error.isValid() ? failed(u"link import"_s, error) : Written::done;
+    if (outcome == Written::done && result.kind == LinkImportResult::Kind::alreadyImported) {
+        QSqlQuery rollback(database);
+        rollback.exec(u"ROLLBACK"_s);
+        done(result);
+        return Written::done;
+    }
+    if (outcome == Written::done)
+        outcome = commit();
+    if (outcome == Written::failed)
+        done({.kind = LinkImportResult::Kind::failed, .message = error.text()});
+    if (outcome != Written::done)
+        return outcome;
+    done(result);
+    Q_EMIT written();
+    return Written::done;
 }
 
 HistoryWriter::Written HistoryWriter::writeRunStart(int run, const RunStart &start)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "history/history_types.h"
+#include "history/link_import.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,6 +17,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QSqlError;
 
@@ -38,6 +40,12 @@ public:
     void setRestingUntil(const QString &queryTemplate, const QDateTime &until);
     void wake(const QString &queryTemplate, const QDateTime &now);
     void setListPosition(const QString &domain, const ListPosition &position, const QDateTime &now);
+    // Reads the export at `path` (here, off the GUI thread) and takes its
+    // links in a transaction of their own; `done` hears what came of it,
+    // on this thread, whatever it was.
+    using ImportDone = std::function<void(const LinkImportResult &)>;
+    void importLinks(const QString &path, std::optional<LinkSource> source, const QDateTime &now,
+        const ImportDone &done);
     // What the list's selection needs, read again (other programs may have written).
     void readState();
     // Runs `then` once every call before it has been carried out (or dropped).
@@ -86,6 +94,8 @@ private:
     Written writeWake(const QString &queryTemplate, const QDateTime &now);
     Written writeListPosition(
         const QString &domain, const ListPosition &position, const QDateTime &now);
+    Written writeImport(const LinkExport &links, const QString &fileName, const QDateTime &now,
+        const ImportDone &done);
     bool countPages(qint64 runId);
     bool updateTemplate(const QString &queryTemplate, const Visit &visit);
     TemplateState readTemplate(const QString &queryTemplate);

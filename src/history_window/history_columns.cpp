@@ -115,6 +115,9 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
                 [](const SightingRow &page) {
                     return QVariant(tr(page.nofollow ? texts::yes : texts::no));
                 }},
+        {.column = {header::recorded, Shown::text, Width::wide},
+            .value
+            = [](const SightingRow &page) { return QVariant(texts::recordedText(page.recorded)); }},
         {.column = {header::link, Shown::text, Width::wide},
             .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
         {.column = {header::rel},
@@ -141,6 +144,9 @@ const QList<RowColumn<TemplateRow>> &templateColumns()
             = [](const TemplateRow &line) { return QVariant(visitsText(line.state.recent)); }},
         {.column = {header::visits},
             .value = [](const TemplateRow &line) { return QVariant(line.state.visits); }},
+        {.column = {header::recorded, Shown::text, Width::wide},
+            .value
+            = [](const TemplateRow &line) { return QVariant(texts::recordedText(line.recorded)); }},
         {.column = {header::lastVisit, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.lastVisit); }},
         {.column = {header::wokenAt, Shown::time},

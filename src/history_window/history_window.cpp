@@ -167,7 +167,11 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     copy->setToolTip(texts::tr(texts::copyTip));
     auto *exportButton = new QPushButton(texts::tr(texts::exportButton), this);
     exportButton->setObjectName(u"export"_s);
+    auto *importButton = new QPushButton(texts::tr(texts::importButton), this);
+    importButton->setObjectName(u"importLinks"_s);
+    importButton->setToolTip(texts::tr(texts::importTip));
     bottom->addWidget(m_status, 1);
+    bottom->addWidget(importButton);
     bottom->addWidget(copy);
     bottom->addWidget(exportButton);
 
@@ -177,6 +181,7 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
 
     connect(copy, &QPushButton::clicked, this, &HistoryWindow::copySelection);
     connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::askExport);
+    connect(importButton, &QPushButton::clicked, this, &HistoryWindow::askImport);
     connect(m_wake, &QPushButton::clicked, this, &HistoryWindow::wakeTemplate);
     connect(m_runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &HistoryWindow::showRun);
@@ -493,6 +498,71 @@ void HistoryWindow::askExport()
         const QString chosen = path->text().trimmed();
         if (!chosen.isEmpty())
             exportCurrentTable(QDir::cleanPath(QDir(folder).absoluteFilePath(chosen)));
+    });
+    dialog->open();
+}
+
+void HistoryWindow::importLinkFile(const QString &path, std::optional<history::LinkSource> source)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).fileName());
+    setStatus(texts::tr(texts::importing).arg(shown));
+    m_store.importLinks(path, source, [window = QPointer(this), shown](const auto &result) {
+        if (!window)
+            return;
+        const QString report = history::importReport(shown, result);
+        window->setStatus(report);
+        window->refresh();
+        Q_EMIT window->linksImported(report);
+    });
+}
+
+void HistoryWindow::askImport()
+{
+    // A dialog of its own, as the export's.
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(u"importDialog"_s);
+    dialog->setWindowTitle(texts::tr(texts::importTitle));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *label = new QLabel(texts::tr(texts::importPrompt), dialog);
+    layout->addWidget(label);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    auto *path = new QLineEdit(QDir::toNativeSeparators(folder) + QDir::separator(), dialog);
+    path->setObjectName(u"importPath"_s);
+    path->setAccessibleName(texts::tr(texts::exportFile));
+    path->setMinimumWidth(420);
+    label->setBuddy(path);
+    layout->addWidget(path);
+    auto *sourceRow = new QHBoxLayout;
+    auto *sourceLabel = new QLabel(texts::tr(texts::importSourceLabel), dialog);
+    auto *source = new QComboBox(dialog);
+    source->setObjectName(u"importSource"_s);
+    source->setAccessibleName(texts::tr(texts::importSource));
+    source->addItem(texts::tr(texts::importSourceAuto));
+    for (const auto engine :
+        {history::LinkSource::google, history::LinkSource::bing, history::LinkSource::baidu})
+        source->addItem(history::sourceName(engine), int(engine));
+    sourceLabel->setBuddy(source);
+    sourceRow->addWidget(sourceLabel);
+    sourceRow->addWidget(source);
+    sourceRow->addStretch();
+    layout->addLayout(sourceRow);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(texts::tr(texts::importOk));
+    buttons->button(QDialogButtonBox::Cancel)->setText(texts::tr(texts::cancel));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, path, source, folder] {
+        const QString chosen = path->text().trimmed();
+        if (chosen.isEmpty())
+            return;
+        const QVariant engine = source->currentData();
+        importLinkFile(
+            QDir::cleanPath(QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(chosen))),
+            engine.isValid() ? std::optional(history::LinkSource(engine.toInt())) : std::nullopt);
     });
     dialog->open();
 }

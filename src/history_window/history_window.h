@@ -7,6 +7,8 @@
 // through the store. Its texts are in window_texts.h.
 #pragma once
 
+#include "history/link_export.h"
+
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -38,6 +40,9 @@ public:
 
     // Writes the table in view to `path` as CSV; an error message, or empty.
     QString exportCurrentTable(const QString &path);
+    // Imports the webmaster tool's export at `path` into the history; the
+    // status line, then linksImported(), tell what came of it.
+    void importLinkFile(const QString &path, std::optional<history::LinkSource> source = {});
     // The rows selected in the table in view, as text; also put on the clipboard.
     QString copySelection();
 
@@ -47,6 +52,8 @@ protected:
 Q_SIGNALS:
     // The tables were read again (after opening, and after the history changed).
     void refreshed();
+    // An import ended, as the status line tells it; the tables are read again.
+    void linksImported(const QString &report);
 
 private:
     QTableView *addTable(HistoryTable *table, const QString &name, const QString &accessibleName);
@@ -61,6 +68,7 @@ private:
     void templateSelected();
     void openAddress(const QModelIndex &index);
     void askExport();
+    void askImport();
     void wakeTemplate();
     void setStatus(const QString &text);
     QTableView *viewInSight() const;

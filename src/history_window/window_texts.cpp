@@ -117,4 +117,20 @@ QString reasonText(const QString &reason)
     return reason;
 }
 
+QString recordedText(const QList<history::LinkRecord> &records)
+{
+    QStringList parts;
+    for (const history::LinkRecord &record : records) {
+        const QString source = history::sourceName(record.source);
+        const QString day = record.seen.toString(Qt::ISODate);
+        if (record.sameAddress)
+            parts.append(
+                record.seen.isValid() ? tr(recordedOn).arg(source, day) : tr(recorded).arg(source));
+        else
+            parts.append(record.seen.isValid() ? tr(siteRecordedOn).arg(source, day)
+                                               : tr(siteRecorded).arg(source));
+    }
+    return parts.isEmpty() ? tr(notRecorded) : parts.join(tr(recordSeparator));
+}
+
 } // namespace tarnel::history_window::texts

@@ -6,6 +6,7 @@
 // they are put into words here, for the eye only.
 #pragma once
 
+#include "history/history_reader.h"
 #include "proof/page_outcome.h"
 
 #include <QString>
@@ -50,6 +51,21 @@ inline constexpr const char *cannotOpenWhy
 inline constexpr const char *exported = QT_TRANSLATE_NOOP("HistoryWindow", "已导出到 %1");
 inline constexpr const char *cannotExport = QT_TRANSLATE_NOOP("HistoryWindow", "无法导出到 %1：%2");
 
+// The import box.
+inline constexpr const char *importButton
+    = QT_TRANSLATE_NOOP("HistoryWindow", "导入搜索引擎外链数据…");
+inline constexpr const char *importTip = QT_TRANSLATE_NOOP("HistoryWindow",
+    "读入 Google、Bing 或百度站长工具导出的外链文件，看哪些查询页已被搜索引擎记录");
+inline constexpr const char *importTitle
+    = QT_TRANSLATE_NOOP("HistoryWindow", "导入搜索引擎外链数据");
+inline constexpr const char *importPrompt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "站长工具导出的外链文件（CSV，UTF-8 或 UTF-16）：");
+inline constexpr const char *importSourceLabel = QT_TRANSLATE_NOOP("HistoryWindow", "来源：");
+inline constexpr const char *importSource = QT_TRANSLATE_NOOP("HistoryWindow", "来源");
+inline constexpr const char *importSourceAuto = QT_TRANSLATE_NOOP("HistoryWindow", "自动判断");
+inline constexpr const char *importOk = QT_TRANSLATE_NOOP("HistoryWindow", "导入");
+inline constexpr const char *importing = QT_TRANSLATE_NOOP("HistoryWindow", "正在导入 %1…");
+
 // The export box.
 inline constexpr const char *exportTitle = QT_TRANSLATE_NOOP("HistoryWindow", "导出 CSV");
 inline constexpr const char *exportPrompt
@@ -79,6 +95,14 @@ inline constexpr const char *notResting = no;
 inline constexpr const char *restingUntil = QT_TRANSLATE_NOOP("HistoryWindow", "休息到 %1");
 inline constexpr const char *builtInService = QT_TRANSLATE_NOOP("HistoryWindow", "内置");
 inline constexpr const char *visitSeparator = QT_TRANSLATE_NOOP("HistoryWindow", "、");
+// What the imported exports say of a page: the source, the day.
+inline constexpr const char *notRecorded = QT_TRANSLATE_NOOP("HistoryWindow", "未被记录");
+inline constexpr const char *recordedOn = QT_TRANSLATE_NOOP("HistoryWindow", "%1 已记录（%2）");
+inline constexpr const char *recorded = QT_TRANSLATE_NOOP("HistoryWindow", "%1 已记录");
+inline constexpr const char *siteRecordedOn
+    = QT_TRANSLATE_NOOP("HistoryWindow", "%1 已记录同一网站（%2）");
+inline constexpr const char *siteRecorded = QT_TRANSLATE_NOOP("HistoryWindow", "%1 已记录同一网站");
+inline constexpr const char *recordSeparator = QT_TRANSLATE_NOOP("HistoryWindow", "；");
 
 // The columns' headers.
 namespace header {
@@ -110,6 +134,7 @@ inline constexpr const char *resting = QT_TRANSLATE_NOOP("HistoryWindow", "休�
 inline constexpr const char *recent = QT_TRANSLATE_NOOP("HistoryWindow", "最近的结果（新的在前）");
 inline constexpr const char *visits = QT_TRANSLATE_NOOP("HistoryWindow", "访问次数");
 inline constexpr const char *wokenAt = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒于");
+inline constexpr const char *recorded = QT_TRANSLATE_NOOP("HistoryWindow", "搜索引擎记录");
 } // namespace header
 
 // A query page's outcome, in words.
@@ -121,5 +146,7 @@ QString runEndText(const QString &end);
 // words: the reasons the program writes, with their figures and details kept;
 // any other reason (the run's own Chinese messages) shows as it is.
 QString reasonText(const QString &reason);
+// What the imported exports say of a page, in words: "未被记录" for nothing.
+QString recordedText(const QList<history::LinkRecord> &records);
 
 } // namespace tarnel::history_window::texts

@@ -4,12 +4,12 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Tarnel外链添加助手: builds inbound links to your website through public SEO query pages. Started without options, it opens its window; &quot;tarnel run&quot; runs domains from the command line instead.</source>
-        <translation>Tarnel Link Helper: builds inbound links to your website through public SEO query pages. Started without options, it opens its window; &quot;tarnel run&quot; runs domains from the command line instead.</translation>
-    </message>
-    <message>
         <source>Opens the history of runs (运行记录) alone, without the main window.</source>
         <translation>Opens the history of runs alone, without the main window.</translation>
+    </message>
+    <message>
+        <source>Tarnel外链添加助手: builds inbound links to your website through public SEO query pages. Started without options, it opens its window; &quot;tarnel run&quot; runs domains from the command line instead, and &quot;tarnel import-links&quot; imports the search engines&apos; link exports.</source>
+        <translation>Tarnel外链添加助手: builds inbound links to your website through public SEO query pages. Started without options, it opens its window; &quot;tarnel run&quot; runs domains from the command line instead, and &quot;tarnel import-links&quot; imports the search engines&apos; link exports.</translation>
     </message>
 </context>
 <context>
@@ -432,6 +432,143 @@ Details: %1
     <message>
         <source>唤醒于</source>
         <translation>Woken at</translation>
+    </message>
+    <message>
+        <source>导入搜索引擎外链数据…</source>
+        <translation>Import search engine links…</translation>
+    </message>
+    <message>
+        <source>读入 Google、Bing 或百度站长工具导出的外链文件，看哪些查询页已被搜索引擎记录</source>
+        <translation>Read a links file exported from Google, Bing or Baidu webmaster tools, to see which query pages a search engine has recorded</translation>
+    </message>
+    <message>
+        <source>导入搜索引擎外链数据</source>
+        <translation>Import search engine links</translation>
+    </message>
+    <message>
+        <source>站长工具导出的外链文件（CSV，UTF-8 或 UTF-16）：</source>
+        <translation>Links file from webmaster tools (CSV, UTF-8 or UTF-16):</translation>
+    </message>
+    <message>
+        <source>来源：</source>
+        <translation>Source:</translation>
+    </message>
+    <message>
+        <source>来源</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>自动判断</source>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>正在导入 %1…</source>
+        <translation>Importing %1…</translation>
+    </message>
+    <message>
+        <source>未被记录</source>
+        <translation>Not recorded</translation>
+    </message>
+    <message>
+        <source>%1 已记录（%2）</source>
+        <translation>%1 recorded (%2)</translation>
+    </message>
+    <message>
+        <source>%1 已记录</source>
+        <translation>%1 recorded</translation>
+    </message>
+    <message>
+        <source>%1 已记录同一网站（%2）</source>
+        <translation>%1 recorded the site (%2)</translation>
+    </message>
+    <message>
+        <source>%1 已记录同一网站</source>
+        <translation>%1 recorded the site</translation>
+    </message>
+    <message>
+        <source>搜索引擎记录</source>
+        <translation>Search engines</translation>
+    </message>
+</context>
+<context>
+    <name>LinkImport</name>
+    <message>
+        <source>tarnel import-links：运行记录无法打开：%1
+</source>
+        <translation>tarnel import-links: the history cannot be opened: %1
+</translation>
+    </message>
+    <message>
+        <source>只能读取</source>
+        <translation>it is read-only</translation>
+    </message>
+    <message>
+        <source>无法打开</source>
+        <translation>it cannot be opened</translation>
+    </message>
+    <message>
+        <source>百度</source>
+        <translation>Baidu</translation>
+    </message>
+    <message>
+        <source>文件无法读取：%1</source>
+        <translation>the file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>文件超过 %1 MiB，不像是外链数据的导出文件</source>
+        <translation>the file is over %1 MiB, too large for a links export</translation>
+    </message>
+    <message>
+        <source>文件含有 NUL 字节，不是文本文件（CSV）</source>
+        <translation>the file holds NUL bytes: it is not a text (CSV) file</translation>
+    </message>
+    <message>
+        <source>文件既不是 UTF-8 也不是带字节顺序标记的 UTF-16 文本；请在表格软件中另存为“CSV UTF-8”</source>
+        <translation>the file is neither UTF-8 nor UTF-16 with a byte order mark; save it from the spreadsheet as &quot;CSV UTF-8&quot;</translation>
+    </message>
+    <message>
+        <source>文件中找不到网址列，不是搜索引擎的外链数据</source>
+        <translation>no column of addresses: it is not a search engine&apos;s links export</translation>
+    </message>
+    <message>
+        <source>文件中没有一条外链</source>
+        <translation>the file holds no link</translation>
+    </message>
+    <message>
+        <source>无法判断文件来自哪个搜索引擎；请指明来源（命令行的 --source，或导入框中的“来源”）</source>
+        <translation>cannot tell which search engine the file comes from; name the source (--source on the command line, or Source in the import box)</translation>
+    </message>
+    <message>
+        <source>最新链接</source>
+        <translation>latest links</translation>
+    </message>
+    <message>
+        <source>热门链接网站</source>
+        <translation>top linking sites</translation>
+    </message>
+    <message>
+        <source>外链</source>
+        <translation>inbound links</translation>
+    </message>
+    <message>
+        <source>%1：未导入，%2。</source>
+        <translation>%1: not imported, %2.</translation>
+    </message>
+    <message>
+        <source>%1：未导入，运行记录无法写入（%2）。</source>
+        <translation>%1: not imported, the history cannot be written (%2).</translation>
+    </message>
+    <message>
+        <source>%1：这个文件已在 %2 导入过，没有新增外链。</source>
+        <translation>%1: this file was imported on %2; no new links.</translation>
+    </message>
+    <message>
+        <source>%1：%2 %3，读到 %4 条外链，新增 %5 条；与查询页相符 %6 条（网址相同 %7 条，主机相同 %8 条）。</source>
+        <translation>%1: %2 %3, %4 links read, %5 new; %6 match query pages (%7 by address, %8 by host).</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr char context[] = "LinkImport";
 
 QString formWord(ExportForm form)
 {
@@ -34,12 +33,12 @@ QString formText(ExportForm form)
 {
     switch (form) {
     case ExportForm::latestLinks:
-        return QCoreApplication::translate(context, "最新链接");
+        return QCoreApplication::translate("LinkImport", "最新链接");
     case ExportForm::linkingSites:
-        return QCoreApplication::translate(context, "热门链接网站");
+        return QCoreApplication::translate("LinkImport", "热门链接网站");
     case ExportForm::inboundLinks:
     case ExportForm::datedInboundLinks:
-        return QCoreApplication::translate(context, "外链");
+        return QCoreApplication::translate("LinkImport", "外链");
     }
     return {};
 }
@@ -151,18 +150,18 @@ QString importReport(const QString &fileShown, const LinkImportResult &result)
     using Kind = LinkImportResult::Kind;
     switch (result.kind) {
     case Kind::refused:
-        return QCoreApplication::translate(context, "%1：未导入，%2。")
+        return QCoreApplication::translate("LinkImport", "%1：未导入，%2。")
             .arg(fileShown, result.message);
     case Kind::failed:
-        return QCoreApplication::translate(context, "%1：未导入，运行记录无法写入（%2）。")
+        return QCoreApplication::translate("LinkImport", "%1：未导入，运行记录无法写入（%2）。")
             .arg(fileShown, result.message);
     case Kind::alreadyImported:
-        return QCoreApplication::translate(context, "%1：这个文件已在 %2 导入过，没有新增外链。")
+        return QCoreApplication::translate("LinkImport", "%1：这个文件已在 %2 导入过，没有新增外链。")
             .arg(fileShown, result.importedBefore.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
     case Kind::imported:
         break;
     }
-    return QCoreApplication::translate(context,
+    return QCoreApplication::translate("LinkImport",
         "%1：%2 %3，读到 %4 条外链，新增 %5 条；与查询页相符 %6 条（网址相同 %7 条，主机相同 %8 "
         "条）。")
         .arg(fileShown, sourceName(result.source), formText(result.form),

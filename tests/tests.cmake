@@ -73,6 +73,7 @@ target_compile_definitions(history_store_test PRIVATE TARNEL_TEST_DATA="${CMAKE_
 tarnel_add_test(page_outcome_test LIBS tarnel::proof)
 tarnel_add_test(line_rest_test LIBS tarnel::proof)
 tarnel_add_test(robots_txt_test LIBS tarnel::proof)
+tarnel_add_test(indexable_test LIBS tarnel::proof)
 tarnel_add_test(page_results_test QT QUICK LIBS tarnel::service)
 tarnel_add_test(page_proof_test QT TIMEOUT 180 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 tarnel_add_test(history_window_texts_test LIBS tarnel::history_window tarnel::service tarnel_settings_standin)

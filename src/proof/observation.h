@@ -33,6 +33,7 @@ struct Observation {
     std::vector<std::string> excerpts = {};
     std::vector<SeenLink> links = {};
     std::vector<RobotsRule> robots = {};
+    std::string canonical = {}; // its <link rel=canonical>, resolved; empty: none
 };
 
 // A domain in its two spellings, e.g. "bücher.example" and

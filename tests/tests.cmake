@@ -94,4 +94,5 @@ target_compile_definitions(hostile_pages_test PRIVATE TARNEL_RUNNER="$<TARGET_FI
 add_dependencies(hostile_pages_test command_line_runner)
 tarnel_add_test(host_rules_test QT QUICK LIBS tarnel::service)
 tarnel_add_test(page_probe_test QT QUICK LIBS tarnel::service tarnel_test_support)
+tarnel_add_test(robots_txt_fetcher_test QT QUICK LIBS tarnel::service tarnel_test_support)
 tarnel_add_test(close_during_run_test QT TIMEOUT 120 LIBS tarnel::app tarnel::browser tarnel::history tarnel_test_support tarnel_settings_standin)

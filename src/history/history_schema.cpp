@@ -73,6 +73,23 @@ const QStringList version3 = {
 // or sponsored, or nofollow for one crawler, are not followed either, and the
 // runs' counts of earlier versions left them out.
 
+// Whether each shown page can be indexed, and why not, with its evidence;
+// the same on each domain's pages; and each host's robots.txt as it was
+// fetched, every fetch kept (the newest within seven days is used again).
+const QStringList version5 = {
+    u"ALTER TABLE pages ADD COLUMN indexable TEXT"_s,
+    u"ALTER TABLE pages ADD COLUMN index_reason TEXT"_s,
+    u"ALTER TABLE pages ADD COLUMN status INTEGER"_s,
+    u"ALTER TABLE pages ADD COLUMN canonical TEXT"_s,
+    u"ALTER TABLE pages ADD COLUMN robots_txt TEXT"_s,
+    u"ALTER TABLE domain_pages ADD COLUMN indexable TEXT"_s,
+    u"ALTER TABLE domain_pages ADD COLUMN index_reason TEXT"_s,
+    u"CREATE TABLE robots_txt (id INTEGER PRIMARY KEY, origin TEXT NOT NULL,"
+    " fetched_at INTEGER NOT NULL, access TEXT NOT NULL, status INTEGER NOT NULL,"
+    " body BLOB NOT NULL)"_s,
+    u"CREATE INDEX robots_txt_by_origin ON robots_txt (origin, fetched_at)"_s,
+};
+
 // Whether the last statement that failed here found the file locked.
 thread_local bool lastFailureBusy = false;
 
@@ -173,6 +190,7 @@ bool step(QSqlDatabase &database, int version, QString *error)
     const QStringList &statements = version == 1 ? version1
         : version == 2                           ? version2
         : version == 3                           ? version3
+        : version == 5                           ? version5
                                                  : QStringList();
     for (const QString &statement : statements) {
         if (!exec(database, statement, error))

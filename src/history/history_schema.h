@@ -10,7 +10,7 @@
 
 namespace tarnel::history {
 
-inline constexpr int schemaVersion = 4;
+inline constexpr int schemaVersion = 5;
 
 enum class MigrationResult {
     done,

@@ -305,6 +305,9 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
 {
     const proof::Evidence &evidence = result.evidence;
     const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
+    // Whether a page can be indexed matters where it links to or names the domain.
+    const bool linkedOrNamed
+        = result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named;
     m_record.append({.event = u"query page"_s,
         .domain = m_run ? m_run->readableDomain() : QString(),
         .page = result.page,
@@ -314,6 +317,11 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
         .rel = fromUtf8(evidence.linkRel),
         .robots = fromUtf8(evidence.robots),
         .shownAddress = fromUtf8(evidence.shownAddress),
+        .indexable = linkedOrNamed ? fromUtf8(evidence.indexable) : QString(),
+        .indexableReason = linkedOrNamed ? fromUtf8(evidence.indexReason) : QString(),
+        .status = linkedOrNamed ? evidence.status : 0,
+        .canonical = linkedOrNamed ? fromUtf8(evidence.canonical) : QString(),
+        .robotsTxt = linkedOrNamed ? fromUtf8(evidence.robotsTxt) : QString(),
         .detail = fromUtf8(detail)});
     notePageResult(result);
 }

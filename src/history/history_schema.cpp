@@ -254,8 +254,11 @@ QString encodeVisits(const QList<Visit> &visits)
     QStringList parts;
     for (const Visit &visit : visits) {
         const std::string_view word = proof::outcomeWord(visit.outcome);
-        parts.append(QString::number(visit.time.toMSecsSinceEpoch()) + u':'
-            + QString::fromLatin1(word.data(), qsizetype(word.size())));
+        QString part = QString::number(visit.time.toMSecsSinceEpoch()) + u':'
+            + QString::fromLatin1(word.data(), qsizetype(word.size()));
+        if (!visit.unindexable.isEmpty())
+            part += u':' + visit.unindexable;
+        parts.append(part);
     }
     return parts.join(u';');
 }
@@ -269,10 +272,14 @@ QList<Visit> decodeVisits(const QString &text)
             continue;
         bool ok = false;
         const qint64 ms = part.left(colon).toLongLong(&ok);
-        const auto outcome = proof::outcomeOfWord(part.mid(colon + 1).toStdString());
+        // "<ms>:<outcome>", or "<ms>:<outcome>:<unindexable>".
+        const qsizetype second = part.indexOf(u':', colon + 1);
+        const QString word = second < 0 ? part.mid(colon + 1) : part.mid(colon + 1, second - colon - 1);
+        const auto outcome = proof::outcomeOfWord(word.toStdString());
         if (ok && outcome)
-            visits.append(
-                {.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), .outcome = *outcome});
+            visits.append({.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
+                .outcome = *outcome,
+                .unindexable = second < 0 ? QString() : part.mid(second + 1)});
     }
     return visits;
 }

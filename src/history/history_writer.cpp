@@ -288,12 +288,16 @@ HistoryWriter::Written HistoryWriter::writePage(
 
     QSqlQuery page(database);
     page.prepare(u"INSERT INTO pages (run_id, page, template, address, outcome, link_href,"
-                 " link_rel, robots, reason, shown_address, seen_at)"
-                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+                 " link_rel, robots, reason, shown_address, seen_at, indexable, index_reason,"
+                 " status, canonical, robots_txt)"
+                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     for (const QVariant &value : {QVariant(found->id), QVariant(result.page),
              QVariant(queryTemplate), QVariant(address), QVariant(outcome), text(evidence.linkHref),
              text(evidence.linkRel), text(evidence.robots), text(evidence.reason),
-             text(evidence.shownAddress), QVariant(at)})
+             text(evidence.shownAddress), QVariant(at), text(evidence.indexable),
+             text(evidence.indexReason),
+             evidence.status > 0 ? QVariant(evidence.status) : QVariant(),
+             text(evidence.canonical), text(evidence.robotsTxt)})
         page.addBindValue(value);
     if (!page.exec())
         return failed(u"page"_s, page.lastError());
@@ -304,16 +308,19 @@ HistoryWriter::Written HistoryWriter::writePage(
     if (sighted) {
         sighting.prepare(
             u"INSERT INTO domain_pages (domain, address, template, first_seen,"
-            " last_seen, times, last_visit, last_outcome, link_href, link_rel, robots)"
-            " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?) ON CONFLICT (domain, address)"
+            " last_seen, times, last_visit, last_outcome, link_href, link_rel, robots,"
+            " indexable, index_reason)"
+            " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (domain, address)"
             " DO UPDATE SET template = excluded.template, last_seen = excluded.last_seen,"
             " times = times + 1, last_visit = excluded.last_visit,"
             " last_outcome = excluded.last_outcome, link_href = excluded.link_href,"
-            " link_rel = excluded.link_rel, robots = excluded.robots"_s);
+            " link_rel = excluded.link_rel, robots = excluded.robots,"
+            " indexable = excluded.indexable, index_reason = excluded.index_reason"_s);
         for (const QVariant &value :
             {QVariant(found->domain), QVariant(address), QVariant(queryTemplate), QVariant(at),
                 QVariant(at), QVariant(at), QVariant(outcome), text(evidence.linkHref),
-                text(evidence.linkRel), text(evidence.robots)})
+                text(evidence.linkRel), text(evidence.robots), text(evidence.indexable),
+                text(evidence.indexReason)})
             sighting.addBindValue(value);
     } else {
         // A page that once linked and now does not: its line says so.
@@ -326,7 +333,10 @@ HistoryWriter::Written HistoryWriter::writePage(
     if (!sighting.exec())
         return failed(u"domain pages"_s, sighting.lastError());
 
-    if (!updateTemplate(queryTemplate, {.time = seen, .outcome = result.outcome}))
+    if (!updateTemplate(queryTemplate,
+            {.time = seen,
+                .outcome = result.outcome,
+                .unindexable = QString::fromStdString(proof::unindexableWord(evidence))}))
         return Written::failed;
     if (const Written committed = commit(); committed != Written::done)
         return committed;

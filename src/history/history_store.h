@@ -5,6 +5,7 @@
 #pragma once
 
 #include "history/history_types.h"
+#include "proof/indexable.h"
 
 #include <QHash>
 #include <QObject>
@@ -44,6 +45,10 @@ public:
     // longer count against the template.
     void wakeTemplate(const QString &queryTemplate);
     void setListPosition(const QString &domain, const ListPosition &position);
+    // Keeps a fetch of a host's robots.txt; robotsTxt() has it from now on.
+    void keepRobotsTxt(const proof::RobotsTxtCopy &copy);
+    // The newest copy of the origin's robots.txt this store knows; none before ready().
+    std::optional<proof::RobotsTxtCopy> robotsTxt(const std::string &origin) const;
     // Reads the templates' states and the domains' places again, for what
     // other programs on the same file wrote meanwhile.
     void refresh();
@@ -88,6 +93,7 @@ private:
     QString m_lastProblem;
     QHash<QString, TemplateState> m_templates;
     QHash<QString, ListPosition> m_positions;
+    QHash<QString, proof::RobotsTxtCopy> m_robotsTxt; // by origin
     // Places set here since the last refresh() asked: newer than what it reads.
     QSet<QString> m_positionsSetSinceRefresh;
 };

@@ -87,7 +87,70 @@ void HistoryWriter::open()
             u"运行记录 %1 只能读取，不能写入。运行照常进行，但新的运行不会记入运行记录。"_s.arg(
                 path));
     }
+    Q_EMIT robotsTxtRead(readRobotsTxt());
     Q_EMIT opened(true, readTemplates(), readPositions());
+}
+
+namespace {
+
+QString accessWord(proof::RobotsAccess access)
+{
+    switch (access) {
+    case proof::RobotsAccess::rules:
+        return u"rules"_s;
+    case proof::RobotsAccess::allowAll:
+        return u"allow all"_s;
+    case proof::RobotsAccess::disallowAll:
+        break;
+    }
+    return u"disallow all"_s;
+}
+
+} // namespace
+
+void HistoryWriter::keepRobotsTxt(const proof::RobotsTxtCopy &copy)
+{
+    submit([this, copy] { return writeRobotsTxt(copy); });
+}
+
+HistoryWriter::Written HistoryWriter::writeRobotsTxt(const proof::RobotsTxtCopy &copy)
+{
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
+    QSqlQuery insert(QSqlDatabase::database(m_connectionName, false));
+    insert.prepare(u"INSERT INTO robots_txt (origin, fetched_at, access, status, body)"
+                   " VALUES (?, ?, ?, ?, ?)"_s);
+    insert.addBindValue(QString::fromStdString(copy.origin));
+    insert.addBindValue(qint64(copy.fetchedAtMs));
+    insert.addBindValue(accessWord(copy.access));
+    insert.addBindValue(copy.status);
+    insert.addBindValue(QByteArray::fromStdString(copy.body));
+    if (!insert.exec())
+        return failed(u"robots.txt"_s, insert.lastError());
+    return commit();
+}
+
+QList<proof::RobotsTxtCopy> HistoryWriter::readRobotsTxt()
+{
+    QList<proof::RobotsTxtCopy> copies;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    // The newest fetch of each origin.
+    if (!query.exec(u"SELECT origin, fetched_at, access, status, body FROM robots_txt r"
+                    " WHERE fetched_at = (SELECT max(fetched_at) FROM robots_txt"
+                    " WHERE origin = r.origin) GROUP BY origin"_s))
+        return copies;
+    while (query.next()) {
+        const QString access = query.value(2).toString();
+        copies.append({.origin = query.value(0).toString().toStdString(),
+            .fetchedAtMs = query.value(1).toLongLong(),
+            .access = access == u"rules"_s   ? proof::RobotsAccess::rules
+                : access == u"allow all"_s ? proof::RobotsAccess::allowAll
+                                           : proof::RobotsAccess::disallowAll,
+            .status = query.value(3).toInt(),
+            .body = query.value(4).toByteArray().toStdString()});
+    }
+    return copies;
 }
 
 void HistoryWriter::close()

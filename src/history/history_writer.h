@@ -9,6 +9,7 @@
 #pragma once
 
 #include "history/history_types.h"
+#include "proof/indexable.h"
 
 #include <QHash>
 #include <QObject>
@@ -38,6 +39,7 @@ public:
     void setRestingUntil(const QString &queryTemplate, const QDateTime &until);
     void wake(const QString &queryTemplate, const QDateTime &now);
     void setListPosition(const QString &domain, const ListPosition &position, const QDateTime &now);
+    void keepRobotsTxt(const proof::RobotsTxtCopy &copy);
     // What the list's selection needs, read again (other programs may have written).
     void readState();
     // Runs `then` once every call before it has been carried out (or dropped).
@@ -55,6 +57,8 @@ Q_SIGNALS:
     void opened(bool available, const QList<tarnel::history::TemplateState> &templates,
         const QHash<QString, ListPosition> &positions);
     void templateChanged(const tarnel::history::TemplateState &state);
+    // The newest copy of each host's robots.txt, once opened (before opened()).
+    void robotsTxtRead(const QList<tarnel::proof::RobotsTxtCopy> &copies);
     void stateRead(const QList<tarnel::history::TemplateState> &templates,
         const QHash<QString, ListPosition> &positions);
     // Something was committed that the window may show.
@@ -84,6 +88,8 @@ private:
     Written writeRunEnd(int run, const RunEnd &end);
     Written writeRestingUntil(const QString &queryTemplate, const QDateTime &until);
     Written writeWake(const QString &queryTemplate, const QDateTime &now);
+    Written writeRobotsTxt(const proof::RobotsTxtCopy &copy);
+    QList<proof::RobotsTxtCopy> readRobotsTxt();
     Written writeListPosition(
         const QString &domain, const ListPosition &position, const QDateTime &now);
     bool countPages(qint64 runId);

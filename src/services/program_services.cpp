@@ -1,5 +1,7 @@
 #include "services/program_services.h"
 
+#include "service/robots_txt_fetcher.h"
+
 #include "services/domain_names.h"
 #include "services/services_log.h"
 
@@ -197,6 +199,13 @@ void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text
     m_run = std::make_unique<RunInProgress>(domain, std::exchange(m_claim, std::nullopt),
         QUrl(address, QUrl::TolerantMode), m_probeTimeoutMs);
     RunInProgress *run = m_run.get();
+    // Each host's robots.txt, kept in the history across runs.
+    service::RobotsTxtFetcher &robotsTxt = run->results().robotsTxt();
+    robotsTxt.setClock(m_clock);
+    robotsTxt.setMemory({.recall = [this](const std::string &origin) {
+                             return m_history.robotsTxt(origin);
+                         },
+        .keep = [this](const proof::RobotsTxtCopy &copy) { m_history.keepRobotsTxt(copy); }});
     connect(&run->results(), &service::PageResults::pageSettled, this,
         &ProgramServices::recordPageResult);
     connect(&run->results(), &service::PageResults::finished, this,

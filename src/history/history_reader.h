@@ -58,6 +58,9 @@ struct SightingRow {
     // The latest visit, which may have found neither link nor name.
     QDateTime lastVisit = {};
     proof::Outcome lastOutcome = proof::Outcome::unknown;
+    // Whether the latest sighting's page can be indexed, and why not (proof/indexable.h).
+    QString indexable = {};
+    QString indexReason = {};
 };
 
 // A query template's state, with when it was last visited.

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace tarnel::history_window::texts {
 
 inline constexpr char context[] = "HistoryWindow";
@@ -34,6 +36,11 @@ inline constexpr const char *domainLabel = QT_TRANSLATE_NOOP("HistoryWindow", "�
 inline constexpr const char *domainBox = QT_TRANSLATE_NOOP("HistoryWindow", "网址");
 inline constexpr const char *domainPagesTable
     = QT_TRANSLATE_NOOP("HistoryWindow", "链接到或提及这个网址的查询页");
+inline constexpr const char *domainPagesNote = QT_TRANSLATE_NOOP("HistoryWindow",
+    "说明：Google 把“用自动程序或服务为自己的网站制造链接”列为链接方案（link "
+    "scheme）；nofollow、ugc 和 sponsored 只是给搜索引擎的提示；列出每个被查询网站的页面大多会被"
+    "搜索引擎忽略。“可收录”只表示这个页面没有被状态码、robots.txt、noindex 或 canonical "
+    "排除，并不表示它已被收录，也不表示这个链接有助于排名。");
 inline constexpr const char *templatesTab = QT_TRANSLATE_NOOP("HistoryWindow", "查询页");
 inline constexpr const char *templatesTable = QT_TRANSLATE_NOOP("HistoryWindow", "查询页的状态");
 inline constexpr const char *wake = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒");
@@ -79,6 +86,27 @@ inline constexpr const char *notResting = no;
 inline constexpr const char *restingUntil = QT_TRANSLATE_NOOP("HistoryWindow", "休息到 %1");
 inline constexpr const char *builtInService = QT_TRANSLATE_NOOP("HistoryWindow", "内置");
 inline constexpr const char *visitSeparator = QT_TRANSLATE_NOOP("HistoryWindow", "、");
+inline constexpr const char *indexableYes = QT_TRANSLATE_NOOP("HistoryWindow", "可收录");
+inline constexpr const char *indexableNo = QT_TRANSLATE_NOOP("HistoryWindow", "不可收录");
+inline constexpr const char *indexableUnknown = QT_TRANSLATE_NOOP("HistoryWindow", "未知");
+inline constexpr const char *indexableBecause
+    = QT_TRANSLATE_NOOP("HistoryWindow", "%1（%2）"); // the verdict, its reason
+inline constexpr const char *becauseRobotsTxt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "robots.txt 不允许抓取");
+inline constexpr const char *becauseNoindex
+    = QT_TRANSLATE_NOOP("HistoryWindow", "页面要求不收录 noindex");
+inline constexpr const char *becauseCanonical
+    = QT_TRANSLATE_NOOP("HistoryWindow", "规范地址 canonical 是另一个地址");
+inline constexpr const char *becauseStatus
+    = QT_TRANSLATE_NOOP("HistoryWindow", "HTTP 状态码不是成功");
+inline constexpr const char *unknownStatus
+    = QT_TRANSLATE_NOOP("HistoryWindow", "再次请求没有得到回答");
+inline constexpr const char *unknownRobotsTxt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "没有取得 robots.txt");
+inline constexpr const char *neverCountsRobotsTxt = QT_TRANSLATE_NOOP(
+    "HistoryWindow", "robots.txt 不允许任何爬虫抓取：运行时跳过，唤醒后再试");
+inline constexpr const char *neverCountsNoindex
+    = QT_TRANSLATE_NOOP("HistoryWindow", "页面总是 noindex：运行时跳过，唤醒后再试");
 
 // The columns' headers.
 namespace header {
@@ -110,6 +138,8 @@ inline constexpr const char *resting = QT_TRANSLATE_NOOP("HistoryWindow", "休�
 inline constexpr const char *recent = QT_TRANSLATE_NOOP("HistoryWindow", "最近的结果（新的在前）");
 inline constexpr const char *visits = QT_TRANSLATE_NOOP("HistoryWindow", "访问次数");
 inline constexpr const char *wokenAt = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒于");
+inline constexpr const char *indexable = QT_TRANSLATE_NOOP("HistoryWindow", "能否收录");
+inline constexpr const char *neverCounts = QT_TRANSLATE_NOOP("HistoryWindow", "不会计入");
 } // namespace header
 
 // A query page's outcome, in words.
@@ -121,5 +151,10 @@ QString runEndText(const QString &end);
 // words: the reasons the program writes, with their figures and details kept;
 // any other reason (the run's own Chinese messages) shows as it is.
 QString reasonText(const QString &reason);
+// Whether a page can be indexed ("yes", "no", "unknown") and why not, in
+// words; empty for a page not judged.
+QString indexableText(const QString &indexable, const QString &reason);
+// Why a query line can never count ("robots.txt", "noindex"), in words; empty when it can.
+QString neverCountsText(const std::string &because);
 
 } // namespace tarnel::history_window::texts

@@ -225,9 +225,8 @@ private Q_SLOTS:
         for (const QVariantList &row : tables)
             names.append(row.at(0).toString());
         QCOMPARE(names,
-            QStringList(
-                {u"domain_pages"_s, u"domain_positions"_s, u"pages"_s, u"robots_txt"_s, u"runs"_s,
-                    u"templates"_s}));
+            QStringList({u"domain_pages"_s, u"domain_positions"_s, u"pages"_s, u"robots_txt"_s,
+                u"runs"_s, u"templates"_s}));
     }
 
     // A version 1 file, as the previous program left it (tests/data, made by

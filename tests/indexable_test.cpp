@@ -8,9 +8,11 @@ using namespace tarnel::proof;
 
 namespace {
 
-RobotsTxtCopy robotsTxt(std::string body, RobotsAccess access = RobotsAccess::rules, int status = 200)
+RobotsTxtCopy robotsTxt(
+    std::string body, RobotsAccess access = RobotsAccess::rules, int status = 200)
 {
-    return {.origin = "http://q.example", .access = access, .status = status, .body = std::move(body)};
+    return {
+        .origin = "http://q.example", .access = access, .status = status, .body = std::move(body)};
 }
 
 struct Case {
@@ -44,8 +46,8 @@ TEST(Indexable, Verdicts)
         {"robots.txt not fetched", answered(std::nullopt), indexableUnknown, becauseRobotsTxt},
         {"robots.txt keeps all out", answered(robotsTxt("user-agent: *\ndisallow: /rank/\n")),
             indexableNo, becauseRobotsTxt},
-        {"robots.txt keeps one out",
-            answered(robotsTxt("user-agent: googlebot\ndisallow: /\n")), indexableYes, {}},
+        {"robots.txt keeps one out", answered(robotsTxt("user-agent: googlebot\ndisallow: /\n")),
+            indexableYes, {}},
         {"robots.txt 404", answered(robotsTxt("", RobotsAccess::allowAll, 404)), indexableYes, {}},
         {"robots.txt 503", answered(robotsTxt("", RobotsAccess::disallowAll, 503)), indexableNo,
             becauseRobotsTxt},
@@ -59,19 +61,23 @@ TEST(Indexable, Verdicts)
             with([](auto &e) { e.robots = {{.crawler = "googlebot", .content = "noindex"}}; }),
             indexableYes, {}},
         {"noindex for each crawler", with([](auto &e) {
-            e.robots = {{.crawler = "googlebot", .content = "noindex"},
-                {.crawler = "BaiduSpider", .content = "noindex"},
-                {.crawler = "bingbot", .content = "noindex,nofollow"}};
-        }),
+             e.robots = {{.crawler = "googlebot", .content = "noindex"},
+                 {.crawler = "BaiduSpider", .content = "noindex"},
+                 {.crawler = "bingbot", .content = "noindex,nofollow"}};
+         }),
             indexableNo, becauseNoindex},
         {"nofollow is no noindex", with([](auto &e) { e.robots = {{.content = "nofollow"}}; }),
             indexableYes, {}},
-        {"one out by robots.txt, the rest by noindex", with([](auto &e) {
-            e.robots = {{.crawler = "baiduspider", .content = "noindex"},
-                {.crawler = "bingbot", .content = "noindex"}};
-        }, answered(robotsTxt("user-agent: googlebot\ndisallow: /\n"))),
+        {"one out by robots.txt, the rest by noindex",
+            with(
+                [](auto &e) {
+                    e.robots = {{.crawler = "baiduspider", .content = "noindex"},
+                        {.crawler = "bingbot", .content = "noindex"}};
+                },
+                answered(robotsTxt("user-agent: googlebot\ndisallow: /\n"))),
             indexableNo, becauseRobotsTxt},
-        {"canonical self", with([](auto &e) { e.canonical = "HTTP://Q.example:80/rank/shop%2Eexample#x"; }),
+        {"canonical self",
+            with([](auto &e) { e.canonical = "HTTP://Q.example:80/rank/shop%2Eexample#x"; }),
             indexableYes, {}, "self"},
         {"canonical elsewhere", with([](auto &e) { e.canonical = "http://q.example/rank/"; }),
             indexableNo, becauseCanonical, "http://q.example/rank/"},

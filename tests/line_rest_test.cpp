@@ -70,14 +70,11 @@ struct NeverCase {
 TEST(LineRest, ALineThatCanNeverCount)
 {
     const NeverCase cases[] = {
-        {"rr", 0, "robots.txt"},
-        {"r", 0, ""},
-        {"xr", 0, "noindex"}, // the newest names it
+        {"rr", 0, "robots.txt"}, {"r", 0, ""}, {"xr", 0, "noindex"}, // the newest names it
         {"rnr", 0, "robots.txt"}, // not shown counts neither way
         {"r?r", 0, "robots.txt"}, // nor a page not judged
         {"ryr", 0, ""}, // a page that can be indexed ends it
-        {"yrr", 0, ""},
-        {"rr", 1, ""}, // woken since the last of them
+        {"yrr", 0, ""}, {"rr", 1, ""}, // woken since the last of them
         {"rr", 3, "robots.txt"}, // woken before them
     };
     for (const NeverCase &c : cases) {

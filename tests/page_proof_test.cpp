@@ -204,8 +204,8 @@ void PageProofTest::initTestCase()
         HttpResponse::html(
             "<!doctype html><meta name=robots content=\"noindex, follow\">" + linkTo(site)));
     m_server.route("/canonical",
-        HttpResponse::html("<!doctype html><link rel=canonical href=\"/links?d=other\">"
-            + linkTo(site)));
+        HttpResponse::html(
+            "<!doctype html><link rel=canonical href=\"/links?d=other\">" + linkTo(site)));
     m_server.route("/robots.txt", [](const RecordedRequest &request) {
         // One stand-in host keeps every crawler out; the others have none (404).
         return request.header("Host").startsWith("closed.")
@@ -388,8 +388,8 @@ QList<PageCase> pageCases(quint16 port)
             u"nofollow"_s, {}, u"area.tarnel.test"_s},
         {"x-robots-tag", at + "/robots-header?d={domain}", u"linked"_s, site, u"sponsored"_s,
             u"googlebot: nofollow; bingbot: noindex"_s, local},
-        {"canonical elsewhere", "http://canon.tarnel.test/canonical?d={domain}", u"linked"_s,
-            site, {}, {}, u"canon.tarnel.test"_s},
+        {"canonical elsewhere", "http://canon.tarnel.test/canonical?d={domain}", u"linked"_s, site,
+            {}, {}, u"canon.tarnel.test"_s},
         {"robots.txt keeps all out", "http://closed.tarnel.test/links?d={domain}", u"linked"_s,
             site, {}, {}, u"closed.tarnel.test"_s},
     };
@@ -426,7 +426,9 @@ void PageProofTest::everyPageSaysWhatItShowed()
             : c.shownHost == u"closed.tarnel.test"_s    ? u"robots.txt"_s
                                                         : QString();
         QVERIFY2(line.value(column::indexable)
-                == (!judged ? QString() : reason.isEmpty() ? u"yes"_s : u"no"_s),
+                == (!judged                ? QString()
+                        : reason.isEmpty() ? u"yes"_s
+                                           : u"no"_s),
             qPrintable(where));
         QVERIFY2(line.value(column::indexableReason) == reason, qPrintable(where));
         QVERIFY2(line.value(column::robotsTxt).contains(u"bingbot"_s) == judged, qPrintable(where));

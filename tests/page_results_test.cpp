@@ -100,12 +100,10 @@ private Q_SLOTS:
         QTest::newRow("X-Robots-Tag for one crawler")
             << u"http://open.tarnel.test/bingbot"_s << QString() << QString() << u"yes"_s
             << QString() << 200;
-        QTest::newRow("robots meta noindex") << u"http://open.tarnel.test/rank"_s
-                                             << u"noindex"_s << QString() << u"no"_s
-                                             << u"noindex"_s << 200;
-        QTest::newRow("robots.txt disallows")
-            << u"http://closed.tarnel.test/rank"_s << QString() << QString() << u"no"_s
-            << u"robots.txt"_s << 200;
+        QTest::newRow("robots meta noindex") << u"http://open.tarnel.test/rank"_s << u"noindex"_s
+                                             << QString() << u"no"_s << u"noindex"_s << 200;
+        QTest::newRow("robots.txt disallows") << u"http://closed.tarnel.test/rank"_s << QString()
+                                              << QString() << u"no"_s << u"robots.txt"_s << 200;
         QTest::newRow("robots.txt 404") << u"http://gone.tarnel.test/rank"_s << QString()
                                         << QString() << u"yes"_s << QString() << 200;
         QTest::newRow("robots.txt 503") << u"http://down.tarnel.test/rank"_s << QString()
@@ -151,7 +149,8 @@ private Q_SLOTS:
         service::PageResults results(3000);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
         QSignalSpy spy(&results, &service::PageResults::pageSettled);
-        results.begin({.unicode = "shop.example", .ascii = "shop.example"}, u"http://127.0.0.1:1"_s);
+        results.begin(
+            {.unicode = "shop.example", .ascii = "shop.example"}, u"http://127.0.0.1:1"_s);
         results.pageStarted(1, QUrl(address), u"http://q.example/{domain}"_s);
         service::PageObservation observation = reading(1, u"a"_s, proof::Outcome::linked);
         observation.observation.address = address.toStdString();
@@ -165,8 +164,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(evidence.indexable), indexable);
         QCOMPARE(QString::fromStdString(evidence.indexReason), reason);
         QCOMPARE(evidence.status, status);
-        QVERIFY2(evidence.robotsTxt.find("googlebot") != std::string::npos,
-            evidence.robotsTxt.c_str());
+        QVERIFY2(
+            evidence.robotsTxt.find("googlebot") != std::string::npos, evidence.robotsTxt.c_str());
         if (reason == u"canonical"_s)
             QCOMPARE(QString::fromStdString(evidence.canonical), canonical);
     }

@@ -194,8 +194,8 @@ private Q_SLOTS:
             QCOMPARE(walk(domain, 3, {{u'b', proof::Outcome::linked}}), u"abc"_s);
         m_unindexable.clear();
         QCOMPARE(walk(u"s.test"_s), u"acd"_s);
-        QVERIFY(lastRunRecord().contains(
-            "https://b.test/{domain} skipped: can never count: robots.txt keeps every crawler out"));
+        QVERIFY(lastRunRecord().contains("https://b.test/{domain} skipped: can never count: "
+                                         "robots.txt keeps every crawler out"));
         m_now = m_now.addYears(1);
         QCOMPARE(walk(u"t.test"_s), u"acd"_s);
 

@@ -28,8 +28,8 @@ private Q_SLOTS:
 
 private:
     service::HostRules rules() const;
-    std::optional<proof::RobotsTxtCopy> lookUp(service::RobotsTxtFetcher &fetcher,
-        const std::string &origin);
+    std::optional<proof::RobotsTxtCopy> lookUp(
+        service::RobotsTxtFetcher &fetcher, const std::string &origin);
 
     LocalHttpServer m_server;
     QDateTime m_now = QDateTime(QDate(2027, 3, 1), QTime(12, 0), Qt::UTC);
@@ -63,9 +63,9 @@ void RobotsTxtFetcherTest::initTestCase()
 
 service::HostRules RobotsTxtFetcherTest::rules() const
 {
-    return service::HostRules(u"MAP refused.tarnel.test 127.0.0.1:1, MAP *.tarnel.test "
-                              u"127.0.0.1:%1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.*"_s.arg(
-        m_server.port()));
+    return service::HostRules(
+        u"MAP refused.tarnel.test 127.0.0.1:1, MAP *.tarnel.test "
+        u"127.0.0.1:%1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.*"_s.arg(m_server.port()));
 }
 
 std::optional<proof::RobotsTxtCopy> RobotsTxtFetcherTest::lookUp(
@@ -123,9 +123,8 @@ void RobotsTxtFetcherTest::fetchesOnceAHostInSevenDays()
     QDateTime now = m_now;
     fetcher.setClock([&now] { return now; });
     QList<proof::RobotsTxtCopy> kept;
-    fetcher.setMemory({.recall = {}, .keep = [&](const proof::RobotsTxtCopy &copy) {
-        kept.append(copy);
-    }});
+    fetcher.setMemory(
+        {.recall = {}, .keep = [&](const proof::RobotsTxtCopy &copy) { kept.append(copy); }});
     m_server.clearLog();
     // Two at once: one request.
     int answered = 0;

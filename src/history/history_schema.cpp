@@ -274,7 +274,8 @@ QList<Visit> decodeVisits(const QString &text)
         const qint64 ms = part.left(colon).toLongLong(&ok);
         // "<ms>:<outcome>", or "<ms>:<outcome>:<unindexable>".
         const qsizetype second = part.indexOf(u':', colon + 1);
-        const QString word = second < 0 ? part.mid(colon + 1) : part.mid(colon + 1, second - colon - 1);
+        const QString word
+            = second < 0 ? part.mid(colon + 1) : part.mid(colon + 1, second - colon - 1);
         const auto outcome = proof::outcomeOfWord(word.toStdString());
         if (ok && outcome)
             visits.append({.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),

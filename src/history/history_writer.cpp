@@ -144,7 +144,7 @@ QList<proof::RobotsTxtCopy> HistoryWriter::readRobotsTxt()
         const QString access = query.value(2).toString();
         copies.append({.origin = query.value(0).toString().toStdString(),
             .fetchedAtMs = query.value(1).toLongLong(),
-            .access = access == u"rules"_s   ? proof::RobotsAccess::rules
+            .access = access == u"rules"_s ? proof::RobotsAccess::rules
                 : access == u"allow all"_s ? proof::RobotsAccess::allowAll
                                            : proof::RobotsAccess::disallowAll,
             .status = query.value(3).toInt(),
@@ -354,13 +354,13 @@ HistoryWriter::Written HistoryWriter::writePage(
                  " link_rel, robots, reason, shown_address, seen_at, indexable, index_reason,"
                  " status, canonical, robots_txt)"
                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    for (const QVariant &value : {QVariant(found->id), QVariant(result.page),
-             QVariant(queryTemplate), QVariant(address), QVariant(outcome), text(evidence.linkHref),
-             text(evidence.linkRel), text(evidence.robots), text(evidence.reason),
-             text(evidence.shownAddress), QVariant(at), text(evidence.indexable),
-             text(evidence.indexReason),
-             evidence.status > 0 ? QVariant(evidence.status) : QVariant(),
-             text(evidence.canonical), text(evidence.robotsTxt)})
+    for (const QVariant &value :
+        {QVariant(found->id), QVariant(result.page), QVariant(queryTemplate), QVariant(address),
+            QVariant(outcome), text(evidence.linkHref), text(evidence.linkRel),
+            text(evidence.robots), text(evidence.reason), text(evidence.shownAddress), QVariant(at),
+            text(evidence.indexable), text(evidence.indexReason),
+            evidence.status > 0 ? QVariant(evidence.status) : QVariant(), text(evidence.canonical),
+            text(evidence.robotsTxt)})
         page.addBindValue(value);
     if (!page.exec())
         return failed(u"page"_s, page.lastError());
@@ -379,11 +379,10 @@ HistoryWriter::Written HistoryWriter::writePage(
             " last_outcome = excluded.last_outcome, link_href = excluded.link_href,"
             " link_rel = excluded.link_rel, robots = excluded.robots,"
             " indexable = excluded.indexable, index_reason = excluded.index_reason"_s);
-        for (const QVariant &value :
-            {QVariant(found->domain), QVariant(address), QVariant(queryTemplate), QVariant(at),
-                QVariant(at), QVariant(at), QVariant(outcome), text(evidence.linkHref),
-                text(evidence.linkRel), text(evidence.robots), text(evidence.indexable),
-                text(evidence.indexReason)})
+        for (const QVariant &value : {QVariant(found->domain), QVariant(address),
+                 QVariant(queryTemplate), QVariant(at), QVariant(at), QVariant(at),
+                 QVariant(outcome), text(evidence.linkHref), text(evidence.linkRel),
+                 text(evidence.robots), text(evidence.indexable), text(evidence.indexReason)})
             sighting.addBindValue(value);
     } else {
         // A page that once linked and now does not: its line says so.

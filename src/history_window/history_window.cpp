@@ -413,8 +413,8 @@ void HistoryWindow::templateSelected()
     const QVariant until = current.isValid() ? m_templates->stored(current.row(), 1) : QVariant();
     // A line that can never count is woken as a resting one is.
     const int neverCounts = m_templates->columnCount() - 1;
-    const bool never
-        = current.isValid() && !m_templates->stored(current.row(), neverCounts).toString().isEmpty();
+    const bool never = current.isValid()
+        && !m_templates->stored(current.row(), neverCounts).toString().isEmpty();
     m_wake->setEnabled(
         never || (!until.isNull() && until.toDateTime() > QDateTime::currentDateTimeUtc()));
 }

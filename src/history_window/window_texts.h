@@ -103,8 +103,8 @@ inline constexpr const char *unknownStatus
     = QT_TRANSLATE_NOOP("HistoryWindow", "再次请求没有得到回答");
 inline constexpr const char *unknownRobotsTxt
     = QT_TRANSLATE_NOOP("HistoryWindow", "没有取得 robots.txt");
-inline constexpr const char *neverCountsRobotsTxt = QT_TRANSLATE_NOOP(
-    "HistoryWindow", "robots.txt 不允许任何爬虫抓取：运行时跳过，唤醒后再试");
+inline constexpr const char *neverCountsRobotsTxt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "robots.txt 不允许任何爬虫抓取：运行时跳过，唤醒后再试");
 inline constexpr const char *neverCountsNoindex
     = QT_TRANSLATE_NOOP("HistoryWindow", "页面总是 noindex：运行时跳过，唤醒后再试");
 

@@ -95,14 +95,13 @@ Indexability indexabilityOf(const IndexEvidence &evidence)
         for (std::size_t i = 0; i < allowed.size(); ++i) {
             if (!result.robotsTxt.empty())
                 result.robotsTxt.append(", ");
-            result.robotsTxt.append(knownCrawlers[i]).append(
-                allowed.at(i) ? " allowed" : " disallowed");
+            result.robotsTxt.append(knownCrawlers[i])
+                .append(allowed.at(i) ? " allowed" : " disallowed");
         }
         if (evidence.robotsTxt->access != RobotsAccess::rules)
             result.robotsTxt.append(" (HTTP ")
-                .append(evidence.robotsTxt->status > 0
-                        ? std::to_string(evidence.robotsTxt->status)
-                        : std::string("none"))
+                .append(evidence.robotsTxt->status > 0 ? std::to_string(evidence.robotsTxt->status)
+                                                       : std::string("none"))
                 .append(")");
     }
     bool anyRobotsTxt = false;

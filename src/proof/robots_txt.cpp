@@ -66,7 +66,8 @@ std::string normalised(std::string_view text, bool pattern)
             }
         }
         const bool printable = octet > 0x20 && octet < 0x7F;
-        const bool special = octet == '%' || octet == '$' || (octet == '*' && (decoded || !pattern));
+        const bool special
+            = octet == '%' || octet == '$' || (octet == '*' && (decoded || !pattern));
         if (!printable || special)
             appendEncoded(out, octet);
         else

@@ -43,8 +43,8 @@ RobotsAccess robotsAccessOf(bool reached, int status, bool tooManyRedirects = fa
 
 // Whether the crawler of `productToken` ("Googlebot", any case) may fetch
 // `pathAndQuery` ("/a/b?c", as the address has it, fragment left off).
-bool isAllowedBy(const RobotsTxt &file, std::string_view productToken,
-    std::string_view pathAndQuery);
+bool isAllowedBy(
+    const RobotsTxt &file, std::string_view productToken, std::string_view pathAndQuery);
 bool isAllowedBy(RobotsAccess access, const RobotsTxt &file, std::string_view productToken,
     std::string_view pathAndQuery);
 

@@ -77,9 +77,8 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
         if (const std::string never = proof::neverCountsBecause(state); !never.empty()) {
             selection.skipped.append({.line = line,
                 .reason = u"can never count: %1 on its last %2 shown visits, until woken"_s
-                              .arg(never == "noindex"
-                                      ? u"its page says noindex to every crawler"_s
-                                      : u"robots.txt keeps every crawler out"_s)
+                              .arg(never == "noindex" ? u"its page says noindex to every crawler"_s
+                                                      : u"robots.txt keeps every crawler out"_s)
                               .arg(state.unindexableInARow)});
             continue;
         }

@@ -36,8 +36,8 @@ void RobotsTxtFetcher::lookUp(const std::string &origin, int timeoutMs, Done don
     waiting.append(std::move(done));
     if (waiting.size() > 1)
         return;
-    m_probe.fetch(QUrl(key + QStringLiteral("/robots.txt")), timeoutMs, qsizetype(proof::robotsTxtLargest),
-        proof::robotsTxtRedirects,
+    m_probe.fetch(QUrl(key + QStringLiteral("/robots.txt")), timeoutMs,
+        qsizetype(proof::robotsTxtLargest), proof::robotsTxtRedirects,
         [this, origin](const proof::ProbeResult &answer) { take(origin, answer); });
 }
 

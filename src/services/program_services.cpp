@@ -202,10 +202,9 @@ void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text
     // Each host's robots.txt, kept in the history across runs.
     service::RobotsTxtFetcher &robotsTxt = run->results().robotsTxt();
     robotsTxt.setClock(m_clock);
-    robotsTxt.setMemory({.recall = [this](const std::string &origin) {
-                             return m_history.robotsTxt(origin);
-                         },
-        .keep = [this](const proof::RobotsTxtCopy &copy) { m_history.keepRobotsTxt(copy); }});
+    robotsTxt.setMemory(
+        {.recall = [this](const std::string &origin) { return m_history.robotsTxt(origin); },
+            .keep = [this](const proof::RobotsTxtCopy &copy) { m_history.keepRobotsTxt(copy); }});
     connect(&run->results(), &service::PageResults::pageSettled, this,
         &ProgramServices::recordPageResult);
     connect(&run->results(), &service::PageResults::finished, this,

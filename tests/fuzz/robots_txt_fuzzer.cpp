@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string_view agent : {"googlebot", "baiduspider", "bingbot"}) {
         const bool allowed = tarnel::proof::isAllowedBy(file, agent, path);
         const std::string upper = agent == "googlebot" ? "GoogleBot"
-            : agent == "bingbot"                        ? "BINGBOT"
-                                                        : "BaiduSpider";
+            : agent == "bingbot"                       ? "BINGBOT"
+                                                       : "BaiduSpider";
         if (tarnel::proof::isAllowedBy(file, upper, path) != allowed) {
             std::fprintf(stderr, "broken: the crawler's case changed the answer\n");
             std::abort();

@@ -28,9 +28,9 @@ bool saysNoindex(const std::vector<RobotsRule> &rules, std::string_view crawler)
 }
 
 struct Parts {
-    std::string scheme;
-    std::string authority; // host[:port], lower case, no default port
-    std::string rest; // path and query
+    std::string scheme = {};
+    std::string authority = {}; // host[:port], lower case, no default port
+    std::string rest = {}; // path and query
 };
 
 std::optional<Parts> partsOf(std::string_view address)

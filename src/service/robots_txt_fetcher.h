@@ -27,8 +27,8 @@ public:
     // What keeps the copies across runs: the newest copy of an origin, if any,
     // and a new copy to keep.
     struct Memory {
-        std::function<std::optional<proof::RobotsTxtCopy>(const std::string &origin)> recall;
-        std::function<void(const proof::RobotsTxtCopy &)> keep;
+        std::function<std::optional<proof::RobotsTxtCopy>(const std::string &origin)> recall = {};
+        std::function<void(const proof::RobotsTxtCopy &)> keep = {};
     };
 
     explicit RobotsTxtFetcher(PageProbe &probe, QObject *parent = nullptr);

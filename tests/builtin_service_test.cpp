@@ -458,7 +458,7 @@ void BuiltInServiceTest::remoteServiceRecordsTheFramesSeen()
             fields.value(4), "http://batch.tarnel.test/query?step=" + QByteArray::number(page));
         // Nothing of a remote service's pages is observed.
         QCOMPARE(fields.value(5), QByteArray("unknown"));
-        QCOMPARE(fields.value(10), QByteArray("remote service\r").left(fields.value(10).size()));
+        QCOMPARE(fields.value(15), QByteArray("remote service\r").left(fields.value(15).size()));
     }
     QCOMPARE(eventOf(record.at(record.size() - 2)), QByteArray("cancelled"));
     QCOMPARE(eventOf(record.back()), QByteArray("summary"));

@@ -28,6 +28,7 @@ struct PageCase {
     std::string rel = {};
     std::string robots = {};
     std::string excerpt = {}; // a part of the excerpt of a named page
+    std::string canonical = {}; // its rel=canonical, resolved; "@" for the page's own host
 };
 
 QByteArray repeated(const QByteArray &html, int times)
@@ -103,6 +104,12 @@ QList<PageCase> shopCases()
             Outcome::linked, "http://shop.example/u", "ugc",
             "googlebot: nofollow; baiduspider: noindex"},
         {"nothing", "<p>nothing to see</p>", Outcome::shown},
+        {"canonical, relative", "<link rel=\"Alternate CANONICAL\" href=\"/other?x=1\">",
+            Outcome::shown, {}, {}, {}, {}, "http://@/other?x=1"},
+        {"first canonical counts",
+            "<link rel=stylesheet href=/s.css><link rel=canonical href=\"https://c.example/a\">"
+            "<link rel=canonical href=\"https://c.example/b\">",
+            Outcome::shown, {}, {}, {}, {}, "https://c.example/a"},
     };
 }
 
@@ -200,11 +207,17 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
         const PageCase &c = cases.at(i);
         // The most any reading of the page showed, as the service keeps it.
         proof::Verdict best{.outcome = proof::Outcome::unknown, .evidence = {}};
+        std::string canonical;
         for (const service::PageObservation &observation : seen[i + 1]) {
             const proof::Verdict verdict = proof::classify(observation.observation, forms);
-            if (observation.seen && verdict.outcome >= best.outcome)
+            if (observation.seen && verdict.outcome >= best.outcome) {
                 best = verdict;
+                canonical = observation.observation.canonical;
+            }
         }
+        std::string expectedCanonical = c.canonical;
+        if (const std::size_t at = expectedCanonical.find('@'); at != std::string::npos)
+            expectedCanonical.replace(at, 1, "q" + std::to_string(i) + ".tarnel.test");
         const std::string where = std::string(c.name) + ": "
             + std::string(proof::outcomeWord(best.outcome)) + " | " + best.evidence.linkHref + " | "
             + best.evidence.linkRel + " | " + best.evidence.robots + " | " + best.evidence.excerpt;
@@ -213,6 +226,7 @@ void FrameObserverTest::whatItSendsComesToTheOutcome()
         QVERIFY2(best.evidence.linkRel == c.rel, where.c_str());
         QVERIFY2(best.evidence.robots == c.robots, where.c_str());
         QVERIFY2(best.evidence.excerpt.find(c.excerpt) != std::string::npos, where.c_str());
+        QVERIFY2(canonical == expectedCanonical, (where + " | " + canonical).c_str());
     }
 }
 

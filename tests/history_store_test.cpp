@@ -226,7 +226,7 @@ private Q_SLOTS:
             names.append(row.at(0).toString());
         QCOMPARE(names,
             QStringList({u"domain_pages"_s, u"domain_positions"_s, u"imported_links"_s,
-                u"link_imports"_s, u"pages"_s, u"runs"_s, u"templates"_s}));
+                u"link_imports"_s, u"pages"_s, u"robots_txt"_s, u"runs"_s, u"templates"_s}));
     }
 
     // A version 1 file, as the previous program left it (tests/data, made by
@@ -395,6 +395,79 @@ private Q_SLOTS:
         QCOMPARE(peek.rows(u"SELECT name FROM sqlite_master WHERE name LIKE 'imported_links_by%'"
                            " ORDER BY name"_s),
             QList<QVariantList>({{u"imported_links_by_address"_s}, {u"imported_links_by_host"_s}}));
+    }
+
+    // A version 4 file keeps its pages as they were (not judged), and then
+    // takes each page's verdict with its evidence, the line's visit that can
+    // never count, and each host's robots.txt, which a later store has again.
+    void migratesAVersion4File()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        {
+            const Peek peek(m_path);
+            QSqlDatabase database = peek.database();
+            QString error;
+            QCOMPARE(history::migrate(database, &error, 4), history::MigrationResult::done);
+            QSqlQuery query(database);
+            const char *statements[] = {
+                "INSERT INTO runs (id, started_at, domain, service) VALUES (1, 1000, 'example.com',"
+                " 'built-in')",
+                "INSERT INTO pages (run_id, page, template, address, outcome, link_href, seen_at)"
+                " VALUES (1, 1, 't1', 'a1', 'linked', 'http://example.com/', 1100)",
+                "INSERT INTO domain_pages VALUES ('example.com', 'a1', 't1', 1100, 1100, 1, 1100,"
+                " 'linked', 'http://example.com/', NULL, NULL)",
+                "INSERT INTO templates (template, visits, last_visit, recent) VALUES"
+                " ('t1', 1, 1100, '1100:linked')",
+            };
+            for (const char *statement : statements)
+                QVERIFY2(
+                    query.exec(QString::fromUtf8(statement)), qPrintable(query.lastError().text()));
+        }
+        const proof::RobotsTxtCopy copy{.origin = "http://q1.test",
+            .fetchedAtMs = 5000,
+            .access = proof::RobotsAccess::rules,
+            .status = 200,
+            .body = "User-agent: *\nDisallow: /\n"};
+        {
+            history::HistoryStore store(m_path);
+            QTRY_VERIFY(store.isReady());
+            QVERIFY(store.isAvailable());
+            QCOMPARE(store.templateStates().value(u"t1"_s).recent.size(), 1);
+            const int run = store.startRun(runStart(u"example.com"_s));
+            proof::PageResult page = testing::seedPage(u"example.com"_s, 7);
+            page.queryTemplate = "t1";
+            page.address = "a1";
+            page.evidence.indexable = "no";
+            page.evidence.indexReason = "robots.txt";
+            page.evidence.status = 200;
+            page.evidence.canonical = "self";
+            page.evidence.robotsTxt = "googlebot disallowed";
+            store.addPage(run, page);
+            store.keepRobotsTxt(copy);
+            QVERIFY(store.robotsTxt(copy.origin));
+            QVERIFY(store.flush(10000));
+        }
+        {
+            const Peek peek(m_path);
+            QCOMPARE(peek.value(u"PRAGMA user_version"_s).toInt(), history::schemaVersion);
+            QCOMPARE(peek.rows(u"SELECT indexable, index_reason, status, canonical, robots_txt"
+                               " FROM pages ORDER BY id"_s),
+                QList<QVariantList>({{QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+                    {u"no"_s, u"robots.txt"_s, 200, u"self"_s, u"googlebot disallowed"_s}}));
+            QCOMPARE(peek.rows(u"SELECT indexable, index_reason FROM domain_pages"_s),
+                QList<QVariantList>({{u"no"_s, u"robots.txt"_s}}));
+            QVERIFY(peek.value(u"SELECT recent FROM templates WHERE template = 't1'"_s)
+                        .toString()
+                        .endsWith(u":linked:robots.txt;1100:linked"_s));
+        }
+        history::HistoryStore again(m_path);
+        QTRY_VERIFY(again.isReady());
+        const std::optional<proof::RobotsTxtCopy> kept = again.robotsTxt(copy.origin);
+        QVERIFY(kept);
+        QCOMPARE(kept->body, copy.body);
+        QCOMPARE(kept->fetchedAtMs, copy.fetchedAtMs);
+        QCOMPARE(kept->access, proof::RobotsAccess::rules);
+        QCOMPARE(again.templateStates().value(u"t1"_s).recent.front().unindexable, u"robots.txt"_s);
     }
 
     void aNewerFileIsLeftAsItIs()

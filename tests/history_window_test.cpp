@@ -352,7 +352,14 @@ private Q_SLOTS:
             QCOMPARE(cell(pages, row, 4), k <= 30 ? u"2"_s : u"1"_s);
             QCOMPARE(cell(pages, row, 5), k % 14 == 0 ? u"是"_s : u"否"_s);
             QCOMPARE(cell(pages, row, 1), k % 7 == 0 ? u"已链接"_s : u"提到网址"_s);
+            QCOMPARE(cell(pages, row, 6),
+                k % 21 == 0 ? u"不可收录（robots.txt 不允许抓取）"_s : u"可收录"_s);
         }
+        // What such links are worth, said once.
+        auto *note = m_window->findChild<QLabel *>(u"domainPagesNote"_s);
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().contains(u"链接方案"_s));
+        QVERIFY(note->text().contains(u"nofollow、ugc 和 sponsored 只是"_s));
         auto *chart = m_window->findChild<history_window::DomainChart *>(u"chart"_s);
         QCOMPARE(chart->runs().size(), 2);
         QCOMPARE(chart->runs().at(0).linked, 7);
@@ -454,6 +461,36 @@ private Q_SLOTS:
         QVERIFY(!m_store->templateStates().value(line).restingUntil.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
         QCOMPARE(cell(templates, row, 1), u"否"_s);
+    }
+
+    // The line whose page robots.txt kept out in both runs can never count:
+    // the tab says so, and it is woken as a resting line is.
+    void aLineThatCanNeverCountIsMarkedAndWoken()
+    {
+        const QString line = u"https://q21.test/{domain}"_s;
+        m_window->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(2);
+        auto *templates = view(u"templates"_s);
+        const int last = templates->model()->columnCount() - 1;
+        QCOMPARE(templates->model()->headerData(last, Qt::Horizontal).toString(), u"不会计入"_s);
+        int row = -1;
+        for (int r = 0; r < templates->model()->rowCount(); ++r) {
+            if (cell(templates, r, 0) == line)
+                row = r;
+            else
+                QCOMPARE(cell(templates, r, last), QString());
+        }
+        QVERIFY(row >= 0);
+        QVERIFY2(cell(templates, row, last).startsWith(u"robots.txt 不允许任何爬虫抓取"_s),
+            qPrintable(cell(templates, row, last)));
+        QCOMPARE(cell(templates, row, 1), u"否"_s); // no rest of its own
+        auto *wake = m_window->findChild<QPushButton *>(u"wake"_s);
+        templates->setCurrentIndex(templates->model()->index(row, 0));
+        QVERIFY(wake->isEnabled());
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        QTest::mouseClick(wake, Qt::LeftButton);
+        QTRY_VERIFY(m_store->templateStates().value(line).wokenAt.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        QCOMPARE(cell(templates, row, last), QString());
     }
 
     void selectedRowsCopyAsText()

@@ -58,6 +58,55 @@ TEST_P(Streak, UnknownVisitsCountNeitherWay)
                           : std::optional(now - std::chrono::days(row.lastVisit + 1)));
 }
 
+// A line that can never count: its latest shown visits, `visits` newest first
+// a day apart: r robots.txt, x noindex, y a page that can be indexed, ? not
+// judged, n not shown; woken `wokenDay` days ago (0: never).
+struct NeverCase {
+    const char *visits;
+    int wokenDay;
+    const char *because;
+};
+
+TEST(LineRest, ALineThatCanNeverCount)
+{
+    const NeverCase cases[] = {
+        {"rr", 0, "robots.txt"}, {"r", 0, ""}, {"xr", 0, "noindex"}, // the newest names it
+        {"rnr", 0, "robots.txt"}, // not shown counts neither way
+        {"r?r", 0, "robots.txt"}, // nor a page not judged
+        {"ryr", 0, ""}, // a page that can be indexed ends it
+        {"yrr", 0, ""}, {"rr", 1, ""}, // woken since the last of them
+        {"rr", 3, "robots.txt"}, // woken before them
+    };
+    for (const NeverCase &c : cases) {
+        std::vector<LineVisit> visits;
+        for (int i = 0; c.visits[i] != '\0'; ++i) {
+            const char kind = c.visits[i];
+            visits.push_back({.time = now - std::chrono::days(i + 1),
+                .outcome = kind == 'n' ? Outcome::notShown : Outcome::linked,
+                .unindexable = kind == 'r' ? "robots.txt"
+                    : kind == 'x'          ? "noindex"
+                    : kind == '?'          ? "unknown"
+                                           : ""});
+        }
+        const std::optional<Moment> woken
+            = c.wokenDay > 0 ? std::optional(now - std::chrono::days(c.wokenDay)) : std::nullopt;
+        const LineState line = lineStateOf(visits, woken);
+        EXPECT_EQ(neverCountsBecause(line), c.because) << c.visits << " woken " << c.wokenDay;
+        EXPECT_EQ(isPassedBy(line, now), !std::string(c.because).empty()) << c.visits;
+    }
+}
+
+TEST(LineRest, WhatAVisitSaysOfItsIndexing)
+{
+    EXPECT_EQ(unindexableWord({.indexable = "no", .indexReason = "robots.txt"}), "robots.txt");
+    EXPECT_EQ(unindexableWord({.indexable = "no", .indexReason = "noindex"}), "noindex");
+    EXPECT_EQ(unindexableWord({.indexable = "no", .indexReason = "canonical"}), "");
+    EXPECT_EQ(unindexableWord({.indexable = "no", .indexReason = "status"}), "");
+    EXPECT_EQ(unindexableWord({.indexable = "unknown", .indexReason = "status"}), "unknown");
+    EXPECT_EQ(unindexableWord({.indexable = "yes"}), "");
+    EXPECT_EQ(unindexableWord({}), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(LineRest, Streak,
     ::testing::Values(StreakCase{"notShownThrice", "nnn", 3, 0},
         StreakCase{"unknownsAddNothing", "uunn", 2, 2}, StreakCase{"onlyUnknowns", "uuuuu", 0, -1},

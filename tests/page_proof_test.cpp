@@ -84,7 +84,24 @@ QList<QStringList> recordLines(const QString &path)
 }
 
 namespace column {
-enum : int { time, event, domain, page, address, outcome, link, rel, robots, shown, detail };
+enum : int {
+    time,
+    event,
+    domain,
+    page,
+    address,
+    outcome,
+    link,
+    rel,
+    robots,
+    shown,
+    indexable,
+    indexableReason,
+    status,
+    canonical,
+    robotsTxt,
+    detail
+};
 }
 
 QByteArray linkTo(const QByteArray &href, const QByteArray &rel = {})
@@ -186,6 +203,15 @@ void PageProofTest::initTestCase()
     m_server.route("/noindex",
         HttpResponse::html(
             "<!doctype html><meta name=robots content=\"noindex, follow\">" + linkTo(site)));
+    m_server.route("/canonical",
+        HttpResponse::html(
+            "<!doctype html><link rel=canonical href=\"/links?d=other\">" + linkTo(site)));
+    m_server.route("/robots.txt", [](const RecordedRequest &request) {
+        // One stand-in host keeps every crawler out; the others have none (404).
+        return request.header("Host").startsWith("closed.")
+            ? HttpResponse::text("User-agent: *\nDisallow: /\n")
+            : HttpResponse{.status = 404};
+    });
     m_server.route("/later",
         HttpResponse::html("<!doctype html><p id=out>loading</p><script>addEventListener('load',"
                            "()=>setTimeout(()=>{out.textContent='Report for SHOP.example: 42'},"
@@ -362,6 +388,10 @@ QList<PageCase> pageCases(quint16 port)
             u"nofollow"_s, {}, u"area.tarnel.test"_s},
         {"x-robots-tag", at + "/robots-header?d={domain}", u"linked"_s, site, u"sponsored"_s,
             u"googlebot: nofollow; bingbot: noindex"_s, local},
+        {"canonical elsewhere", "http://canon.tarnel.test/canonical?d={domain}", u"linked"_s, site,
+            {}, {}, u"canon.tarnel.test"_s},
+        {"robots.txt keeps all out", "http://closed.tarnel.test/links?d={domain}", u"linked"_s,
+            site, {}, {}, u"closed.tarnel.test"_s},
     };
 }
 
@@ -389,6 +419,19 @@ void PageProofTest::everyPageSaysWhatItShowed()
         QVERIFY2(line.value(column::rel) == c.rel, qPrintable(where));
         QVERIFY2(line.value(column::robots) == c.robots, qPrintable(where));
         QVERIFY2(QUrl(line.value(column::shown)).authority() == c.shownHost, qPrintable(where));
+        // Whether the page can be indexed, for a page that links or names.
+        const bool judged = c.outcome == u"linked"_s || c.outcome == u"named"_s;
+        const QString reason = c.robots == u"noindex"_s ? u"noindex"_s
+            : c.shownHost == u"canon.tarnel.test"_s     ? u"canonical"_s
+            : c.shownHost == u"closed.tarnel.test"_s    ? u"robots.txt"_s
+                                                        : QString();
+        QVERIFY2(line.value(column::indexable)
+                == (!judged                ? QString()
+                        : reason.isEmpty() ? u"yes"_s
+                                           : u"no"_s),
+            qPrintable(where));
+        QVERIFY2(line.value(column::indexableReason) == reason, qPrintable(where));
+        QVERIFY2(line.value(column::robotsTxt).contains(u"bingbot"_s) == judged, qPrintable(where));
         if (c.outcome == u"named"_s)
             QVERIFY2(line.value(column::detail).contains(c.detail), qPrintable(where));
         else

@@ -149,6 +149,24 @@ TEST(Selection, SuccessiveRunsCoverTheWholeList)
 }
 
 // The rest rule itself is proof's: tests/line_rest_test.cpp.
+TEST(Selection, ALineThatCanNeverCountIsPassedByUntilWoken)
+{
+    const QStringList lines = lettered(2);
+    LineState never{
+        .unindexableInARow = 2, .unindexableReason = "noindex", .lastUnindexable = daysBefore(30)};
+    const PageSelection passed = selectPages(lines, {}, {{lines.at(0), never}}, now, 1);
+    EXPECT_EQ(passed.pages, QList<int>{1});
+    ASSERT_EQ(passed.skipped.size(), 1);
+    EXPECT_TRUE(
+        passed.skipped.front().reason.startsWith(u"can never count: its page says noindex"_s))
+        << passed.skipped.front().reason.toStdString();
+    // No end of its own, unlike a rest.
+    EXPECT_EQ(
+        selectPages(lines, {}, {{lines.at(0), never}}, now.addYears(1), 1).pages, QList<int>{1});
+    never.wokenAt = daysBefore(1);
+    EXPECT_EQ(selectPages(lines, {}, {{lines.at(0), never}}, now, 1).pages, QList<int>{0});
+}
+
 TEST(Selection, ARestingLineIsPassedByUntilItsRestEnds)
 {
     const QStringList lines = lettered(2);

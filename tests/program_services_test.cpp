@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(text::fromGbk(service.detail), QDir::toNativeSeparators(own));
         QVERIFY(services.record().drain());
         const QByteArray record = read(m_state->filePath(u"tarnel/runs.csv"_s));
-        QVERIFY(record.contains(",failed,,,,,,,,,no query pages in " + own.toUtf8()));
+        QVERIFY(record.contains(",failed,,,,,,,,,,,,,,no query pages in " + own.toUtf8()));
         QVERIFY(record.size() < 64 * 1024);
     }
 

@@ -185,6 +185,25 @@ private Q_SLOTS:
         QCOMPARE(walk(u"w.test"_s), u"acd"_s);
     }
 
+    // A line whose page robots.txt kept out twice can never count: passed by
+    // with a note in the run, for good, until a user wakes it.
+    void aLineThatCanNeverCountIsPassedByUntilWoken()
+    {
+        m_unindexable = {{u'b', "robots.txt"}};
+        for (const QString &domain : {u"p.test"_s, u"q.test"_s})
+            QCOMPARE(walk(domain, 3, {{u'b', proof::Outcome::linked}}), u"abc"_s);
+        m_unindexable.clear();
+        QCOMPARE(walk(u"s.test"_s), u"acd"_s);
+        QVERIFY(lastRunRecord().contains("https://b.test/{domain} skipped: can never count: "
+                                         "robots.txt keeps every crawler out"));
+        m_now = m_now.addYears(1);
+        QCOMPARE(walk(u"t.test"_s), u"acd"_s);
+
+        m_services->history().wakeTemplate(line('b'));
+        QTRY_VERIFY(m_services->history().templateStates().value(line('b')).wokenAt.isValid());
+        QCOMPARE(walk(u"w.test"_s), u"abc"_s);
+    }
+
     void aShortRunIsFilledWithThePagesTriedLongestAgo()
     {
         writeList("https://a.test/{domain}\nhttps://b.test/{domain}\n"
@@ -320,6 +339,11 @@ private:
             result.page = int(i + 1);
             result.address = page.toString().toStdString();
             result.outcome = outcomes.value(letter, proof::Outcome::shown);
+            if (const auto reason = m_unindexable.constFind(letter);
+                reason != m_unindexable.cend()) {
+                result.evidence.indexable = "no";
+                result.evidence.indexReason = *reason;
+            }
             services.notePageResult(result);
         }
         services.recordRunEnd(ui::RunOutcome::completed, {});
@@ -333,6 +357,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_state;
     std::unique_ptr<services::ProgramServices> m_services;
     QDateTime m_now;
+    QHash<QChar, std::string> m_unindexable; // the lines whose pages cannot be indexed, and why
 };
 
 QTEST_GUILESS_MAIN(QueryWalkTest)

@@ -50,7 +50,8 @@ void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &te
 }
 
 const QByteArray header
-    = "\xEF\xBB\xBFtime,event,domain,page,address,outcome,link,rel,robots,shown address,detail";
+    = "\xEF\xBB\xBFtime,event,domain,page,address,outcome,link,rel,robots,shown address,"
+      "indexable,indexable reason,status,canonical,robots.txt,detail";
 
 struct CsvCase {
     const char *name;
@@ -126,7 +127,12 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
         .link = u"http://a/"_s,
         .rel = u"nofollow ugc"_s,
         .robots = u"noindex"_s,
-        .shownAddress = u"http://y/"_s});
+        .shownAddress = u"http://y/"_s,
+        .indexable = u"no"_s,
+        .indexableReason = u"canonical"_s,
+        .status = 200,
+        .canonical = u"http://z/"_s,
+        .robotsTxt = u"googlebot allowed, baiduspider allowed, bingbot allowed"_s});
     record.append({.event = u"failed"_s, .detail = u"无法打开 x：y, z。"_s});
     ASSERT_TRUE(record.drain(10'000));
 
@@ -141,10 +147,12 @@ TEST_F(RunRecordTest, NewFileHasTheMarkAndTheHeaderThenOneLinePerEntry)
         EXPECT_TRUE(time.match(QString::fromUtf8(all.at(i))).hasMatch()) << all.at(i).data();
     }
     EXPECT_TRUE(all.at(1).endsWith(
-        ",start,中文.test,,http://127.0.0.1:1/seo/seo.asp?url=a/&page=52,,,,,,built-in\r"));
+        ",start,中文.test,,http://127.0.0.1:1/seo/seo.asp?url=a/&page=52,,,,,,,,,,,built-in\r"));
     EXPECT_TRUE(
-        all.at(2).endsWith(",query page,a,7,x,linked,http://a/,nofollow ugc,noindex,http://y/,\r"));
-    EXPECT_TRUE(all.at(3).endsWith(",failed,,,,,,,,,\"无法打开 x：y, z。\"\r"));
+        all.at(2).endsWith(",query page,a,7,x,linked,http://a/,nofollow ugc,noindex,http://y/,no,"
+                           "canonical,200,http://z/,\"googlebot allowed, baiduspider allowed, "
+                           "bingbot allowed\",\r"));
+    EXPECT_TRUE(all.at(3).endsWith(",failed,,,,,,,,,,,,,,\"无法打开 x：y, z。\"\r"));
 
     // Appending to a file that exists adds no second header.
     RunRecord again(record.path());
@@ -234,14 +242,14 @@ TEST(RunRecordPath, FollowsXdgStateHomeWithItsDefault)
         qputenv("XDG_STATE_HOME", saved);
 }
 
-// Lines as a spreadsheet reads them: each with its eleven fields and its time.
+// Lines as a spreadsheet reads them: each with its sixteen fields and its time.
 void expectWholeLines(const QString &file)
 {
     const QList<QByteArray> all = lines(file);
     if (all.isEmpty())
         return;
     EXPECT_TRUE(all.front().startsWith(header + "\r")) << file.toStdString();
-    const QRegularExpression line(u"^\\d{4}-\\d\\d-\\d\\dT[^,]*(,[^,]*){10}\\r$"_s);
+    const QRegularExpression line(u"^\\d{4}-\\d\\d-\\d\\dT[^,]*(,[^,]*){15}\\r$"_s);
     for (qsizetype i = 1; i < all.size(); ++i)
         EXPECT_TRUE(line.match(QString::fromUtf8(all.at(i))).hasMatch()) << all.at(i).data();
 }

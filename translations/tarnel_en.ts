@@ -493,6 +493,62 @@ Details: %1
         <source>搜索引擎记录</source>
         <translation>Search engines</translation>
     </message>
+    <message>
+        <source>说明：Google 把“用自动程序或服务为自己的网站制造链接”列为链接方案（link scheme）；nofollow、ugc 和 sponsored 只是给搜索引擎的提示；列出每个被查询网站的页面大多会被搜索引擎忽略。“可收录”只表示这个页面没有被状态码、robots.txt、noindex 或 canonical 排除，并不表示它已被收录，也不表示这个链接有助于排名。</source>
+        <translation>Note: Google lists &quot;using automated programs or services to create links to your site&quot; as a link scheme; nofollow, ugc and sponsored are hints to search engines; pages that list every site queried are mostly ignored by search engines. &quot;Indexable&quot; only means that the page&apos;s status, robots.txt, noindex or canonical do not rule it out: not that it is indexed, nor that the link helps ranking.</translation>
+    </message>
+    <message>
+        <source>可收录</source>
+        <translation>Indexable</translation>
+    </message>
+    <message>
+        <source>不可收录</source>
+        <translation>Not indexable</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>robots.txt 不允许抓取</source>
+        <translation>robots.txt disallows it</translation>
+    </message>
+    <message>
+        <source>页面要求不收录 noindex</source>
+        <translation>the page says noindex</translation>
+    </message>
+    <message>
+        <source>规范地址 canonical 是另一个地址</source>
+        <translation>its canonical is another address</translation>
+    </message>
+    <message>
+        <source>HTTP 状态码不是成功</source>
+        <translation>HTTP status not a success</translation>
+    </message>
+    <message>
+        <source>再次请求没有得到回答</source>
+        <translation>no answer when requested again</translation>
+    </message>
+    <message>
+        <source>没有取得 robots.txt</source>
+        <translation>robots.txt not fetched</translation>
+    </message>
+    <message>
+        <source>robots.txt 不允许任何爬虫抓取：运行时跳过，唤醒后再试</source>
+        <translation>robots.txt keeps every crawler out: skipped in runs until woken</translation>
+    </message>
+    <message>
+        <source>页面总是 noindex：运行时跳过，唤醒后再试</source>
+        <translation>the page always says noindex: skipped in runs until woken</translation>
+    </message>
+    <message>
+        <source>能否收录</source>
+        <translation>Indexable</translation>
+    </message>
+    <message>
+        <source>不会计入</source>
+        <translation>Never counts</translation>
+    </message>
 </context>
 <context>
     <name>LinkImport</name>

@@ -231,6 +231,14 @@
     name: meta.getAttribute('name').trim().toLowerCase(),
     content: meta.getAttribute('content') || '',
   })).filter((meta) => crawlers.includes(meta.name)).slice(0, 16);
+  // The first <link rel=canonical>, resolved against the document.
+  const canonicalOf = () => {
+    for (const link of document.querySelectorAll('link[rel][href]')) {
+      if (/(^|\s)canonical(\s|$)/i.test(link.getAttribute('rel')))
+        return String(link.href);
+    }
+    return '';
+  };
   const seenNow = () => {
     const read = readDocument();
     return {
@@ -239,6 +247,7 @@
       excerpts: excerptsOf(read),
       links: linksOf(read),
       robots: robotsOf(),
+      canonical: canonicalOf(),
     };
   };
 

@@ -90,7 +90,9 @@ SightingRow sightingOf(const QSqlQuery &query)
         .linkRel = query.value(6).toString(),
         .robots = query.value(7).toString(),
         .lastVisit = timeOf(query.value(8)),
-        .lastOutcome = outcomeOf(query.value(9))};
+        .lastOutcome = outcomeOf(query.value(9)),
+        .indexable = query.value(10).toString(),
+        .indexReason = query.value(11).toString()};
     row.nofollow = notFollowed(row.linkRel, row.robots);
     return row;
 }
@@ -284,7 +286,8 @@ QList<SightingRow> HistoryReader::sightings(const QString &domain) const
         return {};
     QList<SightingRow> rows = read(m_connection,
         u"SELECT address, template, first_seen, last_seen, times, link_href, link_rel,"
-        " robots, last_visit, last_outcome FROM domain_pages WHERE domain = ?"
+        " robots, last_visit, last_outcome, indexable, index_reason FROM domain_pages"
+        " WHERE domain = ?"
         " ORDER BY last_seen DESC"_s,
         {domain}, &sightingOf, m_warned);
     for (SightingRow &row : rows)

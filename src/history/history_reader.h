@@ -71,6 +71,9 @@ struct SightingRow {
     // What the imported exports say of links from it to the domain, a
     // source at most once, Google, Bing, Baidu in that order.
     QList<LinkRecord> recorded = {};
+    // Whether the latest sighting's page can be indexed, and why not (proof/indexable.h).
+    QString indexable = {};
+    QString indexReason = {};
 };
 
 // A query template's state, with when it was last visited.

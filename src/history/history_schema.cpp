@@ -90,6 +90,23 @@ const QStringList version5 = {
     u"CREATE INDEX imported_links_by_host ON imported_links (linking_host)"_s,
 };
 
+// Whether each shown page can be indexed, and why not, with its evidence;
+// the same on each domain's pages; and each host's robots.txt as it was
+// fetched, every fetch kept (the newest within seven days is used again).
+const QStringList version6 = {
+    u"ALTER TABLE pages ADD COLUMN indexable TEXT"_s,
+    u"ALTER TABLE pages ADD COLUMN index_reason TEXT"_s,
+    u"ALTER TABLE pages ADD COLUMN status INTEGER"_s,
+    u"ALTER TABLE pages ADD COLUMN canonical TEXT"_s,
+    u"ALTER TABLE pages ADD COLUMN robots_txt TEXT"_s,
+    u"ALTER TABLE domain_pages ADD COLUMN indexable TEXT"_s,
+    u"ALTER TABLE domain_pages ADD COLUMN index_reason TEXT"_s,
+    u"CREATE TABLE robots_txt (id INTEGER PRIMARY KEY, origin TEXT NOT NULL,"
+    " fetched_at INTEGER NOT NULL, access TEXT NOT NULL, status INTEGER NOT NULL,"
+    " body BLOB NOT NULL)"_s,
+    u"CREATE INDEX robots_txt_by_origin ON robots_txt (origin, fetched_at)"_s,
+};
+
 // Whether the last statement that failed here found the file locked.
 thread_local bool lastFailureBusy = false;
 
@@ -191,6 +208,7 @@ bool step(QSqlDatabase &database, int version, QString *error)
         : version == 2                           ? version2
         : version == 3                           ? version3
         : version == 5                           ? version5
+        : version == 6                           ? version6
                                                  : QStringList();
     for (const QString &statement : statements) {
         if (!exec(database, statement, error))
@@ -254,8 +272,11 @@ QString encodeVisits(const QList<Visit> &visits)
     QStringList parts;
     for (const Visit &visit : visits) {
         const std::string_view word = proof::outcomeWord(visit.outcome);
-        parts.append(QString::number(visit.time.toMSecsSinceEpoch()) + u':'
-            + QString::fromLatin1(word.data(), qsizetype(word.size())));
+        QString part = QString::number(visit.time.toMSecsSinceEpoch()) + u':'
+            + QString::fromLatin1(word.data(), qsizetype(word.size()));
+        if (!visit.unindexable.isEmpty())
+            part += u':' + visit.unindexable;
+        parts.append(part);
     }
     return parts.join(u';');
 }
@@ -269,10 +290,15 @@ QList<Visit> decodeVisits(const QString &text)
             continue;
         bool ok = false;
         const qint64 ms = part.left(colon).toLongLong(&ok);
-        const auto outcome = proof::outcomeOfWord(part.mid(colon + 1).toStdString());
+        // "<ms>:<outcome>", or "<ms>:<outcome>:<unindexable>".
+        const qsizetype second = part.indexOf(u':', colon + 1);
+        const QString word
+            = second < 0 ? part.mid(colon + 1) : part.mid(colon + 1, second - colon - 1);
+        const auto outcome = proof::outcomeOfWord(word.toStdString());
         if (ok && outcome)
-            visits.append(
-                {.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), .outcome = *outcome});
+            visits.append({.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
+                .outcome = *outcome,
+                .unindexable = second < 0 ? QString() : part.mid(second + 1)});
     }
     return visits;
 }

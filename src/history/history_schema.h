@@ -10,7 +10,7 @@
 
 namespace tarnel::history {
 
-inline constexpr int schemaVersion = 5;
+inline constexpr int schemaVersion = 6;
 
 enum class MigrationResult {
     done,

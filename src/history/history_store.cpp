@@ -43,6 +43,15 @@ HistoryStore::HistoryStore(QString path, QObject *parent)
         Q_EMIT templateStateChanged(state.queryTemplate);
     });
     connect(m_writer, &HistoryWriter::written, this, &HistoryStore::written);
+    connect(m_writer, &HistoryWriter::robotsTxtRead, this,
+        [this](const QList<proof::RobotsTxtCopy> &copies) {
+            for (const proof::RobotsTxtCopy &copy : copies) {
+                const QString origin = QString::fromStdString(copy.origin);
+                // A copy kept here meanwhile is newer.
+                if (!m_robotsTxt.contains(origin))
+                    m_robotsTxt.insert(origin, copy);
+            }
+        });
     connect(m_writer, &HistoryWriter::stateRead, this,
         [this](
             const QList<TemplateState> &templates, const QHash<QString, ListPosition> &positions) {
@@ -161,6 +170,20 @@ void HistoryStore::setListPosition(const QString &domain, const ListPosition &po
     queue([writer = m_writer, domain, position, now] {
         writer->setListPosition(domain, position, now);
     });
+}
+
+void HistoryStore::keepRobotsTxt(const proof::RobotsTxtCopy &copy)
+{
+    m_robotsTxt.insert(QString::fromStdString(copy.origin), copy);
+    queue([writer = m_writer, copy] { writer->keepRobotsTxt(copy); });
+}
+
+std::optional<proof::RobotsTxtCopy> HistoryStore::robotsTxt(const std::string &origin) const
+{
+    const auto found = m_robotsTxt.constFind(QString::fromStdString(origin));
+    if (found == m_robotsTxt.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 std::optional<ListPosition> HistoryStore::listPosition(const QString &domain) const

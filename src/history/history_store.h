@@ -6,6 +6,7 @@
 
 #include "history/history_types.h"
 #include "history/link_import.h"
+#include "proof/indexable.h"
 
 #include <QHash>
 #include <QObject>
@@ -51,6 +52,10 @@ public:
     // object's thread with what came of it, whatever it was.
     void importLinks(const QString &path, std::optional<LinkSource> source,
         std::function<void(const LinkImportResult &)> done);
+    // Keeps a fetch of a host's robots.txt; robotsTxt() has it from now on.
+    void keepRobotsTxt(const proof::RobotsTxtCopy &copy);
+    // The newest copy of the origin's robots.txt this store knows; none before ready().
+    std::optional<proof::RobotsTxtCopy> robotsTxt(const std::string &origin) const;
     // Reads the templates' states and the domains' places again, for what
     // other programs on the same file wrote meanwhile.
     void refresh();
@@ -95,6 +100,7 @@ private:
     QString m_lastProblem;
     QHash<QString, TemplateState> m_templates;
     QHash<QString, ListPosition> m_positions;
+    QHash<QString, proof::RobotsTxtCopy> m_robotsTxt; // by origin
     // Places set here since the last refresh() asked: newer than what it reads.
     QSet<QString> m_positionsSetSinceRefresh;
 };

@@ -28,6 +28,9 @@ struct RunEnd {
 struct Visit {
     QDateTime time = {};
     proof::Outcome outcome = proof::Outcome::unknown;
+    // A shown page that can never count: "robots.txt" or "noindex"; "unknown"
+    // when whether it can be indexed was not learned; empty otherwise.
+    QString unindexable = {};
 };
 
 // A query template's state across runs of every domain.

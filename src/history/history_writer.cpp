@@ -90,7 +90,70 @@ void HistoryWriter::open()
             "History", "运行记录 %1 只能读取，不能写入。运行照常进行，但新的运行不会记入运行记录。")
                            .arg(path));
     }
+    Q_EMIT robotsTxtRead(readRobotsTxt());
     Q_EMIT opened(true, readTemplates(), readPositions());
+}
+
+namespace {
+
+QString accessWord(proof::RobotsAccess access)
+{
+    switch (access) {
+    case proof::RobotsAccess::rules:
+        return u"rules"_s;
+    case proof::RobotsAccess::allowAll:
+        return u"allow all"_s;
+    case proof::RobotsAccess::disallowAll:
+        break;
+    }
+    return u"disallow all"_s;
+}
+
+} // namespace
+
+void HistoryWriter::keepRobotsTxt(const proof::RobotsTxtCopy &copy)
+{
+    submit([this, copy] { return writeRobotsTxt(copy); });
+}
+
+HistoryWriter::Written HistoryWriter::writeRobotsTxt(const proof::RobotsTxtCopy &copy)
+{
+    if (const Written begun = begin(); begun != Written::done)
+        return begun;
+    QSqlQuery insert(QSqlDatabase::database(m_connectionName, false));
+    insert.prepare(u"INSERT INTO robots_txt (origin, fetched_at, access, status, body)"
+                   " VALUES (?, ?, ?, ?, ?)"_s);
+    insert.addBindValue(QString::fromStdString(copy.origin));
+    insert.addBindValue(qint64(copy.fetchedAtMs));
+    insert.addBindValue(accessWord(copy.access));
+    insert.addBindValue(copy.status);
+    insert.addBindValue(QByteArray::fromStdString(copy.body));
+    if (!insert.exec())
+        return failed(u"robots.txt"_s, insert.lastError());
+    return commit();
+}
+
+QList<proof::RobotsTxtCopy> HistoryWriter::readRobotsTxt()
+{
+    QList<proof::RobotsTxtCopy> copies;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    // The newest fetch of each origin.
+    if (!query.exec(u"SELECT origin, fetched_at, access, status, body FROM robots_txt r"
+                    " WHERE fetched_at = (SELECT max(fetched_at) FROM robots_txt"
+                    " WHERE origin = r.origin) GROUP BY origin"_s))
+        return copies;
+    while (query.next()) {
+        const QString access = query.value(2).toString();
+        copies.append({.origin = query.value(0).toString().toStdString(),
+            .fetchedAtMs = query.value(1).toLongLong(),
+            .access = access == u"rules"_s ? proof::RobotsAccess::rules
+                : access == u"allow all"_s ? proof::RobotsAccess::allowAll
+                                           : proof::RobotsAccess::disallowAll,
+            .status = query.value(3).toInt(),
+            .body = query.value(4).toByteArray().toStdString()});
+    }
+    return copies;
 }
 
 void HistoryWriter::close()
@@ -340,12 +403,16 @@ HistoryWriter::Written HistoryWriter::writePage(
 
     QSqlQuery page(database);
     page.prepare(u"INSERT INTO pages (run_id, page, template, address, outcome, link_href,"
-                 " link_rel, robots, reason, shown_address, seen_at)"
-                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    for (const QVariant &value : {QVariant(found->id), QVariant(result.page),
-             QVariant(queryTemplate), QVariant(address), QVariant(outcome), text(evidence.linkHref),
-             text(evidence.linkRel), text(evidence.robots), text(evidence.reason),
-             text(evidence.shownAddress), QVariant(at)})
+                 " link_rel, robots, reason, shown_address, seen_at, indexable, index_reason,"
+                 " status, canonical, robots_txt)"
+                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    for (const QVariant &value :
+        {QVariant(found->id), QVariant(result.page), QVariant(queryTemplate), QVariant(address),
+            QVariant(outcome), text(evidence.linkHref), text(evidence.linkRel),
+            text(evidence.robots), text(evidence.reason), text(evidence.shownAddress), QVariant(at),
+            text(evidence.indexable), text(evidence.indexReason),
+            evidence.status > 0 ? QVariant(evidence.status) : QVariant(), text(evidence.canonical),
+            text(evidence.robotsTxt)})
         page.addBindValue(value);
     if (!page.exec())
         return failed(u"page"_s, page.lastError());
@@ -356,16 +423,18 @@ HistoryWriter::Written HistoryWriter::writePage(
     if (sighted) {
         sighting.prepare(
             u"INSERT INTO domain_pages (domain, address, template, first_seen,"
-            " last_seen, times, last_visit, last_outcome, link_href, link_rel, robots)"
-            " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?) ON CONFLICT (domain, address)"
+            " last_seen, times, last_visit, last_outcome, link_href, link_rel, robots,"
+            " indexable, index_reason)"
+            " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (domain, address)"
             " DO UPDATE SET template = excluded.template, last_seen = excluded.last_seen,"
             " times = times + 1, last_visit = excluded.last_visit,"
             " last_outcome = excluded.last_outcome, link_href = excluded.link_href,"
-            " link_rel = excluded.link_rel, robots = excluded.robots"_s);
-        for (const QVariant &value :
-            {QVariant(found->domain), QVariant(address), QVariant(queryTemplate), QVariant(at),
-                QVariant(at), QVariant(at), QVariant(outcome), text(evidence.linkHref),
-                text(evidence.linkRel), text(evidence.robots)})
+            " link_rel = excluded.link_rel, robots = excluded.robots,"
+            " indexable = excluded.indexable, index_reason = excluded.index_reason"_s);
+        for (const QVariant &value : {QVariant(found->domain), QVariant(address),
+                 QVariant(queryTemplate), QVariant(at), QVariant(at), QVariant(at),
+                 QVariant(outcome), text(evidence.linkHref), text(evidence.linkRel),
+                 text(evidence.robots), text(evidence.indexable), text(evidence.indexReason)})
             sighting.addBindValue(value);
     } else {
         // A page that once linked and now does not: its line says so.
@@ -378,7 +447,10 @@ HistoryWriter::Written HistoryWriter::writePage(
     if (!sighting.exec())
         return failed(u"domain pages"_s, sighting.lastError());
 
-    if (!updateTemplate(queryTemplate, {.time = seen, .outcome = result.outcome}))
+    if (!updateTemplate(queryTemplate,
+            {.time = seen,
+                .outcome = result.outcome,
+                .unindexable = QString::fromStdString(proof::unindexableWord(evidence))}))
         return Written::failed;
     if (const Written committed = commit(); committed != Written::done)
         return committed;

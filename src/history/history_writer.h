@@ -10,6 +10,7 @@
 
 #include "history/history_types.h"
 #include "history/link_import.h"
+#include "proof/indexable.h"
 
 #include <QHash>
 #include <QObject>
@@ -46,6 +47,7 @@ public:
     using ImportDone = std::function<void(const LinkImportResult &)>;
     void importLinks(const QString &path, std::optional<LinkSource> source, const QDateTime &now,
         const ImportDone &done);
+    void keepRobotsTxt(const proof::RobotsTxtCopy &copy);
     // What the list's selection needs, read again (other programs may have written).
     void readState();
     // Runs `then` once every call before it has been carried out (or dropped).
@@ -63,6 +65,8 @@ Q_SIGNALS:
     void opened(bool available, const QList<tarnel::history::TemplateState> &templates,
         const QHash<QString, ListPosition> &positions);
     void templateChanged(const tarnel::history::TemplateState &state);
+    // The newest copy of each host's robots.txt, once opened (before opened()).
+    void robotsTxtRead(const QList<tarnel::proof::RobotsTxtCopy> &copies);
     void stateRead(const QList<tarnel::history::TemplateState> &templates,
         const QHash<QString, ListPosition> &positions);
     // Something was committed that the window may show.
@@ -92,6 +96,8 @@ private:
     Written writeRunEnd(int run, const RunEnd &end);
     Written writeRestingUntil(const QString &queryTemplate, const QDateTime &until);
     Written writeWake(const QString &queryTemplate, const QDateTime &now);
+    Written writeRobotsTxt(const proof::RobotsTxtCopy &copy);
+    QList<proof::RobotsTxtCopy> readRobotsTxt();
     Written writeListPosition(
         const QString &domain, const ListPosition &position, const QDateTime &now);
     Written writeImport(const LinkExport &links, const QString &fileName, const QDateTime &now,

@@ -18,7 +18,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-
 // How many data lines decide what a column holds, and how many of its
 // filled cells must hold it.
 constexpr qsizetype linesSampled = 1000;
@@ -372,7 +371,8 @@ QString refusalText(const RefusedExport &refused)
     case ExportRefusal::cannotRead:
         return QCoreApplication::translate("LinkImport", "文件无法读取：%1").arg(refused.detail);
     case ExportRefusal::tooLarge:
-        return QCoreApplication::translate("LinkImport", "文件超过 %1 MiB，不像是外链数据的导出文件")
+        return QCoreApplication::translate(
+            "LinkImport", "文件超过 %1 MiB，不像是外链数据的导出文件")
             .arg(maxExportBytes / (1024 * 1024));
     case ExportRefusal::binary:
         return QCoreApplication::translate("LinkImport", "文件含有 NUL 字节，不是文本文件（CSV）");
@@ -380,7 +380,8 @@ QString refusalText(const RefusedExport &refused)
         return QCoreApplication::translate("LinkImport",
             "文件既不是 UTF-8 也不是带字节顺序标记的 UTF-16 文本；请在表格软件中另存为“CSV UTF-8”");
     case ExportRefusal::noAddressColumn:
-        return QCoreApplication::translate("LinkImport", "文件中找不到网址列，不是搜索引擎的外链数据");
+        return QCoreApplication::translate(
+            "LinkImport", "文件中找不到网址列，不是搜索引擎的外链数据");
     case ExportRefusal::noLinks:
         return QCoreApplication::translate("LinkImport", "文件中没有一条外链");
     case ExportRefusal::unknownSource:

@@ -13,7 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-
 QString formWord(ExportForm form)
 {
     switch (form) {
@@ -156,7 +155,8 @@ QString importReport(const QString &fileShown, const LinkImportResult &result)
         return QCoreApplication::translate("LinkImport", "%1：未导入，运行记录无法写入（%2）。")
             .arg(fileShown, result.message);
     case Kind::alreadyImported:
-        return QCoreApplication::translate("LinkImport", "%1：这个文件已在 %2 导入过，没有新增外链。")
+        return QCoreApplication::translate(
+            "LinkImport", "%1：这个文件已在 %2 导入过，没有新增外链。")
             .arg(fileShown, result.importedBefore.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
     case Kind::imported:
         break;

@@ -22,7 +22,9 @@ proof::LineState lineStateOf(const TemplateState &state)
     visits.reserve(std::size_t(state.recent.size()));
     for (const Visit &visit : state.recent) {
         if (const std::optional<proof::Moment> time = momentOf(visit.time))
-            visits.push_back({.time = *time, .outcome = visit.outcome});
+            visits.push_back({.time = *time,
+                .outcome = visit.outcome,
+                .unindexable = visit.unindexable.toStdString()});
     }
     return proof::lineStateOf(visits, momentOf(state.wokenAt));
 }

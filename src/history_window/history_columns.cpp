@@ -1,5 +1,6 @@
 #include "history_window/history_columns.h"
 
+#include "history/template_rest.h"
 #include "history_window/window_texts.h"
 
 namespace tarnel::history_window {
@@ -115,6 +116,11 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
                 [](const SightingRow &page) {
                     return QVariant(tr(page.nofollow ? texts::yes : texts::no));
                 }},
+        {.column = {header::indexable, Shown::text, Width::reason},
+            .value =
+                [](const SightingRow &page) {
+                    return QVariant(texts::indexableText(page.indexable, page.indexReason));
+                }},
         {.column = {header::recorded, Shown::text, Width::wide},
             .value
             = [](const SightingRow &page) { return QVariant(texts::recordedText(page.recorded)); }},
@@ -151,6 +157,12 @@ const QList<RowColumn<TemplateRow>> &templateColumns()
             .value = [](const TemplateRow &line) { return when(line.lastVisit); }},
         {.column = {header::wokenAt, Shown::time},
             .value = [](const TemplateRow &line) { return when(line.state.wokenAt); }},
+        {.column = {header::neverCounts, Shown::text, Width::reason},
+            .value =
+                [](const TemplateRow &line) {
+                    return QVariant(texts::neverCountsText(
+                        proof::neverCountsBecause(history::lineStateOf(line.state))));
+                }},
     };
     return columns;
 }

@@ -141,6 +141,12 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     domainLayout->addWidget(m_chart);
     m_domainView = addTable(m_domainPages, u"domainPages"_s, texts::tr(texts::domainPagesTable));
     domainLayout->addWidget(m_domainView, 1);
+    // What such links are worth, said once, plainly.
+    auto *domainNote = new QLabel(texts::tr(texts::domainPagesNote), domainPane);
+    domainNote->setObjectName(u"domainPagesNote"_s);
+    domainNote->setWordWrap(true);
+    domainNote->setTextFormat(Qt::PlainText);
+    domainLayout->addWidget(domainNote);
     m_tabs->addTab(domainPane, texts::tr(texts::domainTab));
 
     // Each query template's recent outcomes and rest.
@@ -410,7 +416,12 @@ void HistoryWindow::templateSelected()
 {
     const QModelIndex current = m_templatesView->currentIndex();
     const QVariant until = current.isValid() ? m_templates->stored(current.row(), 1) : QVariant();
-    m_wake->setEnabled(!until.isNull() && until.toDateTime() > QDateTime::currentDateTimeUtc());
+    // A line that can never count is woken as a resting one is.
+    const int neverCounts = m_templates->columnCount() - 1;
+    const bool never = current.isValid()
+        && !m_templates->stored(current.row(), neverCounts).toString().isEmpty();
+    m_wake->setEnabled(
+        never || (!until.isNull() && until.toDateTime() > QDateTime::currentDateTimeUtc()));
 }
 
 void HistoryWindow::wakeTemplate()

@@ -133,4 +133,30 @@ QString recordedText(const QList<history::LinkRecord> &records)
     return parts.isEmpty() ? tr(notRecorded) : parts.join(tr(recordSeparator));
 }
 
+QString indexableText(const QString &indexable, const QString &reason)
+{
+    if (indexable == QLatin1StringView("yes"))
+        return tr(indexableYes);
+    const bool no = indexable == QLatin1StringView("no");
+    if (!no && indexable != QLatin1StringView("unknown"))
+        return indexable;
+    const char *why = reason == QLatin1StringView("robots.txt")
+        ? (no ? becauseRobotsTxt : unknownRobotsTxt)
+        : reason == QLatin1StringView("noindex")   ? becauseNoindex
+        : reason == QLatin1StringView("canonical") ? becauseCanonical
+        : reason == QLatin1StringView("status")    ? (no ? becauseStatus : unknownStatus)
+                                                   : nullptr;
+    const QString verdict = tr(no ? indexableNo : indexableUnknown);
+    return why ? tr(indexableBecause).arg(verdict, tr(why)) : verdict;
+}
+
+QString neverCountsText(const std::string &because)
+{
+    if (because == "robots.txt")
+        return tr(neverCountsRobotsTxt);
+    if (because == "noindex")
+        return tr(neverCountsNoindex);
+    return QString::fromStdString(because);
+}
+
 } // namespace tarnel::history_window::texts

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace tarnel::history_window::texts {
 
 inline constexpr char context[] = "HistoryWindow";
@@ -35,6 +37,11 @@ inline constexpr const char *domainLabel = QT_TRANSLATE_NOOP("HistoryWindow", "�
 inline constexpr const char *domainBox = QT_TRANSLATE_NOOP("HistoryWindow", "网址");
 inline constexpr const char *domainPagesTable
     = QT_TRANSLATE_NOOP("HistoryWindow", "链接到或提及这个网址的查询页");
+inline constexpr const char *domainPagesNote = QT_TRANSLATE_NOOP("HistoryWindow",
+    "说明：Google 把“用自动程序或服务为自己的网站制造链接”列为链接方案（link "
+    "scheme）；nofollow、ugc 和 sponsored 只是给搜索引擎的提示；列出每个被查询网站的页面大多会被"
+    "搜索引擎忽略。“可收录”只表示这个页面没有被状态码、robots.txt、noindex 或 canonical "
+    "排除，并不表示它已被收录，也不表示这个链接有助于排名。");
 inline constexpr const char *templatesTab = QT_TRANSLATE_NOOP("HistoryWindow", "查询页");
 inline constexpr const char *templatesTable = QT_TRANSLATE_NOOP("HistoryWindow", "查询页的状态");
 inline constexpr const char *wake = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒");
@@ -103,6 +110,27 @@ inline constexpr const char *siteRecordedOn
     = QT_TRANSLATE_NOOP("HistoryWindow", "%1 已记录同一网站（%2）");
 inline constexpr const char *siteRecorded = QT_TRANSLATE_NOOP("HistoryWindow", "%1 已记录同一网站");
 inline constexpr const char *recordSeparator = QT_TRANSLATE_NOOP("HistoryWindow", "；");
+inline constexpr const char *indexableYes = QT_TRANSLATE_NOOP("HistoryWindow", "可收录");
+inline constexpr const char *indexableNo = QT_TRANSLATE_NOOP("HistoryWindow", "不可收录");
+inline constexpr const char *indexableUnknown = QT_TRANSLATE_NOOP("HistoryWindow", "未知");
+inline constexpr const char *indexableBecause
+    = QT_TRANSLATE_NOOP("HistoryWindow", "%1（%2）"); // the verdict, its reason
+inline constexpr const char *becauseRobotsTxt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "robots.txt 不允许抓取");
+inline constexpr const char *becauseNoindex
+    = QT_TRANSLATE_NOOP("HistoryWindow", "页面要求不收录 noindex");
+inline constexpr const char *becauseCanonical
+    = QT_TRANSLATE_NOOP("HistoryWindow", "规范地址 canonical 是另一个地址");
+inline constexpr const char *becauseStatus
+    = QT_TRANSLATE_NOOP("HistoryWindow", "HTTP 状态码不是成功");
+inline constexpr const char *unknownStatus
+    = QT_TRANSLATE_NOOP("HistoryWindow", "再次请求没有得到回答");
+inline constexpr const char *unknownRobotsTxt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "没有取得 robots.txt");
+inline constexpr const char *neverCountsRobotsTxt
+    = QT_TRANSLATE_NOOP("HistoryWindow", "robots.txt 不允许任何爬虫抓取：运行时跳过，唤醒后再试");
+inline constexpr const char *neverCountsNoindex
+    = QT_TRANSLATE_NOOP("HistoryWindow", "页面总是 noindex：运行时跳过，唤醒后再试");
 
 // The columns' headers.
 namespace header {
@@ -135,6 +163,8 @@ inline constexpr const char *recent = QT_TRANSLATE_NOOP("HistoryWindow", "最近
 inline constexpr const char *visits = QT_TRANSLATE_NOOP("HistoryWindow", "访问次数");
 inline constexpr const char *wokenAt = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒于");
 inline constexpr const char *recorded = QT_TRANSLATE_NOOP("HistoryWindow", "搜索引擎记录");
+inline constexpr const char *indexable = QT_TRANSLATE_NOOP("HistoryWindow", "能否收录");
+inline constexpr const char *neverCounts = QT_TRANSLATE_NOOP("HistoryWindow", "不会计入");
 } // namespace header
 
 // A query page's outcome, in words.
@@ -148,5 +178,10 @@ QString runEndText(const QString &end);
 QString reasonText(const QString &reason);
 // What the imported exports say of a page, in words: "未被记录" for nothing.
 QString recordedText(const QList<history::LinkRecord> &records);
+// Whether a page can be indexed ("yes", "no", "unknown") and why not, in
+// words; empty for a page not judged.
+QString indexableText(const QString &indexable, const QString &reason);
+// Why a query line can never count ("robots.txt", "noindex"), in words; empty when it can.
+QString neverCountsText(const std::string &because);
 
 } // namespace tarnel::history_window::texts

@@ -14,7 +14,43 @@ LineState lineStateOf(const std::vector<LineVisit> &newestFirst, std::optional<M
             break;
         ++line.notShownInARow;
     }
+    for (const LineVisit &visit : newestFirst) {
+        if (visit.outcome == Outcome::unknown || visit.outcome == Outcome::notShown
+            || visit.unindexable == "unknown")
+            continue;
+        if (visit.unindexable.empty())
+            break;
+        if (!line.lastUnindexable) {
+            line.lastUnindexable = visit.time;
+            line.unindexableReason = visit.unindexable;
+        }
+        ++line.unindexableInARow;
+    }
     return line;
+}
+
+std::string unindexableWord(const Evidence &evidence)
+{
+    if (evidence.indexable == "unknown")
+        return "unknown";
+    if (evidence.indexable == "no"
+        && (evidence.indexReason == "robots.txt" || evidence.indexReason == "noindex"))
+        return evidence.indexReason;
+    return {};
+}
+
+std::string neverCountsBecause(const LineState &state)
+{
+    if (state.unindexableInARow < neverCountsAfter || !state.lastUnindexable)
+        return {};
+    if (state.wokenAt && *state.wokenAt >= *state.lastUnindexable)
+        return {};
+    return state.unindexableReason;
+}
+
+bool isPassedBy(const LineState &state, Moment now)
+{
+    return isResting(state, now) || !neverCountsBecause(state).empty();
 }
 
 std::optional<Moment> restingUntil(const LineState &state)

@@ -33,6 +33,7 @@ struct Observation {
     std::vector<std::string> excerpts = {};
     std::vector<SeenLink> links = {};
     std::vector<RobotsRule> robots = {};
+    std::string canonical = {}; // its <link rel=canonical>, resolved; empty: none
 };
 
 // A domain in its two spellings, e.g. "bücher.example" and
@@ -101,6 +102,8 @@ struct ProbeResult {
     std::string contentSecurityPolicy = {}; // its Content-Security-Policy header(s), joined by ","
     std::vector<std::string> robotsTags = {}; // its X-Robots-Tag headers, one value each
     std::string error = {}; // the network error, as text
+    std::string body = {}; // its body, when asked for (PageProbe::fetch), up to the limit
+    bool tooManyRedirects = false; // the last answer was a redirect past the limit
 };
 
 // not shown with the reason the answer gives, or unknown when it gives

@@ -59,6 +59,14 @@ struct Evidence {
     std::string reason = {}; // why a page was not shown, or why nothing is known
     std::string shownAddress = {}; // the address of the document that ended up in the frame
     std::string excerpt = {}; // the text around the first place that names the domain
+    // Whether a shown page can be indexed (proof/indexable.h): "yes", "no",
+    // "unknown"; empty for a page not shown. The reason beside a "no" or an
+    // "unknown": "robots.txt", "noindex", "canonical", "status".
+    std::string indexable = {};
+    std::string indexReason = {};
+    int status = 0; // of the program's own request again; 0: none came
+    std::string canonical = {}; // empty: none; "self"; else the other address
+    std::string robotsTxt = {}; // what the host's robots.txt says to each known crawler
 };
 
 // Whether every crawler follows the link of this evidence: no nofollow, ugc

@@ -18,7 +18,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QStringList header = {u"time"_s, u"event"_s, u"domain"_s, u"page"_s, u"address"_s,
-    u"outcome"_s, u"link"_s, u"rel"_s, u"robots"_s, u"shown address"_s, u"detail"_s};
+    u"outcome"_s, u"link"_s, u"rel"_s, u"robots"_s, u"shown address"_s, u"indexable"_s,
+    u"indexable reason"_s, u"status"_s, u"canonical"_s, u"robots.txt"_s, u"detail"_s};
 
 QByteArray headerLine()
 {
@@ -75,9 +76,11 @@ void RecordFile::append(const QDateTime &time, const Entry &entry)
     }
 
     const QString page = entry.page > 0 ? QString::number(entry.page) : QString();
-    write(csvLine(
-        {timeText(time), entry.event, cut(entry.domain), page, cut(entry.address), entry.outcome,
-            cut(entry.link), entry.rel, entry.robots, cut(entry.shownAddress), cut(entry.detail)}));
+    const QString status = entry.status > 0 ? QString::number(entry.status) : QString();
+    write(csvLine({timeText(time), entry.event, cut(entry.domain), page, cut(entry.address),
+        entry.outcome, cut(entry.link), entry.rel, entry.robots, cut(entry.shownAddress),
+        entry.indexable, entry.indexableReason, status, cut(entry.canonical), cut(entry.robotsTxt),
+        cut(entry.detail)}));
     if (endsRun(entry.event))
         m_notes = 0;
 }
@@ -88,8 +91,12 @@ void RecordFile::noteLeftOutNotes(const QDateTime &time)
         return;
     const int leftOut = m_notesLeftOut;
     m_notesLeftOut = 0;
-    write(csvLine({timeText(time), u"note"_s, cut(m_notesDomain), {}, {}, {}, {}, {}, {}, {},
-        u"%1 more notes of this run left out"_s.arg(leftOut)}));
+    QStringList fields(header.size());
+    fields.front() = timeText(time);
+    fields[1] = u"note"_s;
+    fields[2] = cut(m_notesDomain);
+    fields.back() = u"%1 more notes of this run left out"_s.arg(leftOut);
+    write(csvLine(fields));
 }
 
 // A file begun with other columns (an earlier version's) is kept as it is,

@@ -30,6 +30,15 @@ struct Entry {
     QString rel = {}; // its rel words that stop it being followed
     QString robots = {}; // the page's robots words: noindex, nofollow
     QString shownAddress = {}; // the document that ended up in the frame
+    // For a page that linked or named: "yes", "no", "unknown", and why not
+    // ("robots.txt", "noindex", "canonical", "status"), with the evidence:
+    // the status of the program's own request, the canonical address ("self"
+    // or another one), what robots.txt says to each known crawler.
+    QString indexable = {};
+    QString indexableReason = {};
+    int status = 0; // 0: none
+    QString canonical = {};
+    QString robotsTxt = {};
     QString detail = {};
 };
 

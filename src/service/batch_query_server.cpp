@@ -114,8 +114,9 @@ std::string utf8(const QJsonValue &value)
 
 proof::Observation observationOf(const QJsonObject &seen)
 {
-    proof::Observation observation{
-        .address = utf8(seen[u"address"_s]), .title = utf8(seen[u"title"_s])};
+    proof::Observation observation{.address = utf8(seen[u"address"_s]),
+        .title = utf8(seen[u"title"_s]),
+        .canonical = utf8(seen[u"canonical"_s])};
     for (const QJsonValue &excerpt : seen[u"excerpts"_s].toArray()) {
         if (qsizetype(observation.excerpts.size()) == largestExcerpts)
             break;

@@ -74,12 +74,18 @@ QByteArray hostHeader(const QUrl &address)
 // A child of the PageProbe, so that it goes, unanswered, with it.
 class Probe final : public QObject {
 public:
-    Probe(QNetworkAccessManager &network, const HostRules &rules, int timeoutMs,
+    struct Limits {
+        qsizetype largestBody = 0; // 0: the head alone
+        int redirects = maximumRedirects;
+    };
+
+    Probe(QNetworkAccessManager &network, const HostRules &rules, int timeoutMs, Limits limits,
         std::function<void(proof::ProbeResult)> done, QObject *parent)
         : QObject(parent)
         , m_network(network)
         , m_rules(rules)
         , m_timeoutMs(timeoutMs)
+        , m_limits(limits)
         , m_done(std::move(done))
     {
         QTimer::singleShot(timeoutMs, this, [this] {
@@ -96,7 +102,9 @@ private:
     QNetworkAccessManager &m_network;
     const HostRules &m_rules;
     int m_timeoutMs;
+    Limits m_limits;
     std::function<void(proof::ProbeResult)> m_done;
+    QByteArray m_body;
     QPointer<QNetworkReply> m_reply;
     QUrl m_address; // of the request under way, as the page had it
     int m_redirects = 0;
@@ -148,8 +156,8 @@ void Probe::take(QNetworkReply *reply)
         const QUrl next = m_address.resolved(location);
         const bool followed = location.isValid() && !location.isEmpty()
             && (next.scheme() == u"http"_s || next.scheme() == u"https"_s)
-            && !(isSecure(m_address) && !isSecure(next)) && m_redirects < maximumRedirects;
-        if (followed) {
+            && !(isSecure(m_address) && !isSecure(next));
+        if (followed && m_redirects < m_limits.redirects) {
             ++m_redirects;
             m_reply = nullptr;
             reply->abort();
@@ -160,8 +168,14 @@ void Probe::take(QNetworkReply *reply)
         // Not followed, as the engine would not: this answer is the last.
         if (!reply->isFinished())
             return;
+    } else if (m_limits.largestBody > 0) {
+        m_body += reply->read(m_limits.largestBody - m_body.size());
+        if (!reply->isFinished() && m_body.size() < m_limits.largestBody)
+            return;
     }
     proof::ProbeResult result;
+    result.tooManyRedirects = status >= 300 && status < 400 && m_redirects >= m_limits.redirects;
+    result.body = m_body.toStdString();
     result.failure = status > 0 ? proof::ProbeFailure::none : failureOf(reply->error());
     result.status = status;
     result.frameOptions = joinedHeader(*reply, "X-Frame-Options").toStdString();
@@ -218,7 +232,16 @@ PageProbe::~PageProbe()
 void PageProbe::probe(
     const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, timeoutMs, std::move(done), this);
+    auto *probe = new Probe(*m_network, m_rules, timeoutMs, {}, std::move(done), this);
+    probe->ask(address);
+}
+
+void PageProbe::fetch(const QUrl &address, int timeoutMs, qsizetype largestBody, int redirects,
+    std::function<void(proof::ProbeResult)> done)
+{
+    auto *probe = new Probe(*m_network, m_rules, timeoutMs,
+        {.largestBody = std::max<qsizetype>(1, largestBody), .redirects = redirects},
+        std::move(done), this);
     probe->ask(address);
 }
 

@@ -33,6 +33,10 @@ public:
     // Calls `done` once, on this thread, with what came within `timeoutMs`;
     // not at all when this probe is destroyed first.
     void probe(const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done);
+    // The same for a file whose body is wanted too (robots.txt): at most
+    // `largestBody` bytes of it are read, and at most `redirects` redirects followed.
+    void fetch(const QUrl &address, int timeoutMs, qsizetype largestBody, int redirects,
+        std::function<void(proof::ProbeResult)> done);
 
 private:
     QNetworkAccessManager *m_network;

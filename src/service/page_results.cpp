@@ -1,6 +1,8 @@
 #include "service/page_results.h"
 
+#include "proof/indexable.h"
 #include "service/page_probe.h"
+#include "service/robots_txt_fetcher.h"
 
 #include <QTimer>
 
@@ -23,6 +25,7 @@ PageResults::PageResults(int probeTimeoutMs, QObject *parent)
     : QObject(parent)
     , m_probeTimeoutMs(probeTimeoutMs)
     , m_probe(new PageProbe(this))
+    , m_robotsTxt(new RobotsTxtFetcher(*m_probe, this))
 {
 }
 
@@ -78,6 +81,7 @@ void PageResults::observed(const PageObservation &observation)
             || rank(verdict.outcome) >= rank(page.verdict.outcome)) {
             page.verdict = verdict;
             page.robots = observation.observation.robots;
+            page.canonical = observation.observation.canonical;
         }
         page.document = observation.document;
         page.seen = true;
@@ -136,10 +140,55 @@ void PageResults::settle(int number, bool askAgain)
             if (again == m_pages.end() || again->second.settled)
                 return;
             Page &page = again->second;
-            page.verdict = shown ? proof::withRobotsHeaders(
-                               proof::recheckedShown(page.verdict, probe), page.robots, probe)
-                                 : proof::unobserved(probe, m_walkOrigin.toStdString());
-            emitSettled(page);
+            if (!shown) {
+                page.verdict = proof::unobserved(probe, m_walkOrigin.toStdString());
+                emitSettled(page);
+                return;
+            }
+            page.verdict = proof::withRobotsHeaders(
+                proof::recheckedShown(page.verdict, probe), page.robots, probe);
+            judgeIndexable(number, probe);
+        });
+}
+
+void PageResults::judgeIndexable(int number, const proof::ProbeResult &probe)
+{
+    Page &page = m_pages.at(number);
+    if (page.verdict.outcome < proof::Outcome::shown) {
+        emitSettled(page);
+        return;
+    }
+    proof::IndexEvidence evidence{.answered = probe.failure == proof::ProbeFailure::none,
+        .status = probe.status,
+        .robots = page.robots,
+        .address = page.verdict.evidence.shownAddress,
+        .canonical = page.canonical};
+    for (proof::RobotsRule &rule : proof::robotsRulesOfHeaders(probe.robotsTags))
+        evidence.robots.push_back(std::move(rule));
+    const auto judge = [this, number](const proof::IndexEvidence &evidence) {
+        Page &page = m_pages.at(number);
+        const proof::Indexability index = proof::indexabilityOf(evidence);
+        proof::Evidence &out = page.verdict.evidence;
+        out.indexable = index.verdict;
+        out.indexReason = index.reason;
+        out.status = evidence.status;
+        out.canonical = index.canonical;
+        out.robotsTxt = index.robotsTxt;
+        emitSettled(page);
+    };
+    const std::string origin = proof::robotsOriginOf(evidence.address);
+    if (!evidence.answered || origin.empty()) {
+        judge(evidence);
+        return;
+    }
+    page.probing = true;
+    m_robotsTxt->lookUp(origin, m_probeTimeoutMs,
+        [this, run = m_run, number, judge, evidence](const proof::RobotsTxtCopy &copy) mutable {
+            const auto again = m_pages.find(number);
+            if (run != m_run || again == m_pages.end() || again->second.settled)
+                return;
+            evidence.robotsTxt = copy;
+            judge(evidence);
         });
 }
 
@@ -147,6 +196,11 @@ void PageResults::emitSettled(Page &page)
 {
     page.settled = true;
     page.probing = false;
+    // Settled without asking again: whether it can be indexed is not known.
+    if (page.verdict.outcome >= proof::Outcome::shown && page.verdict.evidence.indexable.empty()) {
+        page.verdict.evidence.indexable = proof::indexableUnknown;
+        page.verdict.evidence.indexReason = proof::becauseStatus;
+    }
     page.result.outcome = page.verdict.outcome;
     page.result.evidence = page.verdict.evidence;
     m_counts.add(page.result);

@@ -21,6 +21,7 @@
 namespace tarnel::service {
 
 class PageProbe;
+class RobotsTxtFetcher;
 
 class PageResults final : public QObject {
     Q_OBJECT
@@ -48,6 +49,9 @@ public:
     // Settles everything now, asking nothing more.
     void finishNow();
 
+    // Where the hosts' robots.txt come from, for whether a shown page can be indexed.
+    RobotsTxtFetcher &robotsTxt() { return *m_robotsTxt; }
+
     // Between the run's end and its last page's result.
     int requested() const { return m_requested; }
     bool isSettling() const { return m_ending || m_closing; }
@@ -71,16 +75,20 @@ private:
         bool probing = false;
         proof::Verdict verdict;
         std::vector<proof::RobotsRule> robots; // the robots meta elements of its reading
+        std::string canonical; // the rel=canonical of its reading
     };
 
     void settle(int page, bool askAgain);
     void settleRest(bool askAgain);
     void emitSettled(Page &page);
+    // The verdict of a page shown, with its answer asked again; settles it.
+    void judgeIndexable(int number, const proof::ProbeResult &probe);
     void finishIfDone();
     bool askAgainNow() const { return m_running || m_askAgainAtEnd; }
 
     int m_probeTimeoutMs;
     PageProbe *m_probe;
+    RobotsTxtFetcher *m_robotsTxt;
     proof::DomainForms m_domain;
     QString m_walkOrigin;
     std::map<int, Page> m_pages;

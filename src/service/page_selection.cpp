@@ -50,7 +50,7 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
     QList<int> resting;
     for (int step = 0; step < size && selection.pages.size() < count; ++step) {
         const int line = (start + step) % size;
-        if (proof::isResting(stateOf(line), at)) {
+        if (proof::isPassedBy(stateOf(line), at)) {
             resting.append(line);
         } else {
             selection.pages.append(line);
@@ -74,6 +74,14 @@ PageSelection selectPages(const QStringList &lines, const ListCursor &cursor,
     }
     for (const int line : resting) {
         const LineState state = stateOf(line);
+        if (const std::string never = proof::neverCountsBecause(state); !never.empty()) {
+            selection.skipped.append({.line = line,
+                .reason = u"can never count: %1 on its last %2 shown visits, until woken"_s
+                              .arg(never == "noindex" ? u"its page says noindex to every crawler"_s
+                                                      : u"robots.txt keeps every crawler out"_s)
+                              .arg(state.unindexableInARow)});
+            continue;
+        }
         selection.skipped.append({.line = line,
             .reason = u"resting until %1: not shown on its last %2 visits"_s
                           .arg(timeText(proof::restingUntil(state).value_or(at)))

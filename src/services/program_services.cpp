@@ -1,5 +1,7 @@
 #include "services/program_services.h"
 
+#include "service/robots_txt_fetcher.h"
+
 #include "services/domain_names.h"
 #include "services/services_log.h"
 
@@ -197,6 +199,12 @@ void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text
     m_run = std::make_unique<RunInProgress>(domain, std::exchange(m_claim, std::nullopt),
         QUrl(address, QUrl::TolerantMode), m_probeTimeoutMs);
     RunInProgress *run = m_run.get();
+    // Each host's robots.txt, kept in the history across runs.
+    service::RobotsTxtFetcher &robotsTxt = run->results().robotsTxt();
+    robotsTxt.setClock(m_clock);
+    robotsTxt.setMemory(
+        {.recall = [this](const std::string &origin) { return m_history.robotsTxt(origin); },
+            .keep = [this](const proof::RobotsTxtCopy &copy) { m_history.keepRobotsTxt(copy); }});
     connect(&run->results(), &service::PageResults::pageSettled, this,
         &ProgramServices::recordPageResult);
     connect(&run->results(), &service::PageResults::finished, this,
@@ -305,6 +313,9 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
 {
     const proof::Evidence &evidence = result.evidence;
     const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
+    // Whether a page can be indexed matters where it links to or names the domain.
+    const bool linkedOrNamed
+        = result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named;
     m_record.append({.event = u"query page"_s,
         .domain = m_run ? m_run->readableDomain() : QString(),
         .page = result.page,
@@ -314,6 +325,11 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
         .rel = fromUtf8(evidence.linkRel),
         .robots = fromUtf8(evidence.robots),
         .shownAddress = fromUtf8(evidence.shownAddress),
+        .indexable = linkedOrNamed ? fromUtf8(evidence.indexable) : QString(),
+        .indexableReason = linkedOrNamed ? fromUtf8(evidence.indexReason) : QString(),
+        .status = linkedOrNamed ? evidence.status : 0,
+        .canonical = linkedOrNamed ? fromUtf8(evidence.canonical) : QString(),
+        .robotsTxt = linkedOrNamed ? fromUtf8(evidence.robotsTxt) : QString(),
         .detail = fromUtf8(detail)});
     notePageResult(result);
 }

@@ -75,7 +75,12 @@ public:
     void notePageResult(const tarnel::proof::PageResult &result);
 
     // The time the list's resting lines are measured against (tests set their own).
-    void setClock(std::function<QDateTime()> clock) { m_server.setClock(std::move(clock)); }
+    // The time the list's selection and the robots.txt fetches go by.
+    void setClock(std::function<QDateTime()> clock)
+    {
+        m_clock = clock;
+        m_server.setClock(std::move(clock));
+    }
 
     const service::BatchQueryServer &server() const { return m_server; }
     const record::RunRecord &record() const { return m_record; }
@@ -111,6 +116,7 @@ private:
     std::optional<DomainLock> m_claim;
     bool m_lockWarned = false;
     service::BatchQueryServer m_server;
+    std::function<QDateTime()> m_clock = &QDateTime::currentDateTimeUtc;
     record::RunRecord m_record;
     history::HistoryStore m_history;
     int m_probeTimeoutMs;

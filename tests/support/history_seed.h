@@ -43,6 +43,12 @@ inline proof::PageResult seedPage(const QString &domain, int k)
         result.outcome = proof::Outcome::shown;
     }
     result.evidence.shownAddress = result.outcome == proof::Outcome::notShown ? "" : result.address;
+    // Every 21st page's robots.txt keeps every crawler out; the other pages
+    // that link or name can be indexed.
+    if (result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named) {
+        result.evidence.indexable = k % 21 == 0 ? "no" : "yes";
+        result.evidence.indexReason = k % 21 == 0 ? "robots.txt" : "";
+    }
     return result;
 }
 

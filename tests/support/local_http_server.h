@@ -33,8 +33,8 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HttpResponse {
     int status = 200;
-    HttpHeaders headers; // Content-Length is added by the server
-    QByteArray body;
+    HttpHeaders headers = {}; // Content-Length is added by the server
+    QByteArray body = {};
     int delayMs = 0; // wait this long before answering
     bool hang = false; // never answer; the connection stays open
     bool drop = false; // close the connection instead of answering
@@ -55,7 +55,7 @@ struct RecordedRequest {
     QByteArray path; // the target up to '?'
     QByteArray query; // after '?', without it; empty when absent
     HttpHeaders headers;
-    QByteArray body;
+    QByteArray body = {};
     qint64 receivedMs = 0; // since the server started
 
     // The first header of that name (case-insensitive), or empty.

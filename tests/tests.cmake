@@ -93,3 +93,9 @@ add_dependencies(hostile_pages_test command_line_runner)
 tarnel_add_test(host_rules_test QT QUICK LIBS tarnel::service)
 tarnel_add_test(page_probe_test QT QUICK LIBS tarnel::service tarnel_test_support)
 tarnel_add_test(close_during_run_test QT TIMEOUT 120 LIBS tarnel::app tarnel::browser tarnel::history tarnel_test_support tarnel_settings_standin)
+add_executable(window_runner window_runner.cpp)
+target_link_libraries(window_runner PRIVATE tarnel::config tarnel::program tarnel_settings_standin)
+add_test(NAME result_box_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
+        ${CMAKE_CURRENT_SOURCE_DIR}/result_box_test.sh $<TARGET_FILE:window_runner>)
+set_tests_properties(result_box_test PROPERTIES TIMEOUT 120 LABELS window)

@@ -33,9 +33,10 @@ QString runResultTitle(const QString &domain, ui::RunOutcome outcome)
 QString runResultDetails(const proof::RunCounts &counts, const proof::MainReason &pageReason)
 {
     QStringList lines{tr("%1 个查询页中：").arg(counts.requested)};
-    lines.append(counts.nofollow > 0
-            ? tr("链接到你的网站：%1 个（其中 nofollow %2 个）").arg(counts.linked).arg(counts.nofollow)
-            : tr("链接到你的网站：%1 个").arg(counts.linked));
+    lines.append(counts.nofollow > 0 ? tr("链接到你的网站：%1 个（其中 nofollow %2 个）")
+                                           .arg(counts.linked)
+                                           .arg(counts.nofollow)
+                                     : tr("链接到你的网站：%1 个").arg(counts.linked));
     lines.append(tr("提到网址：%1 个").arg(counts.named));
     lines.append(tr("显示了：%1 个").arg(counts.shown));
     lines.append(tr("未显示：%1 个").arg(counts.notShown));

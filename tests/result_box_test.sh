@@ -20,5 +20,10 @@ export QTWEBENGINE_CHROMIUM_FLAGS='"--host-resolver-rules=MAP * ~NOTFOUND, EXCLU
 mkdir -p "$XDG_CONFIG_HOME/tarnel"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >/dev/null 2>&1 &
 app=$!
-trap 'kill "$app" "$bus" 2>/dev/null || true; wait "$app" 2>/dev/null || true' EXIT
-/usr/bin/python3 "$script" "$mode" "$XDG_CONFIG_HOME/tarnel/query-pages.txt"
+/usr/bin/python3 "$script" "$mode" "$XDG_CONFIG_HOME/tarnel/query-pages.txt" &
+driver=$!
+trap 'kill "$driver" "$app" "$bus" 2>/dev/null || true; wait "$app" 2>/dev/null || true' EXIT
+# In the background, so that a signal (tools/screenshot ending the picture's
+# run) ends the wait at once.
+trap 'exit 143' TERM
+wait "$driver"

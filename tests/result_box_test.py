@@ -16,6 +16,7 @@ import threading
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'support'))
 from desktop import descendants, poll, wait_for as wait_passing  # noqa: E402
@@ -28,9 +29,12 @@ def fail(what):
     failures.append(what)
 
 
+# A node looked for may not be there yet, or may go as it is read (a table read again).
+GONE = (StopIteration, LookupError, RuntimeError, GLib.GError)
+
+
 def wait_for(condition, what, timeout=30.0):
-    # A node looked for may not be there yet, or may go as it is read.
-    return wait_passing(condition, what, timeout, passing=(StopIteration, LookupError, RuntimeError))
+    return wait_passing(condition, what, timeout, passing=GONE)
 
 
 class QueryPages(http.server.BaseHTTPRequestHandler):
@@ -92,7 +96,8 @@ def top_level(application, prefix):
 
 
 def find(root, role, name):
-    return next(n for n in descendants(root) if n.getRoleName() == role and n.name == name)
+    return wait_for(lambda: next(n for n in descendants(root)
+                                 if n.getRoleName() == role and n.name == name), f'the {role} {name!r}')
 
 
 def press(node):
@@ -170,11 +175,11 @@ def main():
         while True:
             time.sleep(60)
 
-    before = controls(frame)
+    before = wait_for(lambda: controls(frame), 'the main window\'s controls')
 
     # A run that ends with the window in front: its box comes in front, with the counts.
     box = linked_run(application, list_path, port, 'shop.example')
-    texts = box_texts(box)
+    texts = wait_for(lambda: box_texts(box), 'the texts of the box')
     if '完成：shop.example' not in texts:
         fail(f'the box does not say the run completed: {texts}')
     details = next((t for t in texts if t.startswith('52 个查询页中')), '')
@@ -183,7 +188,8 @@ def main():
             fail(f'the box lacks {line!r}: {details!r}')
     if '主要原因' in details:
         fail(f'a run that linked gives a reason: {details!r}')
-    buttons = sorted(n.name for n in descendants(box) if n.getRoleName() == 'push button')
+    buttons = wait_for(lambda: sorted(n.name for n in descendants(box) if n.getRoleName() == 'push button'),
+                       'the buttons of the box')
     if buttons != sorted(['查看运行记录', '确定']):
         fail(f'the box has the buttons {buttons}')
     if not poll(lambda: is_active(box), timeout=5):
@@ -191,7 +197,7 @@ def main():
 
     # The window's controls kept their places and texts; the run itself
     # leaves 完成 on its button and 52/52 below the bar.
-    after = controls(frame)
+    after = wait_for(lambda: controls(frame), 'the main window\'s controls')
     changed = {'开始': '完成', '0/52': '52/52'}
     expected = [(role, changed.get(name, name), place) for role, name, place in before]
     if after != expected:
@@ -219,7 +225,8 @@ def main():
         fail('the history window is no longer in front')
     if not active_window_title().startswith('运行记录'):
         fail(f'the window manager gave {active_window_title()!r} the focus')
-    details = next((t for t in box_texts(box) if t.startswith('52 个查询页中')), '')
+    details = wait_for(lambda: next(t for t in box_texts(box) if t.startswith('52 个查询页中')),
+                       'the counts in the box')
     if '链接到你的网站：0 个' not in details or '主要原因：连接被拒绝（52 个查询页）' not in details:
         fail(f'the box of a run that linked nowhere reads {details!r}')
 
@@ -227,17 +234,18 @@ def main():
     runs = find(history, 'table', '运行列表')
     wait_for(lambda: runs.queryTable().nRows == 2, 'both runs in the history')
     table = runs.queryTable()
-    domain_column = next(c for c in range(table.nColumns)
-                         if (table.getColumnDescription(c) or table.getColumnHeader(c).name) == '网址')
-    older = table.getAccessibleAt(1, domain_column)
-    extents = older.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    domain_column = wait_for(lambda: next(
+        c for c in range(table.nColumns)
+        if (table.getColumnDescription(c) or table.getColumnHeader(c).name) == '网址'), 'the domain column')
+    extents = wait_for(lambda: runs.queryTable().getAccessibleAt(1, domain_column).queryComponent()
+                       .getExtents(pyatspi.DESKTOP_COORDS), 'the older run\'s place')
     subprocess.run(['xdotool', 'mousemove', str(extents.x + extents.width // 2),
                     str(extents.y + extents.height // 2), 'click', '1'], check=True)
     wait_for(lambda: list(runs.queryTable().getSelectedRows()) == [1], 'the older run selected by hand')
     press(find(box, 'push button', '查看运行记录'))
     wait_for(lambda: top_level(application, '运行结果') is None, '查看运行记录 closing the box')
     wait_for(lambda: list(runs.queryTable().getSelectedRows()) == [0], 'the run of the box selected')
-    selected = runs.queryTable().getAccessibleAt(0, domain_column).name
+    selected = wait_for(lambda: runs.queryTable().getAccessibleAt(0, domain_column).name, 'the selected run')
     if selected != 'other.example':
         fail(f'the history window selected the run of {selected!r}')
 

@@ -362,7 +362,9 @@ void HistoryWindow::showWantedRun()
     m_wantedRun.reset();
     m_tabs->setCurrentIndex(0);
     const QModelIndex index = m_runs->index(row, 1);
-    m_runsView->setCurrentIndex(index);
+    // That row alone, whatever keys are held.
+    m_runsView->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_runsView->scrollTo(index);
 }
 

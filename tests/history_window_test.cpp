@@ -655,6 +655,45 @@ private Q_SLOTS:
             QCOMPARE(ofOne.at(row).split(',').at(0), QByteArray::number(601 - row));
     }
 
+    // A run asked for is selected and scrolled to, from another tab, past the
+    // rows read so far and past another domain's filter, as soon as the
+    // history has written it.
+    void aRunAskedForIsSelectedAndInSight()
+    {
+        m_window.reset();
+        m_store.reset();
+        const QString path = m_folder->filePath(u"asked/history.sqlite"_s);
+        QList<testing::SeedRun> runs;
+        for (int i = 0; i < 600; ++i)
+            runs.append({.domain = u"a.test"_s, .start = firstStart.addSecs(i), .pages = 1});
+        QVERIFY(testing::seedHistory(path, runs));
+        m_store = std::make_unique<history::HistoryStore>(path);
+        m_window = std::make_unique<history_window::HistoryWindow>(*m_store);
+        QSignalSpy refreshed(m_window.get(), &history_window::HistoryWindow::refreshed);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
+        auto *filter = m_window->findChild<QComboBox *>(u"runDomain"_s);
+        filter->setCurrentIndex(filter->findText(u"a.test"_s));
+        auto *tabs = m_window->findChild<QTabWidget *>(u"tabs"_s);
+        tabs->setCurrentIndex(2);
+
+        // Older than every other run: the last row of all.
+        const int asked = m_store->startRun({.time = firstStart.addDays(-1),
+            .domain = u"b.test"_s,
+            .speed = 15,
+            .service = u"built-in"_s});
+        m_window->selectRun(asked);
+        auto *runsView = view(u"runs"_s);
+        QTRY_COMPARE(filter->currentIndex(), 0);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(runsView->currentIndex().row(), 600);
+        QCOMPARE(runsView->model()->rowCount(), 601);
+        QCOMPARE(cell(runsView, 600, 2), u"b.test"_s);
+        QCOMPARE(runsView->selectionModel()->selectedRows().size(), 1);
+        QTRY_VERIFY(
+            runsView->viewport()->rect().contains(runsView->visualRect(runsView->currentIndex())));
+    }
+
 private:
     QTableView *view(const QString &name) const { return m_window->findChild<QTableView *>(name); }
 

@@ -179,6 +179,35 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(u"peek"_s);
     }
 
+    // A run's end names its run in the history and the reason most of its
+    // pages gave, as the record words it.
+    void theEndNamesTheRunAndItsPagesReason()
+    {
+        services::ProgramServices services("seo.example.com");
+        QSignalSpy ended(&services, &services::ProgramServices::runEnded);
+        const char address[]
+            = "http://seo.example.com/seo/seo.asp?url=shop.example/&page=52&auto=yes&ttime=15";
+        QList<qint64> rows;
+        for (const int run : {1, 2}) {
+            services.recordRunStart(*services::checkDomain(u"shop.example"_s).domain, address);
+            int page = 0;
+            for (const char *reason : {"", "host not found", "framing refused", "host not found"})
+                services.notePageResult({.page = ++page,
+                    .address = "https://a.test/shop.example",
+                    .outcome = proof::Outcome::notShown,
+                    .evidence = {.reason = reason}});
+            services.recordRunEnd(ui::RunOutcome::completed, "");
+            QCOMPARE(ended.size(), run);
+            QCOMPARE(ended.last().at(5).value<proof::MainReason>(),
+                (proof::MainReason{.reason = "host not found", .pages = 2}));
+            // The history wrote the run under that number.
+            const int historyRun = ended.last().at(4).toInt();
+            QTRY_VERIFY(services.history().rowOfRun(historyRun).has_value());
+            rows.append(*services.history().rowOfRun(historyRun));
+        }
+        QVERIFY(rows.at(0) != rows.at(1));
+    }
+
     // What the handlers tell of a run goes on as values, each page with the
     // domain of its run as users read it.
     void refusalsAndPagesGoOnAsValues()

@@ -1,7 +1,7 @@
 // The desktop notification at a run's end, against a stand-in notification
 // service on the test session's own D-Bus bus (tests/x11-session starts one):
 // what it says, that it comes only while the main window is not active, its
-// category and default action (which opens the history window), and that
+// category and default action (which opens the history window at the run), and that
 // without a service nothing breaks.
 #include "app/history_entry.h"
 #include "app/run_notification.h"
@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,14 +200,19 @@ private Q_SLOTS:
         QVERIFY(historyWindowInSight() == nullptr);
 
         // A closed notification is forgotten: its action no longer counts.
-        desktop.send(u"NotificationClosed"_s, first, 2u);
-        desktop.send(u"ActionInvoked"_s, first, u"default"_s);
+        desktop.send(u"NotificationClosed"_s, second, 2u);
+        desktop.send(u"ActionInvoked"_s, second, u"default"_s);
         QTest::qWait(300);
         QVERIFY(historyWindowInSight() == nullptr);
 
-        desktop.send(u"ActionInvoked"_s, second, u"default"_s);
+        // The history opens at the notification's own run, the first of the
+        // two, below the second (the runs of the functions before are older).
+        desktop.send(u"ActionInvoked"_s, first, u"default"_s);
         QTRY_VERIFY(historyWindowInSight() != nullptr);
         QCOMPARE(historyWindowInSight(), history.window());
+        const auto *runs = history.window()->findChild<QTableView *>(u"runs"_s);
+        QTRY_VERIFY(runs->model()->rowCount() >= 2);
+        QTRY_COMPARE(runs->currentIndex().row(), 1);
     }
 
     void withoutAServiceNothingBreaks()

@@ -959,4 +959,67 @@ Go on to the page anyway?</translation>
         <translation>Show the history</translation>
     </message>
 </context>
+<context>
+    <name>RunResult</name>
+    <message>
+        <source>（主要原因：%1）</source>
+        <translation> (main reason: %1)</translation>
+    </message>
+    <message>
+        <source>运行结果</source>
+        <translation>Run result</translation>
+    </message>
+    <message>
+        <source>查看运行记录</source>
+        <translation>View history</translation>
+    </message>
+    <message>
+        <source>完成：%1</source>
+        <translation>Done: %1</translation>
+    </message>
+    <message>
+        <source>已取消：%1</source>
+        <translation>Cancelled: %1</translation>
+    </message>
+    <message>
+        <source>%1 个查询页中：</source>
+        <translation>Of %1 query pages:</translation>
+    </message>
+    <message>
+        <source>链接到你的网站：%1 个（其中 nofollow %2 个）</source>
+        <translation>linked to your site: %1 (%2 nofollow)</translation>
+    </message>
+    <message>
+        <source>链接到你的网站：%1 个</source>
+        <translation>linked to your site: %1</translation>
+    </message>
+    <message>
+        <source>提到网址：%1 个</source>
+        <translation>named it: %1</translation>
+    </message>
+    <message>
+        <source>显示了：%1 个</source>
+        <translation>shown: %1</translation>
+    </message>
+    <message>
+        <source>未显示：%1 个</source>
+        <translation>not shown: %1</translation>
+    </message>
+    <message>
+        <source>结果未知：%1 个</source>
+        <translation>unknown: %1</translation>
+    </message>
+    <message>
+        <source>没有查询页链接到你的网站。主要原因：%1</source>
+        <translation>No query page linked to your site. Main reason: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2 个查询页）</source>
+        <translation>%1 (%2 query pages)</translation>
+    </message>
+    <message>
+        <source>显示出来的查询页上都没有指向你的网站的链接</source>
+        <translation>none of the pages shown had a link to your site</translation>
+    </message>
+</context>
 </TS>

@@ -137,8 +137,16 @@ ui::Value Frame::read(std::string_view control, ui::Property property)
 
 void Frame::write(std::string_view control, ui::Property property, const ui::Value &value)
 {
-    if (m_window)
-        m_window->write(control, property, value);
+    if (!m_window)
+        return;
+    const auto *period = std::get_if<std::int32_t>(&value);
+    if (property == ui::Property::period && period != nullptr && *period > 0
+        && m_millisecondsPerSecond != realMillisecondsPerSecond) {
+        const qint64 scaled = qint64(*period) * m_millisecondsPerSecond / realMillisecondsPerSecond;
+        m_window->write(control, property, std::int32_t(std::max<qint64>(scaled, 1)));
+        return;
+    }
+    m_window->write(control, property, value);
 }
 
 void Frame::showMessage(const ui::Text &message)

@@ -42,6 +42,7 @@ public:
 };
 
 inline constexpr int exitCodeNormal = 0;
+inline constexpr int realMillisecondsPerSecond = 1000;
 inline constexpr int exitCodeFatal = -1;
 
 class Frame final : public ui::EventSink, public ui::WindowAccess {
@@ -68,6 +69,9 @@ public:
     ui::Text say(const ui::Words &words) override;
     void openAddress(const ui::Text &address) override;
     ui::Window *window() const { return m_window.get(); }
+    // The timers' periods, written in milliseconds, run `milliseconds` to a
+    // second (1000: real time); a test's build of the program runs faster.
+    void setMillisecondsPerSecond(int milliseconds) { m_millisecondsPerSecond = milliseconds; }
 
     // Ends the program as closing the main window does; while the box of a
     // fatal error is up, as answering it does.
@@ -88,6 +92,7 @@ private:
     bool m_loopRunning = false;
     std::unique_ptr<ui::Window> m_window;
     QPointer<QMessageBox> m_fatalBox;
+    int m_millisecondsPerSecond = realMillisecondsPerSecond;
 };
 
 } // namespace tarnel::app

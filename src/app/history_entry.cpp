@@ -55,6 +55,12 @@ void HistoryEntry::open()
     m_window->activateWindow();
 }
 
+void HistoryEntry::openAtRun(int run)
+{
+    open();
+    m_window->selectRun(run);
+}
+
 void HistoryEntry::tell(const QString &message)
 {
     if (m_told)

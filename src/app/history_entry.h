@@ -27,6 +27,8 @@ public:
     void offerOn(QWidget *mainWindow);
     // Shows the one history window, raised.
     void open();
+    // Shows it at run `run` of the history (HistoryStore::startRun's number), selected.
+    void openAtRun(int run);
     history_window::HistoryWindow *window() const { return m_window; }
 
 private:

@@ -4,12 +4,12 @@
 #include "app/frame.h"
 #include "app/history_entry.h"
 #include "app/run_notification.h"
+#include "app/run_result_box.h"
 #include "app/toolkit_start.h"
 #include "browser/browser_engine.h"
 #include "browser/browser_process.h"
 #include "cli/command_line_run.h"
 #include "cli/link_import_command.h"
-#include "contract/settings.h"
 #include "services/program_services.h"
 #include "services/signals.h"
 #include "start/start_up.h"
@@ -21,10 +21,12 @@
 
 namespace tarnel::app {
 
-int runProgram(int argc, char **argv)
+int runProgram(int argc, char **argv, const ProgramSetup &setup)
 {
-    if (cli::isRunCommand(argc, argv))
-        return cli::runFromCommandLine(argc, argv, {.remoteHost = settings::batchQueryHost});
+    if (cli::isRunCommand(argc, argv)) {
+        return cli::runFromCommandLine(argc, argv,
+            {.remoteHost = setup.remoteHost, .millisecondsPerSecond = setup.millisecondsPerSecond});
+    }
     if (cli::isImportLinksCommand(argc, argv))
         return cli::importLinksFromCommandLine(argc, argv);
     StartWith startWith = StartWith::mainWindow;
@@ -52,16 +54,19 @@ int runProgram(int argc, char **argv)
     if (browser::engineInstalled())
         createPane = engine.emplace().paneFactory();
 
-    services::ProgramServices services(settings::batchQueryHost);
+    services::ProgramServices services(setup.remoteHost, setup.millisecondsPerSecond);
     if (engine)
         start::recordFramesOf(*engine, services);
     // Before the frame, so that the history window goes before the window it
     // was opened from, and before the services whose history it shows.
     HistoryEntry historyEntry(services.history());
     Frame frame(run::standardHandlers(), &services);
+    frame.setMillisecondsPerSecond(setup.millisecondsPerSecond);
     const RunNotification notification(services, historyEntry, [&frame] {
         return frame.window() != nullptr && frame.window()->widget()->isActiveWindow();
     });
+    const RunResultBox resultBox(services, historyEntry,
+        [&frame] { return frame.window() != nullptr ? frame.window()->widget() : nullptr; });
     services::onTerminationRequest(
         &application, [&frame](services::TerminationRequest) { frame.close(); });
     // Once the event loop runs, the main window is built.

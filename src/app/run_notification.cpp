@@ -1,6 +1,7 @@
 #include "app/run_notification.h"
 
 #include "app/history_entry.h"
+#include "app/run_result_texts.h"
 #include "services/program_services.h"
 
 #include <QCoreApplication>
@@ -31,12 +32,14 @@ QString categoryOf(ui::RunOutcome outcome)
 } // namespace
 
 std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
-    const QString &reason, const proof::RunCounts &counts)
+    const QString &reason, const proof::RunCounts &counts, const proof::MainReason &pageReason)
 {
     // %n, the pages requested, takes the plural forms of the translation.
-    const QString links = QCoreApplication::translate(
+    QString links = QCoreApplication::translate(
         "RunNotification", "%n 个查询页中 %1 个链接到了你的网站", nullptr, counts.requested)
-                              .arg(counts.linked);
+                        .arg(counts.linked);
+    if (const QString why = noLinkReason(counts, pageReason); !why.isEmpty())
+        links += QCoreApplication::translate("RunResult", "（主要原因：%1）").arg(why);
     switch (outcome) {
     case ui::RunOutcome::completed:
         return QCoreApplication::translate("RunNotification", "完成：%1，%2").arg(domain, links);
@@ -68,8 +71,9 @@ RunNotification::RunNotification(services::ProgramServices &services, HistoryEnt
 
 void RunNotification::actionInvoked(uint id, const QString &action)
 {
-    if (action == defaultAction && m_shown.contains(id))
-        m_history.open();
+    if (const auto shown = m_shown.constFind(id);
+        action == defaultAction && shown != m_shown.constEnd())
+        m_history.openAtRun(*shown);
 }
 
 void RunNotification::notificationClosed(uint id)
@@ -78,11 +82,11 @@ void RunNotification::notificationClosed(uint id)
 }
 
 void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
-    const proof::RunCounts &counts)
+    const proof::RunCounts &counts, int historyRun, const proof::MainReason &pageReason)
 {
     if (m_windowIsActive && m_windowIsActive())
         return;
-    const std::optional<QString> text = runEndText(domain, outcome, reason, counts);
+    const std::optional<QString> text = runEndText(domain, outcome, reason, counts, pageReason);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!text || !bus.isConnected())
         return;
@@ -100,11 +104,11 @@ void RunNotification::runEnded(const QString &domain, ui::RunOutcome outcome, co
     // Not waited for: the answer, the notification's id, comes in when it
     // comes; none leaves the notification without its action.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
-    connect(
-        watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, historyRun](QDBusPendingCallWatcher *call) {
             const QDBusPendingReply<uint> reply = *call;
             if (reply.isValid())
-                m_shown.insert(reply.value());
+                m_shown.insert(reply.value(), historyRun);
             call->deleteLater();
         });
 }

@@ -3,14 +3,15 @@
 // many query pages link to the site. It goes to org.freedesktop.Notifications
 // on the session bus, without waiting for an answer; where no such service
 // (or no bus) is, nothing happens. Its default action (a click on it, where
-// the desktop offers that) opens the history window.
+// the desktop offers that) opens the history window at the run.
 #pragma once
 
 #include "contract/contract.h"
 #include "proof/page_outcome.h"
+#include "proof/reason_tally.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -23,8 +24,10 @@ class ProgramServices;
 namespace tarnel::app {
 
 // The text for a run's end; none for a run that ended with the program.
+// When no page linked, it says why (run_result_texts.h).
 std::optional<QString> runEndText(const QString &domain, ui::RunOutcome outcome,
-    const QString &reason, const proof::RunCounts &counts);
+    const QString &reason, const proof::RunCounts &counts,
+    const proof::MainReason &pageReason = {});
 
 class HistoryEntry;
 
@@ -42,11 +45,11 @@ private Q_SLOTS:
 
 private:
     void runEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
-        const proof::RunCounts &counts);
+        const proof::RunCounts &counts, int historyRun, const proof::MainReason &pageReason);
 
     HistoryEntry &m_history;
     std::function<bool()> m_windowIsActive;
-    QSet<uint> m_shown; // the ids of notifications still on the desktop
+    QHash<uint, int> m_shown; // the history's run of each notification still on the desktop
 };
 
 } // namespace tarnel::app

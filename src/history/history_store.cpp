@@ -52,6 +52,10 @@ HistoryStore::HistoryStore(QString path, QObject *parent)
                     m_robotsTxt.insert(origin, copy);
             }
         });
+    connect(m_writer, &HistoryWriter::runStored, this, [this](int run, qint64 row) {
+        m_runRows.insert(run, row);
+        Q_EMIT runStored(run, row);
+    });
     connect(m_writer, &HistoryWriter::stateRead, this,
         [this](
             const QList<TemplateState> &templates, const QHash<QString, ListPosition> &positions) {
@@ -190,6 +194,14 @@ std::optional<ListPosition> HistoryStore::listPosition(const QString &domain) co
 {
     const auto found = m_positions.constFind(domain.toLower());
     if (found == m_positions.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<qint64> HistoryStore::rowOfRun(int run) const
+{
+    const auto found = m_runRows.constFind(run);
+    if (found == m_runRows.constEnd())
         return std::nullopt;
     return *found;
 }

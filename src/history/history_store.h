@@ -63,6 +63,9 @@ public:
     // Empty until ready(); then every template the history knows.
     const QHash<QString, TemplateState> &templateStates() const { return m_templates; }
     std::optional<ListPosition> listPosition(const QString &domain) const;
+    // The row of the runs table that run `run` (of startRun) was written to;
+    // none until its start is committed.
+    std::optional<qint64> rowOfRun(int run) const;
     // Every domain's place, by the domain in lower case.
     const QHash<QString, ListPosition> &listPositions() const { return m_positions; }
 
@@ -85,6 +88,8 @@ Q_SIGNALS:
     void templateStateChanged(const QString &queryTemplate);
     // Something was committed that a window on the history may show.
     void written();
+    // Run `run` (of startRun) is row `row` of the runs table from now on.
+    void runStored(int run, qint64 row);
 
 private:
     template <typename Call> void queue(Call &&call);
@@ -101,6 +106,7 @@ private:
     QHash<QString, TemplateState> m_templates;
     QHash<QString, ListPosition> m_positions;
     QHash<QString, proof::RobotsTxtCopy> m_robotsTxt; // by origin
+    QHash<int, qint64> m_runRows; // by run, of the runs started here
     // Places set here since the last refresh() asked: newer than what it reads.
     QSet<QString> m_positionsSetSinceRefresh;
 };

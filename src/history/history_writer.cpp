@@ -378,8 +378,9 @@ HistoryWriter::Written HistoryWriter::writeRunStart(int run, const RunStart &sta
         return failed(u"run start"_s, insert.lastError());
     if (const Written committed = commit(); committed != Written::done)
         return committed;
-    m_runs.insert(
-        run, {.id = insert.lastInsertId().toLongLong(), .domain = start.domain.toLower()});
+    const qint64 id = insert.lastInsertId().toLongLong();
+    m_runs.insert(run, {.id = id, .domain = start.domain.toLower()});
+    Q_EMIT runStored(run, id);
     Q_EMIT written();
     return Written::done;
 }

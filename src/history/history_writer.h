@@ -71,6 +71,8 @@ Q_SIGNALS:
         const QHash<QString, ListPosition> &positions);
     // Something was committed that the window may show.
     void written();
+    // Run `run` of the calls above is row `id` of the runs table.
+    void runStored(int run, qint64 id);
 
 private:
     struct Run {

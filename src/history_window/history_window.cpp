@@ -202,6 +202,10 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     connect(&m_refreshSoon, &QTimer::timeout, this, &HistoryWindow::refresh);
     connect(&m_store, &history::HistoryStore::written, this, [this] { m_refreshSoon.start(); });
     connect(&m_store, &history::HistoryStore::problem, this, &HistoryWindow::setStatus);
+    connect(&m_store, &history::HistoryStore::runStored, this, [this](int run) {
+        if (m_wantedRun == run)
+            showWantedRun();
+    });
 
     if (m_store.isReady())
         connectDatabase();
@@ -343,7 +347,51 @@ void HistoryWindow::refresh()
     if (templateRow >= 0 && templateRow < m_templates->rowCount())
         m_templatesView->setCurrentIndex(m_templates->index(templateRow, 0));
     templateSelected();
+    showWantedRun();
     Q_EMIT refreshed();
+}
+
+void HistoryWindow::selectRun(int run)
+{
+    m_wantedRun = run;
+    showWantedRun();
+}
+
+void HistoryWindow::showWantedRun()
+{
+    const std::optional<qint64> id
+        = m_wantedRun ? m_store.rowOfRun(*m_wantedRun) : std::optional<qint64>();
+    if (!id || !m_reader)
+        return;
+    int row = rowOfRun(*id);
+    if (row < 0 && !runDomain().isEmpty()) {
+        m_runDomain->setCurrentIndex(0); // every domain's runs
+        row = rowOfRun(*id);
+    }
+    if (row < 0)
+        return; // not read yet: the next refresh looks again
+    m_wantedRun.reset();
+    m_tabs->setCurrentIndex(0);
+    const QModelIndex index = m_runs->index(row, 1);
+    // That row alone, whatever keys are held.
+    m_runsView->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_runsView->scrollTo(index);
+}
+
+int HistoryWindow::rowOfRun(qint64 id)
+{
+    for (int row = 0;; ++row) {
+        if (row == m_runs->rowCount()) {
+            if (!m_runs->canFetchMore())
+                return -1;
+            m_runs->fetchMore();
+            if (row == m_runs->rowCount())
+                return -1;
+        }
+        if (m_runs->stored(row, 0).toLongLong() == id)
+            return row;
+    }
 }
 
 QString HistoryWindow::runDomain() const

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -45,6 +46,10 @@ public:
     void importLinkFile(const QString &path, std::optional<history::LinkSource> source = {});
     // The rows selected in the table in view, as text; also put on the clipboard.
     QString copySelection();
+    // Selects run `run` of the store (the number HistoryStore::startRun gave
+    // it) in the runs tab and scrolls to it, as soon as the history holds
+    // it; the domain filtered on gives way when the run is another's.
+    void selectRun(int run);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,6 +69,10 @@ private:
     void showRuns(int count);
     void filterRuns();
     void showRun();
+    void showWantedRun();
+    // The row of the runs table that holds run `id`, reading on as far as
+    // needed; -1 when none does.
+    int rowOfRun(qint64 id);
     void showDomain();
     void templateSelected();
     void openAddress(const QModelIndex &index);
@@ -92,6 +101,7 @@ private:
     DomainChart *m_chart = nullptr;
     QPushButton *m_wake = nullptr;
     QLabel *m_status = nullptr;
+    std::optional<int> m_wantedRun; // of selectRun, until it is in sight
 };
 
 } // namespace tarnel::history_window

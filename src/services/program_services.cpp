@@ -357,7 +357,8 @@ void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &coun
             next->first, {.index = next->second.index, .next = next->second.next});
     m_history.endRun(run->historyRun(),
         {.time = run->endTime(), .outcome = outcomeName(run->outcome()), .reason = run->reason()});
-    Q_EMIT runEnded(run->readableDomain(), run->outcome(), run->reason(), counts);
+    Q_EMIT runEnded(run->readableDomain(), run->outcome(), run->reason(), counts, run->historyRun(),
+        run->mainReason());
     // Settled: the run is gone, once out of the call that settled it.
     if (m_run.get() == run && !m_closing)
         m_run.release()->deleteLater();
@@ -371,6 +372,7 @@ void ProgramServices::notePageResult(const proof::PageResult &given)
         return;
     if (result.queryTemplate.empty())
         result.queryTemplate = m_run->templateOfPage(result.page).toStdString();
+    m_run->tallyReason(result);
     if (m_run->historyRun() > 0)
         m_history.addPage(m_run->historyRun(), result);
     Q_EMIT pageResult(result);

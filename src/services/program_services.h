@@ -13,6 +13,7 @@
 #include "contract/run_domain.h"
 #include "history/history_store.h"
 #include "proof/page_outcome.h"
+#include "proof/reason_tally.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
 #include "service/walk_settings.h"
@@ -93,9 +94,12 @@ Q_SIGNALS:
     void runProgress(const tarnel::services::RunProgress &progress);
     // A query page of the run has its result (some come after the run's end).
     void pageResult(const tarnel::proof::PageResult &result);
-    // A run ended, and every page of it has its result.
+    // A run ended, and every page of it has its result. `historyRun` is its
+    // number in the history (HistoryStore::startRun); `pageReason` what most
+    // of its pages gave as the reason they came to nothing.
     void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
-        const tarnel::proof::RunCounts &counts);
+        const tarnel::proof::RunCounts &counts, int historyRun,
+        const tarnel::proof::MainReason &pageReason);
     // The frame observer for the run starting now; empty settings when none
     // is wanted. The engine's profile takes it before the pane's next load.
     void frameObserverChanged(const tarnel::service::WalkSettings &settings);

@@ -8,6 +8,7 @@
 #include "contract/contract.h"
 #include "contract/run_domain.h"
 #include "proof/page_outcome.h"
+#include "proof/reason_tally.h"
 #include "service/page_results.h"
 #include "services/domain_lock.h"
 
@@ -61,6 +62,10 @@ public:
     proof::PageResult remoteFrame(const QUrl &address);
     const proof::RunCounts &remoteCounts() const { return m_remoteCounts; }
 
+    // Each page's result as it comes, for the reason most of them gave.
+    void tallyReason(const proof::PageResult &result) { m_reasons.add(result); }
+    proof::MainReason mainReason() const { return m_reasons.mainReason(); }
+
 private:
     const ui::RunDomain m_domain;
     const QString m_readable;
@@ -75,6 +80,7 @@ private:
     service::PageResults m_results;
     int m_frames = 0;
     proof::RunCounts m_remoteCounts;
+    proof::ReasonTally m_reasons;
     int m_walkFrames = 0;
     QString m_walkDomain; // as the server took it: the history's key
     std::optional<service::ChosenWalk> m_walk;

@@ -45,6 +45,7 @@ ui::Text reasonOf(const ui::EventArgs &failure)
         return ui::Text(texts::outOfMemory);
     case LoadFailure::none:
     case LoadFailure::network:
+    case LoadFailure::offline:
         break;
     }
     return ui::Text(texts::network) + decimalText(failure.status);
@@ -54,6 +55,9 @@ ui::Text reasonOf(const ui::EventArgs &failure)
 
 ui::Text loadFailureMessage(const ui::EventArgs &failure)
 {
+    // No one address is at fault.
+    if (failure.failure == ui::LoadFailure::offline)
+        return ui::Text(texts::offline);
     return ui::Text(texts::cannotOpen) + failure.address + ui::Text(texts::reasonSeparator)
         + reasonOf(failure) + ui::Text(texts::sentenceEnd);
 }

@@ -5,7 +5,8 @@
 
 namespace tarnel::run {
 
-// One sentence naming the address and what went wrong with it.
+// One sentence naming the address and what went wrong with it; for
+// LoadFailure::offline, the one sentence that the network is down.
 ui::Text loadFailureMessage(const ui::EventArgs &failure);
 
 // Empty when the service has no problem.

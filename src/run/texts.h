@@ -66,6 +66,13 @@ inline constexpr std::string_view outOfMemory
 // 网络错误 <engine code>
 inline constexpr std::string_view network = "\xCD\xF8\xC2\xE7\xB4\xED\xCE\xF3 ";
 
+// 无法连接网络，请检查网络连接后重试。: the run reached no page, and the
+// network reaches none of the list's hosts.
+inline constexpr std::string_view offline
+    = "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xCD\xF8\xC2\xE7\xA3\xAC\xC7\xEB"
+      "\xBC\xEC\xB2\xE9\xCD\xF8\xC2\xE7\xC1\xAC\xBD\xD3\xBA\xF3\xD6\xD8"
+      "\xCA\xD4\xA1\xA3";
+
 // 无法启动内置的批量查询服务。
 inline constexpr std::string_view cannotListen
     = "\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xC4\xDA\xD6\xC3\xB5\xC4"

@@ -74,11 +74,12 @@ QByteArray hostHeader(const QUrl &address)
 // A child of the PageProbe, so that it goes, unanswered, with it.
 class Probe final : public QObject {
 public:
-    Probe(QNetworkAccessManager &network, const HostRules &rules, int timeoutMs,
-        std::function<void(proof::ProbeResult)> done, QObject *parent)
+    Probe(QNetworkAccessManager &network, const HostRules &rules, const ClientHeaders &headers,
+        int timeoutMs, std::function<void(proof::ProbeResult)> done, QObject *parent)
         : QObject(parent)
         , m_network(network)
         , m_rules(rules)
+        , m_headers(headers)
         , m_timeoutMs(timeoutMs)
         , m_done(std::move(done))
     {
@@ -95,6 +96,7 @@ private:
 
     QNetworkAccessManager &m_network;
     const HostRules &m_rules;
+    ClientHeaders m_headers;
     int m_timeoutMs;
     std::function<void(proof::ProbeResult)> m_done;
     QPointer<QNetworkReply> m_reply;
@@ -124,6 +126,11 @@ void Probe::ask(const QUrl &address)
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     }
     request.setUrl(target);
+    // A site that answers browsers alone answers the engine's words.
+    if (!m_headers.userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(m_headers.userAgent));
+    if (!m_headers.acceptLanguage.isEmpty())
+        request.setRawHeader("Accept-Language", m_headers.acceptLanguage);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Redirects are followed here, each through the rules again.
@@ -172,6 +179,7 @@ void Probe::take(QNetworkReply *reply)
         if (header.first.compare("X-Robots-Tag", Qt::CaseInsensitive) == 0)
             result.robotsTags.push_back(header.second.toStdString());
     }
+    result.challenge = joinedHeader(*reply, "cf-mitigated").toLower().contains("challenge");
     if (result.failure != proof::ProbeFailure::none)
         result.error = reply->errorString().toStdString();
     finish(std::move(result));
@@ -218,7 +226,7 @@ PageProbe::~PageProbe()
 void PageProbe::probe(
     const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, timeoutMs, std::move(done), this);
+    auto *probe = new Probe(*m_network, m_rules, m_headers, timeoutMs, std::move(done), this);
     probe->ask(address);
 }
 

@@ -8,11 +8,13 @@
 // map is connected to where they map it, with the Host header, and over TLS
 // the server name and the certificate check, of the address as the page had
 // it; a host they refuse is not found, and no name is looked up for it.
+// They go as the engine's own: its user agent and Accept-Language.
 #pragma once
 
 #include "proof/observation.h"
 #include "service/host_rules.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 
@@ -21,6 +23,13 @@
 class QNetworkAccessManager;
 
 namespace tarnel::service {
+
+// Headers the engine sends with every request, as plain values
+// (QWebEngineProfile::httpUserAgent and httpAcceptLanguage).
+struct ClientHeaders {
+    QByteArray userAgent = {};
+    QByteArray acceptLanguage = {};
+};
 
 class PageProbe final : public QObject {
     Q_OBJECT
@@ -34,9 +43,13 @@ public:
     // not at all when this probe is destroyed first.
     void probe(const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done);
 
+    // For the requests from now on; empty values leave Qt's own.
+    void setClientHeaders(const ClientHeaders &headers) { m_headers = headers; }
+
 private:
     QNetworkAccessManager *m_network;
     HostRules m_rules;
+    ClientHeaders m_headers;
 };
 
 } // namespace tarnel::service

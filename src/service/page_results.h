@@ -4,6 +4,14 @@
 // when the walk says it took its last reading, a little after the next page
 // was requested at the latest, or when the run ends. A page that gave
 // nothing to observe is asked for again (PageProbe) to learn why.
+//
+// Offline is no page's fault: a page that failed at network level (no name,
+// no connection, TLS broken; proof::isNetworkFailure) is held back until a
+// page of the run reaches its server, and then counts as its own failure
+// (not shown). A run that reaches none gives those pages as unknown
+// (proof::unreachedInRun), so that no line rests for them. Once the first
+// pages have failed so on three hosts, the network is checked, once
+// (NetworkCheck); if it is down, networkDown() says so.
 #pragma once
 
 #include "proof/observation.h"
@@ -20,7 +28,9 @@
 
 namespace tarnel::service {
 
+class NetworkCheck;
 class PageProbe;
+struct ClientHeaders;
 
 class PageResults final : public QObject {
     Q_OBJECT
@@ -48,17 +58,30 @@ public:
     // Settles everything now, asking nothing more.
     void finishNow();
 
+    // The engine's own headers, for the pages asked again.
+    void setClientHeaders(const ClientHeaders &headers);
+
+    // Every page settled so far failed at network level (at least one did),
+    // or the network check found the network down: the run reached nothing.
+    bool reachedNothing() const;
+
     // Between the run's end and its last page's result.
     int requested() const { return m_requested; }
     bool isSettling() const { return m_ending || m_closing; }
 
     static constexpr int settleAfterNextPageMs = 1500;
     static constexpr int settleAfterEndMs = 1000;
+    // Distinct hosts whose pages failed at network level, with no other
+    // outcome before, that make the run check the network.
+    static constexpr int hostsBeforeCheck = 3;
 
 Q_SIGNALS:
     void pageSettled(const tarnel::proof::PageResult &result);
     // Every page of the run has settled.
     void finished(const tarnel::proof::RunCounts &counts);
+    // The run's first pages failed at network level, and the network check
+    // reached none of their hosts: once a run.
+    void networkDown();
 
 private:
     struct Page {
@@ -69,11 +92,19 @@ private:
         qint64 sequence = 0; // of the newest reading taken
         bool settled = false;
         bool probing = false;
+        bool held = false; // failed at network level, until the run reaches a page
+
         proof::Verdict verdict;
         std::vector<proof::RobotsRule> robots; // the robots meta elements of its reading
     };
 
+    // What a settled page says of the network.
+    enum class Reach { reached, networkFailure, other };
+
     void settle(int page, bool askAgain);
+    void conclude(Page &page, Reach reach);
+    void releaseHeld(bool theirOwn);
+    void noteNetworkFailure(const Page &page);
     void settleRest(bool askAgain);
     void emitSettled(Page &page);
     void finishIfDone();
@@ -81,6 +112,7 @@ private:
 
     int m_probeTimeoutMs;
     PageProbe *m_probe;
+    NetworkCheck *m_networkCheck;
     proof::DomainForms m_domain;
     QString m_walkOrigin;
     std::map<int, Page> m_pages;
@@ -91,6 +123,12 @@ private:
     bool m_closing = false; // the rest is settling: only answers are awaited
     bool m_askAgainAtEnd = false;
     proof::RunCounts m_counts;
+    bool m_reached = false; // a page of the run reached its server
+    bool m_onlyNetworkFailures = true; // every page settled so far failed at network level
+    int m_networkFailures = 0;
+    QList<QUrl> m_failedHosts; // one address of each, while only those failed
+    bool m_checked = false; // the network, this run
+    bool m_networkDown = false;
 };
 
 } // namespace tarnel::service

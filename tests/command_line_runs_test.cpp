@@ -122,6 +122,7 @@ private Q_SLOTS:
     void aMillionDomainsKeepTheMemoryBounded();
     void controlBytesAreEscapedInWhatIsEchoed();
     void unreachablePagesLeaveOnlyTheRunsLines();
+    void offlineRunsFailAndRestNoLine();
     void hangUpAndQuitCancelTheRunInProgress_data();
     void hangUpAndQuitCancelTheRunInProgress();
     void historyWindowEndsCleanlyOnASignal_data();
@@ -668,14 +669,67 @@ void CommandLineRunsTest::unreachablePagesLeaveOnlyTheRunsLines()
     process.start(runner, {u"run"_s, u"shop.example"_s});
     const Ended ended = waitForEnd(process);
 
-    QCOMPARE(ended.exitCode, 0);
+    // Its only page never answered: the run reached nothing, and failed.
+    QCOMPARE(ended.exitCode, 1);
     QVERIFY2(
-        ended.err.contains(u"shop.example page 1/52: not shown "_s + page + u"shop.example\n"_s),
+        ended.err.contains(u"shop.example page 1/52: unknown "_s + page + u"shop.example\n"_s),
         qPrintable(ended.err));
     // Nothing of the engine's: not its console, its sandbox or its graphics.
     for (const QString &line : lines(ended.err))
         QVERIFY2(line.startsWith(u"shop.example "_s) || line.startsWith(u"shop.example:"_s),
             qPrintable(ended.err));
+}
+
+void CommandLineRunsTest::offlineRunsFailAndRestNoLine()
+{
+    // Offline as the host rules make it: no list host is found, and no name
+    // is looked up. Seven runs, each of which would rest every line.
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath(u"tarnel"_s)));
+    QFile list(config.filePath(u"tarnel/query-pages.txt"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("http://one.invalid/{domain}\nhttp://two.invalid/{domain}\n"
+               "http://three.invalid/{domain}\n");
+    list.close();
+    QStringList arguments{u"run"_s};
+    for (int run = 1; run <= 7; ++run)
+        arguments.append(u"offline%1.example"_s.arg(run));
+
+    QProcess process;
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    process.setProcessEnvironment(environment);
+    process.start(runner, arguments);
+    const Ended ended = waitForEnd(process);
+
+    QCOMPARE(ended.exitCode, 1);
+    const QString reason = u"无法连接网络，请检查网络连接后重试。"_s;
+    const QStringList summary = lines(ended.out);
+    QCOMPARE(summary.size(), 7);
+    for (const QString &line : summary) {
+        QVERIFY2(QRegularExpression(u"^offline\\d\\.example +failed "_s).match(line).hasMatch(),
+            qPrintable(ended.out));
+        QVERIFY2(line.endsWith(reason), qPrintable(ended.out));
+    }
+    QStringList failed;
+    for (int run = 1; run <= 7; ++run)
+        failed.append(u"offline%1.example failed"_s.arg(run));
+    QCOMPARE(historyRuns(), failed);
+    {
+        auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"rest"_s);
+        database.setDatabaseName(m_home.filePath(u"state/tarnel/history.sqlite"_s));
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        QVERIFY(database.open());
+        QSqlQuery query(u"SELECT template, visits, resting_until FROM templates"_s, database);
+        int templates = 0;
+        while (query.next()) {
+            ++templates;
+            QVERIFY2(query.value(1).toInt() > 0, qPrintable(query.value(0).toString()));
+            QVERIFY2(query.value(2).isNull(), qPrintable(query.value(0).toString()));
+        }
+        QCOMPARE(templates, 3);
+    }
+    QSqlDatabase::removeDatabase(u"rest"_s);
 }
 
 void CommandLineRunsTest::controlBytesAreEscapedInWhatIsEchoed()

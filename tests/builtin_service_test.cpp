@@ -414,8 +414,10 @@ void BuiltInServiceTest::offlineRunFailsWithTheReason()
     QFile::remove(recordPath());
     QList<QPair<ui::RunOutcome, QString>> ends;
     connect(m_services.get(), &services::ProgramServices::runEnded, this,
-        [&ends](const QString &, ui::RunOutcome outcome, const QString &why,
-            const proof::RunCounts &) { ends.append({outcome, why}); });
+        [&ends](
+            const QString &, ui::RunOutcome outcome, const QString &why, const proof::RunCounts &) {
+            ends.append({outcome, why});
+        });
     const DialogWatcher watcher(pressDefault);
     QElapsedTimer clock;
     clock.start();

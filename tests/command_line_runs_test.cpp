@@ -350,9 +350,10 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     const QStringList summary = lines(ended.out);
     QCOMPARE(summary.size(), 2);
     // With what the pages came to, those that had their result before the end.
-    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +%1/52 +\\d+:\\d\\d  linked \\d+, "
-                                u"named \\d+, shown \\d+, not shown \\d+, unknown \\d+$"_s.arg(
-                                    queryPagesOf(u"shop.example"_s)))
+    QVERIFY2(QRegularExpression(
+                 u"^shop\\.example +completed +%1/52 +\\d+:\\d\\d  linked \\d+, "
+                 u"named \\d+, shown \\d+, not shown \\d+, blocked \\d+, unknown \\d+$"_s.arg(
+                     queryPagesOf(u"shop.example"_s)))
                  .match(summary.at(0))
                  .hasMatch(),
         qPrintable(ended.out));
@@ -450,16 +451,16 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     const Ended ended = waitForEnd(*process);
     QCOMPARE(ended.exitCode, 143);
 
-    // requested, shown, named, linked, nofollow, not shown, unknown
+    // requested, shown, named, linked, nofollow, not shown, blocked, unknown
     QList<int> recorded;
     QFile file(recordPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QRegularExpression summaryLine(
         u"summary,counts\\.example,.*\"requested (\\d+), shown (\\d+), named (\\d+), linked "
-        u"(\\d+), nofollow (\\d+), not shown (\\d+), unknown (\\d+)\""_s);
+        u"(\\d+), nofollow (\\d+), not shown (\\d+), blocked (\\d+), unknown (\\d+)\""_s);
     const auto match = summaryLine.match(QString::fromUtf8(file.readAll()));
     QVERIFY(match.hasMatch());
-    for (int field = 1; field <= 7; ++field)
+    for (int field = 1; field <= 8; ++field)
         recorded.append(match.captured(field).toInt());
     const int requested = recorded.at(0);
     QCOMPARE(requested, queryPagesOf(u"counts.example"_s));
@@ -468,28 +469,30 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     QVERIFY(recorded.at(3) > 0 && recorded.at(1) > recorded.at(3));
 
     const QString expected = u"cancelled at %1/52 after \\d+:\\d\\d; linked %4, named %3, shown "
-                             u"%2, not shown %6, unknown %7$"_s.arg(requested)
+                             u"%2, not shown %6, blocked %7, unknown %8$"_s.arg(requested)
                                  .arg(recorded.at(1))
                                  .arg(recorded.at(2))
                                  .arg(recorded.at(3))
                                  .arg(recorded.at(5))
-                                 .arg(recorded.at(6));
+                                 .arg(recorded.at(6))
+                                 .arg(recorded.at(7));
     QVERIFY2(QRegularExpression(
                  u"(^|\\n)counts\\.example: "_s + expected, QRegularExpression::MultilineOption)
                  .match(ended.err)
                  .hasMatch(),
         qPrintable(ended.err));
-    QVERIFY2(
-        QRegularExpression(u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
-                           u"named %3, shown %2, not shown %5, unknown %6$"_s.arg(requested)
-                               .arg(recorded.at(1))
-                               .arg(recorded.at(2))
-                               .arg(recorded.at(3))
-                               .arg(recorded.at(5))
-                               .arg(recorded.at(6)),
-            QRegularExpression::MultilineOption)
-            .match(ended.err)
-            .hasMatch(),
+    QVERIFY2(QRegularExpression(
+                 u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
+                 u"named %3, shown %2, not shown %5, blocked %6, unknown %7$"_s.arg(requested)
+                     .arg(recorded.at(1))
+                     .arg(recorded.at(2))
+                     .arg(recorded.at(3))
+                     .arg(recorded.at(5))
+                     .arg(recorded.at(6))
+                     .arg(recorded.at(7)),
+                 QRegularExpression::MultilineOption)
+                 .match(ended.err)
+                 .hasMatch(),
         qPrintable(ended.err));
 
     const QJsonObject domain = QJsonDocument::fromJson(ended.out.toUtf8())
@@ -503,7 +506,8 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     QCOMPARE(domain.value(u"pageResults"_s).toInt(), requested);
     QCOMPARE((QList<int>{outcomes.value(u"shown"_s).toInt(), outcomes.value(u"named"_s).toInt(),
                  outcomes.value(u"linked"_s).toInt(), domain.value(u"nofollow"_s).toInt(),
-                 outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"unknown"_s).toInt()}),
+                 outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"blocked"_s).toInt(),
+                 outcomes.value(u"unknown"_s).toInt()}),
         recorded.mid(1));
 
     QList<int> history;
@@ -671,8 +675,7 @@ void CommandLineRunsTest::unreachablePagesLeaveOnlyTheRunsLines()
 
     // Its only page never answered: the run reached nothing, and failed.
     QCOMPARE(ended.exitCode, 1);
-    QVERIFY2(
-        ended.err.contains(u"shop.example page 1/52: unknown "_s + page + u"shop.example\n"_s),
+    QVERIFY2(ended.err.contains(u"shop.example page 1/52: unknown "_s + page + u"shop.example\n"_s),
         qPrintable(ended.err));
     // Nothing of the engine's: not its console, its sandbox or its graphics.
     for (const QString &line : lines(ended.err))

@@ -51,7 +51,8 @@ constexpr std::array reasonWords = {
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "被拦截（验证页，HTTP %1）")},
     // Around any of the others: the page failed so while no page of its run
     // was reached.
-    Words{.code = "no network (%1)", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "无法连接网络（%1）")},
+    Words{.code = "no network (%1)",
+        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "无法连接网络（%1）")},
     Words{.code = "HTTP error page (%1)",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "HTTP 错误页（%1）")},
     Words{.code = "framing refused", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "禁止嵌入")},
@@ -95,7 +96,8 @@ QString reasonWordsFor(const Words &words, const QString &reason)
         || !reason.endsWith(after))
         return {};
     return tr(words.shown)
-        .arg(wordsOfReason(reason.mid(before.size(), reason.size() - before.size() - after.size())));
+        .arg(
+            wordsOfReason(reason.mid(before.size(), reason.size() - before.size() - after.size())));
 }
 
 QString wordsOfReason(const QString &reason)

@@ -118,8 +118,8 @@ bool isBlockedAnswer(const ProbeResult &probe);
 Verdict unreachedInRun(const Verdict &networkFailure);
 
 // not shown with the reason the answer gives, blocked for a site that turns
-// the program away (isBlockedAnswer), or unknown when it gives none. `frameAncestor` is the origin of the page that frames it, e.g.
-// "http://127.0.0.1:4711".
+// the program away (isBlockedAnswer), or unknown when it gives none. `frameAncestor` is the origin
+// of the page that frames it, e.g. "http://127.0.0.1:4711".
 Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor);
 
 // A page observed as `shown` whose address, asked again, answers with an

@@ -128,7 +128,8 @@ void Probe::ask(const QUrl &address)
     request.setUrl(target);
     // A site that answers browsers alone answers the engine's words.
     if (!m_headers.userAgent.isEmpty())
-        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(m_headers.userAgent));
+        request.setHeader(
+            QNetworkRequest::UserAgentHeader, QString::fromLatin1(m_headers.userAgent));
     if (!m_headers.acceptLanguage.isEmpty())
         request.setRawHeader("Accept-Language", m_headers.acceptLanguage);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

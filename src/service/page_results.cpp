@@ -164,8 +164,8 @@ void PageResults::settle(int number, bool askAgain)
             if (shown || answered)
                 conclude(page, Reach::reached);
             else
-                conclude(page, proof::isNetworkFailure(probe.failure) ? Reach::networkFailure
-                                                                       : Reach::other);
+                conclude(page,
+                    proof::isNetworkFailure(probe.failure) ? Reach::networkFailure : Reach::other);
         });
 }
 

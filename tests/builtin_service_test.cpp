@@ -11,7 +11,6 @@
 #include "support/standin_batch_page.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -413,15 +412,20 @@ void BuiltInServiceTest::offlineRunFailsWithTheReason()
     writeList(list);
     QFile::remove(recordPath());
     QList<QPair<ui::RunOutcome, QString>> ends;
-    connect(m_services.get(), &services::ProgramServices::runEnded, this,
+    const QObject listener; // the connections go with the function's values
+    connect(m_services.get(), &services::ProgramServices::runEnded, &listener,
         [&ends](
             const QString &, ui::RunOutcome outcome, const QString &why, const proof::RunCounts &) {
             ends.append({outcome, why});
         });
+    int lastShown = 0;
+    connect(m_services.get(), &services::ProgramServices::runProgress, &listener,
+        [&lastShown](const services::RunProgress &progress) { lastShown = progress.page; });
     const DialogWatcher watcher(pressDefault);
-    QElapsedTimer clock;
-    clock.start();
     run(u"shop.example"_s);
+    // The early end must not race the count: the window counts slowly here.
+    if (early)
+        m_frame->write(runTimer, Property::period, 4 * periodMs);
     bool sawFinished = false;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -429,7 +433,6 @@ void BuiltInServiceTest::offlineRunFailsWithTheReason()
             return !watcher.seen().isEmpty();
         },
         30000));
-    const qint64 elapsed = clock.elapsed();
     QCOMPARE(watcher.seen().front().title, u"信息："_s);
     QCOMPARE(watcher.seen().front().text, reason);
     // Idle at once, never 完成.
@@ -447,11 +450,11 @@ void BuiltInServiceTest::offlineRunFailsWithTheReason()
         [](const QByteArray &line) { return eventOf(line) == "failed"; });
     QVERIFY(failed != record.end());
     QVERIFY2(failed->contains(reason.toUtf8()), failed->constData());
-    // The walk's last page is due after 51 periods.
+    // Before the window's last page, or at it.
     if (early)
-        QVERIFY2(elapsed < 30 * periodMs, qPrintable(QString::number(elapsed)));
+        QVERIFY2(lastShown < 52, qPrintable(QString::number(lastShown)));
     else
-        QVERIFY2(elapsed >= 51 * periodMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(lastShown, 52);
     // Nothing of any page was learned, and no line rests for it.
     for (const QByteArray &line : record) {
         if (eventOf(line) == "query page")

@@ -224,7 +224,7 @@ void PageProofTest::initTestCase()
         HttpResponse{503, {{"Content-Type", "text/html"}, {"cf-mitigated", "challenge"}},
             "<h1>Checking your browser</h1>"});
     m_server.route("/browsers-only", [](const RecordedRequest &request) {
-        return request.fromEngine()
+        return request.header("User-Agent").contains("QtWebEngine")
             ? HttpResponse::titled("rank", "<p>for browsers</p>")
             : HttpResponse{403, {{"Content-Type", "text/html"}}, "<h1>Access denied</h1>"};
     });

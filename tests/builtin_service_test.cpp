@@ -113,6 +113,8 @@ private Q_SLOTS:
     void emptyListRefusesTheRun();
     void unwritableRecordStopsNoRun();
     void remoteServiceRecordsTheFramesSeen();
+    void offlineRunFailsWithTheReason_data();
+    void offlineRunFailsWithTheReason();
 
 private:
     QString recordPath() const { return m_state.filePath(u"tarnel/runs.csv"_s); }
@@ -383,6 +385,86 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     QCOMPARE(events,
         (QList<QByteArray>{"start", "note", "note", "query page", "cancelled", "summary", "start",
             "query page", "cancelled", "summary"}));
+}
+
+void BuiltInServiceTest::offlineRunFailsWithTheReason_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("early");
+    // The host rules refuse every .invalid name: the engine, the program's
+    // own requests and its network check find none, and no name is looked up.
+    // Three hosts failing make the run check the network, and end early.
+    QTest::newRow("three hosts") << QByteArray("http://one.invalid/{domain}\n"
+                                               "http://two.invalid/{domain}\n"
+                                               "http://three.invalid/{domain}\n")
+                                 << true;
+    // Too few to check: the run goes to its last page, and fails there.
+    QTest::newRow("two hosts") << QByteArray(
+        "http://one.invalid/{domain}\nhttp://two.invalid/{domain}\n")
+                               << false;
+}
+
+void BuiltInServiceTest::offlineRunFailsWithTheReason()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(bool, early);
+    const QString reason = u"无法连接网络，请检查网络连接后重试。"_s;
+    writeList(list);
+    QFile::remove(recordPath());
+    QList<QPair<ui::RunOutcome, QString>> ends;
+    const QObject listener; // the connections go with the function's values
+    connect(m_services.get(), &services::ProgramServices::runEnded, &listener,
+        [&ends](
+            const QString &, ui::RunOutcome outcome, const QString &why, const proof::RunCounts &) {
+            ends.append({outcome, why});
+        });
+    int lastShown = 0;
+    connect(m_services.get(), &services::ProgramServices::runProgress, &listener,
+        [&lastShown](const services::RunProgress &progress) { lastShown = progress.page; });
+    const DialogWatcher watcher(pressDefault);
+    run(u"shop.example"_s);
+    // The early end must not race the count: the window counts slowly here.
+    if (early)
+        m_frame->write(runTimer, Property::period, 4 * periodMs);
+    bool sawFinished = false;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sawFinished = sawFinished || text(runButton, Property::caption) == gbk("完成");
+            return !watcher.seen().isEmpty();
+        },
+        30000));
+    QCOMPARE(watcher.seen().front().title, u"信息："_s);
+    QCOMPARE(watcher.seen().front().text, reason);
+    // Idle at once, never 完成.
+    QVERIFY(!sawFinished);
+    QCOMPARE(text(runButton, Property::caption), gbk("开始"));
+    QCOMPARE(m_frame->readInteger(runTimer, Property::period), 0);
+    QCOMPARE(m_frame->readInteger(progressBar, Property::position), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), qsizetype(1), 20000);
+    // What the notification, the record and the history are told.
+    QCOMPARE(ends.front().first, ui::RunOutcome::failed);
+    QCOMPARE(ends.front().second, reason);
+    QVERIFY(m_services->record().drain());
+    const QList<QByteArray> record = csvLines(recordPath());
+    const auto failed = std::find_if(record.begin(), record.end(),
+        [](const QByteArray &line) { return eventOf(line) == "failed"; });
+    QVERIFY(failed != record.end());
+    QVERIFY2(failed->contains(reason.toUtf8()), failed->constData());
+    // Before the window's last page, or at it.
+    if (early)
+        QVERIFY2(lastShown < 52, qPrintable(QString::number(lastShown)));
+    else
+        QCOMPARE(lastShown, 52);
+    // Nothing of any page was learned, and no line rests for it.
+    for (const QByteArray &line : record) {
+        if (eventOf(line) == "query page")
+            QVERIFY2(line.contains(",unknown,"), line.constData());
+    }
+    QVERIFY(m_services->history().flush(5000));
+    const auto &templates = m_services->history().templateStates();
+    QVERIFY(!templates.isEmpty());
+    for (const history::TemplateState &state : templates)
+        QVERIFY2(!state.restingUntil.isValid(), qPrintable(state.queryTemplate));
 }
 
 void BuiltInServiceTest::emptyListRefusesTheRun()

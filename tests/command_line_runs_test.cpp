@@ -133,6 +133,7 @@ private Q_SLOTS:
     void aMillionDomainsKeepTheMemoryBounded();
     void controlBytesAreEscapedInWhatIsEchoed();
     void unreachablePagesLeaveOnlyTheRunsLines();
+    void offlineRunsFailAndRestNoLine();
     void hangUpAndQuitCancelTheRunInProgress_data();
     void hangUpAndQuitCancelTheRunInProgress();
     void historyWindowEndsCleanlyOnASignal_data();
@@ -392,9 +393,10 @@ void CommandLineRunsTest::twoDomainsOneAfterTheOther()
     const QStringList summary = lines(ended.out);
     QCOMPARE(summary.size(), 2);
     // With what the pages came to, those that had their result before the end.
-    QVERIFY2(QRegularExpression(u"^shop\\.example +completed +%1/52 +\\d+:\\d\\d  linked \\d+, "
-                                u"named \\d+, shown \\d+, not shown \\d+, unknown \\d+$"_s.arg(
-                                    queryPagesOf(u"shop.example"_s)))
+    QVERIFY2(QRegularExpression(
+                 u"^shop\\.example +completed +%1/52 +\\d+:\\d\\d  linked \\d+, "
+                 u"named \\d+, shown \\d+, not shown \\d+, blocked \\d+, unknown \\d+$"_s.arg(
+                     queryPagesOf(u"shop.example"_s)))
                  .match(summary.at(0))
                  .hasMatch(),
         qPrintable(ended.out));
@@ -601,16 +603,16 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     const Ended ended = waitForEnd(*process);
     QCOMPARE(ended.exitCode, 143);
 
-    // requested, shown, named, linked, nofollow, not shown, unknown
+    // requested, shown, named, linked, nofollow, not shown, blocked, unknown
     QList<int> recorded;
     QFile file(recordPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QRegularExpression summaryLine(
         u"summary,counts\\.example,.*\"requested (\\d+), shown (\\d+), named (\\d+), linked "
-        u"(\\d+), nofollow (\\d+), not shown (\\d+), unknown (\\d+)\""_s);
+        u"(\\d+), nofollow (\\d+), not shown (\\d+), blocked (\\d+), unknown (\\d+)\""_s);
     const auto match = summaryLine.match(QString::fromUtf8(file.readAll()));
     QVERIFY(match.hasMatch());
-    for (int field = 1; field <= 7; ++field)
+    for (int field = 1; field <= 8; ++field)
         recorded.append(match.captured(field).toInt());
     const int requested = recorded.at(0);
     QCOMPARE(requested, queryPagesOf(u"counts.example"_s));
@@ -619,28 +621,30 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     QVERIFY(recorded.at(3) > 0 && recorded.at(1) > recorded.at(3));
 
     const QString expected = u"cancelled at %1/52 after \\d+:\\d\\d; linked %4, named %3, shown "
-                             u"%2, not shown %6, unknown %7$"_s.arg(requested)
+                             u"%2, not shown %6, blocked %7, unknown %8$"_s.arg(requested)
                                  .arg(recorded.at(1))
                                  .arg(recorded.at(2))
                                  .arg(recorded.at(3))
                                  .arg(recorded.at(5))
-                                 .arg(recorded.at(6));
+                                 .arg(recorded.at(6))
+                                 .arg(recorded.at(7));
     QVERIFY2(QRegularExpression(
                  u"(^|\\n)counts\\.example: "_s + expected, QRegularExpression::MultilineOption)
                  .match(ended.err)
                  .hasMatch(),
         qPrintable(ended.err));
-    QVERIFY2(
-        QRegularExpression(u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
-                           u"named %3, shown %2, not shown %5, unknown %6$"_s.arg(requested)
-                               .arg(recorded.at(1))
-                               .arg(recorded.at(2))
-                               .arg(recorded.at(3))
-                               .arg(recorded.at(5))
-                               .arg(recorded.at(6)),
-            QRegularExpression::MultilineOption)
-            .match(ended.err)
-            .hasMatch(),
+    QVERIFY2(QRegularExpression(
+                 u"(^|\\n)counts\\.example +cancelled +%1/52 +\\d+:\\d\\d  linked %4, "
+                 u"named %3, shown %2, not shown %5, blocked %6, unknown %7$"_s.arg(requested)
+                     .arg(recorded.at(1))
+                     .arg(recorded.at(2))
+                     .arg(recorded.at(3))
+                     .arg(recorded.at(5))
+                     .arg(recorded.at(6))
+                     .arg(recorded.at(7)),
+                 QRegularExpression::MultilineOption)
+                 .match(ended.err)
+                 .hasMatch(),
         qPrintable(ended.err));
 
     const QJsonObject domain = QJsonDocument::fromJson(ended.out.toUtf8())
@@ -654,7 +658,8 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     QCOMPARE(domain.value(u"pageResults"_s).toInt(), requested);
     QCOMPARE((QList<int>{outcomes.value(u"shown"_s).toInt(), outcomes.value(u"named"_s).toInt(),
                  outcomes.value(u"linked"_s).toInt(), domain.value(u"nofollow"_s).toInt(),
-                 outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"unknown"_s).toInt()}),
+                 outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"blocked"_s).toInt(),
+                 outcomes.value(u"unknown"_s).toInt()}),
         recorded.mid(1));
 
     QList<int> history;
@@ -820,14 +825,66 @@ void CommandLineRunsTest::unreachablePagesLeaveOnlyTheRunsLines()
     process.start(runner, {u"run"_s, u"shop.example"_s});
     const Ended ended = waitForEnd(process);
 
-    QCOMPARE(ended.exitCode, 0);
-    QVERIFY2(
-        ended.err.contains(u"shop.example page 1/52: not shown "_s + page + u"shop.example\n"_s),
+    // Its only page never answered: the run reached nothing, and failed.
+    QCOMPARE(ended.exitCode, 1);
+    QVERIFY2(ended.err.contains(u"shop.example page 1/52: unknown "_s + page + u"shop.example\n"_s),
         qPrintable(ended.err));
     // Nothing of the engine's: not its console, its sandbox or its graphics.
     for (const QString &line : lines(ended.err))
         QVERIFY2(line.startsWith(u"shop.example "_s) || line.startsWith(u"shop.example:"_s),
             qPrintable(ended.err));
+}
+
+void CommandLineRunsTest::offlineRunsFailAndRestNoLine()
+{
+    // Offline as the host rules make it: no list host is found, and no name
+    // is looked up. Seven runs, each of which would rest every line.
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath(u"tarnel"_s)));
+    QFile list(config.filePath(u"tarnel/query-pages.txt"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("http://one.invalid/{domain}\nhttp://two.invalid/{domain}\n"
+               "http://three.invalid/{domain}\n");
+    list.close();
+    QStringList arguments{u"run"_s};
+    for (int run = 1; run <= 7; ++run)
+        arguments.append(u"offline%1.example"_s.arg(run));
+
+    QProcess process;
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    process.setProcessEnvironment(environment);
+    process.start(runner, arguments);
+    const Ended ended = waitForEnd(process);
+
+    QCOMPARE(ended.exitCode, 1);
+    const QString reason = u"无法连接网络，请检查网络连接后重试。"_s;
+    const QStringList summary = lines(ended.out);
+    QCOMPARE(summary.size(), 7);
+    for (const QString &line : summary) {
+        QVERIFY2(QRegularExpression(u"^offline\\d\\.example +failed "_s).match(line).hasMatch(),
+            qPrintable(ended.out));
+        QVERIFY2(line.endsWith(reason), qPrintable(ended.out));
+    }
+    QStringList failed;
+    for (int run = 1; run <= 7; ++run)
+        failed.append(u"offline%1.example failed"_s.arg(run));
+    QCOMPARE(historyRuns(), failed);
+    {
+        auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"rest"_s);
+        database.setDatabaseName(m_home.filePath(u"state/tarnel/history.sqlite"_s));
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        QVERIFY(database.open());
+        QSqlQuery query(u"SELECT template, visits, resting_until FROM templates"_s, database);
+        int templates = 0;
+        while (query.next()) {
+            ++templates;
+            QVERIFY2(query.value(1).toInt() > 0, qPrintable(query.value(0).toString()));
+            QVERIFY2(query.value(2).isNull(), qPrintable(query.value(0).toString()));
+        }
+        QCOMPARE(templates, 3);
+    }
+    QSqlDatabase::removeDatabase(u"rest"_s);
 }
 
 void CommandLineRunsTest::controlBytesAreEscapedInWhatIsEchoed()

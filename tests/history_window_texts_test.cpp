@@ -17,6 +17,7 @@ TEST(HistoryWindowTexts, OutcomesInWords)
     EXPECT_EQ(texts::outcomeText(proof::Outcome::named), u"提到网址"_s);
     EXPECT_EQ(texts::outcomeText(proof::Outcome::shown), u"已显示"_s);
     EXPECT_EQ(texts::outcomeText(proof::Outcome::notShown), u"未显示"_s);
+    EXPECT_EQ(texts::outcomeText(proof::Outcome::blocked), u"被拦截"_s);
     EXPECT_EQ(texts::outcomeText(proof::Outcome::unknown), u"未知"_s);
 }
 
@@ -47,6 +48,12 @@ TEST(HistoryWindowTexts, ReasonsInWordsTheirDetailsKept)
         {u"connection failed (Network unreachable)"_s, u"连接失败（Network unreachable）"_s},
         {u"no answer before the next page"_s, u"超时（下一页之前没有回应）"_s},
         {u"HTTP error page (404)"_s, u"HTTP 错误页（404）"_s},
+        {u"blocked (HTTP 403)"_s, u"被拦截（HTTP 403）"_s},
+        {u"blocked (challenge page, HTTP 503)"_s, u"被拦截（验证页，HTTP 503）"_s},
+        // The reason inside is in words too.
+        {u"no network (host not found)"_s, u"无法连接网络（找不到主机）"_s},
+        {u"no network (connection failed (Network unreachable))"_s,
+            u"无法连接网络（连接失败（Network unreachable））"_s},
         {u"framing refused"_s, u"禁止嵌入"_s},
         {u"framing refused (X-Frame-Options: DENY)"_s, u"禁止嵌入（X-Frame-Options: DENY）"_s},
         {u"nothing observed"_s, u"没有观察到页面"_s},
@@ -84,9 +91,14 @@ TEST(HistoryWindowTexts, EveryReasonTheProbeWritesHasWords)
         .status = 200,
         .contentSecurityPolicy = "frame-ancestors 'none'"});
     probes.push_back({.failure = ProbeFailure::none, .status = 200});
+    probes.push_back({.failure = ProbeFailure::none, .status = 403});
+    probes.push_back({.failure = ProbeFailure::none, .status = 503, .challenge = true});
     std::vector<std::string> reasons{std::string(service::PageResults::tooLarge)};
-    for (const proof::ProbeResult &probe : probes)
-        reasons.push_back(proof::unobserved(probe, "http://127.0.0.1:4711").evidence.reason);
+    for (const proof::ProbeResult &probe : probes) {
+        const proof::Verdict verdict = proof::unobserved(probe, "http://127.0.0.1:4711");
+        reasons.push_back(verdict.evidence.reason);
+        reasons.push_back(proof::unreachedInRun(verdict).evidence.reason);
+    }
     reasons.push_back(proof::recheckedShown(
         {.outcome = proof::Outcome::shown}, {.failure = ProbeFailure::none, .status = 404})
                           .evidence.reason);

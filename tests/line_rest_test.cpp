@@ -33,7 +33,7 @@ TEST(LineRest, RestingIsTheLastVisitAndFourteenDays)
 
 struct StreakCase {
     const char *name;
-    const char *visits; // newest first: n not shown, s shown, u unknown; a day apart
+    const char *visits; // newest first: n not shown, s shown, u unknown, b blocked; a day apart
     int inARow;
     int lastVisit; // index of the visit; -1: none
 };
@@ -49,6 +49,7 @@ TEST_P(Streak, UnknownVisitsCountNeitherWay)
         visits.push_back({.time = now - std::chrono::days(i + 1),
             .outcome = kind == 'n' ? Outcome::notShown
                 : kind == 's'      ? Outcome::shown
+                : kind == 'b'      ? Outcome::blocked
                                    : Outcome::unknown});
     }
     const LineState line = lineStateOf(visits, std::nullopt);
@@ -111,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(LineRest, Streak,
     ::testing::Values(StreakCase{"notShownThrice", "nnn", 3, 0},
         StreakCase{"unknownsAddNothing", "uunn", 2, 2}, StreakCase{"onlyUnknowns", "uuuuu", 0, -1},
         StreakCase{"aShownPageEndsTheStreak", "snnn", 0, 0},
-        StreakCase{"anUnknownBetween", "nunn", 3, 0}),
+        StreakCase{"anUnknownBetween", "nunn", 3, 0},
+        // A site that turns the program's own request away rests no line by itself.
+        StreakCase{"onlyBlocked", "bbbbb", 0, -1}, StreakCase{"aBlockedBetween", "nbnn", 3, 0}),
     [](const ::testing::TestParamInfo<StreakCase> &info) { return std::string(info.param.name); });
 
 } // namespace

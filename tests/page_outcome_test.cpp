@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Probes, Unobserved,
         ProbeCase{"hang", {.failure = ProbeFailure::timedOut}, Outcome::notShown,
             "no answer before the next page"},
         ProbeCase{"not_found", answer(404), Outcome::notShown, "HTTP error page (404)"},
+        ProbeCase{"forbidden", answer(403), Outcome::blocked, "blocked (HTTP 403)"},
+        ProbeCase{"too_many_requests", answer(429), Outcome::blocked, "blocked (HTTP 429)"},
+        ProbeCase{"challenge", {.failure = ProbeFailure::none, .status = 503, .challenge = true},
+            Outcome::blocked, "blocked (challenge page, HTTP 503)"},
         ProbeCase{"server_error", answer(500, "DENY"), Outcome::notShown, "HTTP error page (500)"},
         ProbeCase{"frame_options_deny", answer(200, "deny"), Outcome::notShown,
             "framing refused (X-Frame-Options: DENY)"},
@@ -173,6 +177,28 @@ TEST(RecheckedShown, OnlyAnErrorStatusUndoesShown)
     EXPECT_EQ(recheckedShown(shown, {.failure = ProbeFailure::timedOut}).outcome, Outcome::shown);
     const Verdict named{.outcome = Outcome::named, .evidence = {}};
     EXPECT_EQ(recheckedShown(named, answer(500)).outcome, Outcome::named);
+    // A site that turns the program away says nothing of what the frame showed.
+    for (const ProbeResult &probe :
+        {answer(403), answer(429), ProbeResult{.status = 200, .challenge = true}}) {
+        ProbeResult answered = probe;
+        answered.failure = ProbeFailure::none;
+        EXPECT_EQ(recheckedShown(shown, answered).outcome, Outcome::blocked) << probe.status;
+    }
+    EXPECT_EQ(recheckedShown(shown, answer(403)).evidence.reason, "blocked (HTTP 403)");
+}
+
+TEST(NetworkFailures, AreThoseBeforeAnyAnswer)
+{
+    for (const ProbeFailure failure : {ProbeFailure::hostNotFound, ProbeFailure::refused,
+             ProbeFailure::tls, ProbeFailure::network})
+        EXPECT_TRUE(isNetworkFailure(failure)) << int(failure);
+    for (const ProbeFailure failure :
+        {ProbeFailure::none, ProbeFailure::timedOut, ProbeFailure::skipped})
+        EXPECT_FALSE(isNetworkFailure(failure)) << int(failure);
+    // In a run that reached nothing, nothing is known of the page.
+    const Verdict offline = unreachedInRun(unobserved({.failure = ProbeFailure::hostNotFound}, {}));
+    EXPECT_EQ(offline.outcome, Outcome::unknown);
+    EXPECT_EQ(offline.evidence.reason, "no network (host not found)");
 }
 
 TEST(RunCounts, CountEachOutcomeAndTheLinksNotFollowed)
@@ -192,14 +218,16 @@ TEST(RunCounts, CountEachOutcomeAndTheLinksNotFollowed)
     add(Outcome::named);
     add(Outcome::shown);
     add(Outcome::notShown);
+    add(Outcome::blocked);
     add(Outcome::unknown);
     EXPECT_EQ(counts,
-        (RunCounts{.requested = 11,
+        (RunCounts{.requested = 12,
             .shown = 9,
             .named = 1,
             .linked = 7,
             .nofollow = 5,
             .notShown = 1,
+            .blocked = 1,
             .unknown = 1}));
 }
 

@@ -240,6 +240,20 @@ void PageProofTest::initTestCase()
     m_server.route(
         "/broken", HttpResponse{500, {{"Content-Type", "text/html"}}, "<h1>Internal error</h1>"});
     m_server.route("/hang", HttpResponse::hanging());
+    // Sites that turn clients away: every one, or any but a browser's
+    // engine, told by its user agent, as such sites tell them.
+    m_server.route(
+        "/forbidden", HttpResponse{403, {{"Content-Type", "text/html"}}, "<h1>Access denied</h1>"});
+    m_server.route(
+        "/busy", HttpResponse{429, {{"Content-Type", "text/html"}}, "<h1>Too many requests</h1>"});
+    m_server.route("/challenge",
+        HttpResponse{503, {{"Content-Type", "text/html"}, {"cf-mitigated", "challenge"}},
+            "<h1>Checking your browser</h1>"});
+    m_server.route("/browsers-only", [](const RecordedRequest &request) {
+        return request.header("User-Agent").contains("QtWebEngine")
+            ? HttpResponse::titled("rank", "<p>for browsers</p>")
+            : HttpResponse{403, {{"Content-Type", "text/html"}}, "<h1>Access denied</h1>"};
+    });
     m_server.route("/moved", HttpResponse::redirect("http://target.tarnel.test/links"));
     m_server.route("/with-ad",
         HttpResponse::titled(
@@ -392,6 +406,15 @@ QList<PageCase> pageCases(quint16 port)
             {}, {}, u"canon.tarnel.test"_s},
         {"robots.txt keeps all out", "http://closed.tarnel.test/links?d={domain}", u"linked"_s,
             site, {}, {}, u"closed.tarnel.test"_s},
+        // The frame shows the refusal's own page; asked again, the site says why.
+        {"403", at + "/forbidden?d={domain}", u"blocked"_s, {}, {}, {}, local,
+            u"blocked (HTTP 403)"_s},
+        {"429", at + "/busy?d={domain}", u"blocked"_s, {}, {}, {}, local, u"blocked (HTTP 429)"_s},
+        {"challenge", at + "/challenge?d={domain}", u"blocked"_s, {}, {}, {}, local,
+            u"blocked (challenge page, HTTP 503)"_s},
+        // Asked again as the engine asks, it answers as it answered the frame.
+        {"403 to all but the engine", at + "/browsers-only?d={domain}", u"shown"_s, {}, {}, {},
+            local},
     };
 }
 
@@ -450,6 +473,15 @@ void PageProofTest::everyPageSaysWhatItShowed()
     QVERIFY(m_services->history().listPositions().contains(u"shop.example"_s));
     // The ad frame nested in a query page was fetched, and counted for nothing.
     QVERIFY(m_server.countFor("/ad") > 0);
+    // The program asked again with the engine's own user agent.
+    QList<RecordedRequest> asked;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.target.startsWith("/browsers-only"))
+            asked.append(request);
+    }
+    QVERIFY(asked.size() >= 2);
+    for (const RecordedRequest &request : asked)
+        QCOMPARE(request.header("User-Agent"), asked.front().header("User-Agent"));
 }
 
 void PageProofTest::summaryAndSignalsFollowTheEnd()
@@ -474,8 +506,8 @@ void PageProofTest::summaryAndSignalsFollowTheEnd()
     QCOMPARE(counts.requested, int(pages.size()));
     QVERIFY(counts.linked >= 2 && counts.shown >= 3);
     QCOMPARE(m_record.at(summary).value(column::detail),
-        u"requested %1, shown %2, named 0, linked %3, nofollow 0, not shown %4, unknown %5"_s
-            .arg(counts.requested)
+        u"requested %1, shown %2, named 0, linked %3, nofollow 0, not shown %4, blocked 0, "
+        u"unknown %5"_s.arg(counts.requested)
             .arg(counts.shown)
             .arg(counts.linked)
             .arg(counts.notShown)

@@ -9,7 +9,6 @@ a run of other.example over an address that refuses connections.
 """
 import http.server
 import os
-import socket
 import subprocess
 import sys
 import threading
@@ -38,7 +37,7 @@ def wait_for(condition, what, timeout=30.0):
 
 
 class QueryPages(http.server.BaseHTTPRequestHandler):
-    """/linked/<domain>, /named/<domain>, anything else: a page of neither."""
+    """/linked/<domain>, /named/<domain>, /gone/<domain> (404), anything else: a page of neither."""
 
     def do_GET(self):
         parts = self.path.split('/')
@@ -47,7 +46,7 @@ class QueryPages(http.server.BaseHTTPRequestHandler):
                 'named': f'<p>{domain} 的排名</p>'}.get(kind, '<p>排名</p>')
         data = (f'<!doctype html><html><head><meta charset="utf-8"><title>{kind}</title>'
                 f'</head><body>{body}</body></html>').encode()
-        self.send_response(200)
+        self.send_response(404 if kind == 'gone' else 200)
         self.send_header('Content-Type', 'text/html; charset=utf-8')
         self.send_header('Content-Length', str(len(data)))
         self.end_headers()
@@ -61,12 +60,6 @@ def start_server():
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), QueryPages)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.server_address[1]
-
-
-def closed_port():
-    with socket.socket() as probe:
-        probe.bind(('127.0.0.1', 0))
-        return probe.getsockname()[1]
 
 
 def write_list(path, lines):
@@ -213,9 +206,10 @@ def main():
     wait_for(lambda: is_active(history) and not is_active(frame), 'the history window in front')
 
     # A run that links nowhere ends behind it: the box comes without the focus.
-    refused = closed_port()
-    write_list(list_path, [f'http://127.0.0.1:{refused}/a/{{domain}}',
-                           f'http://127.0.0.1:{refused}/b/{{domain}}'])
+    # Its pages answer, with an error of their own (a run that reaches no
+    # server at all fails instead, with its 信息： box).
+    write_list(list_path, [f'http://127.0.0.1:{port}/gone/a/{{domain}}',
+                           f'http://127.0.0.1:{port}/gone/b/{{domain}}'])
     start_run(frame, 'other.example')
     box = result_box(application)
     time.sleep(1)  # what a window manager would do with a box shown in front, it has done
@@ -227,7 +221,7 @@ def main():
         fail(f'the window manager gave {active_window_title()!r} the focus')
     details = wait_for(lambda: next(t for t in box_texts(box) if t.startswith('52 个查询页中')),
                        'the counts in the box')
-    if '链接到你的网站：0 个' not in details or '主要原因：连接被拒绝（52 个查询页）' not in details:
+    if '链接到你的网站：0 个' not in details or '主要原因：HTTP 错误页（404）（52 个查询页）' not in details:
         fail(f'the box of a run that linked nowhere reads {details!r}')
 
     # The history window on another run; 查看运行记录 brings it to this one.

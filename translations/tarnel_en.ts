@@ -549,6 +549,22 @@ Details: %1
         <source>不会计入</source>
         <translation>Never counts</translation>
     </message>
+    <message>
+        <source>被拦截</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>被拦截（HTTP %1）</source>
+        <translation>Blocked (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>被拦截（验证页，HTTP %1）</source>
+        <translation>Blocked (challenge page, HTTP %1)</translation>
+    </message>
+    <message>
+        <source>无法连接网络（%1）</source>
+        <translation>No network (%1)</translation>
+    </message>
 </context>
 <context>
     <name>LinkImport</name>
@@ -756,6 +772,10 @@ Details: %1
     <message>
         <source>网址：http://</source>
         <translation>Site: http://</translation>
+    </message>
+    <message>
+        <source>无法连接网络，请检查网络连接后重试。</source>
+        <translation>Cannot reach the network. Check the connection and try again.</translation>
     </message>
 </context>
 <context>

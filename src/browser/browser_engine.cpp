@@ -80,6 +80,14 @@ void Engine::setRunWalk(const service::WalkSettings &settings)
     }
 }
 
+void Engine::reportNetworkDown()
+{
+    for (const QPointer<WebPane> &pane : std::as_const(m_panes)) {
+        if (pane)
+            pane->reportLoadFailure(ui::LoadFailure::offline);
+    }
+}
+
 std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> Engine::popupOpener()
 {
     return [engine = QPointer<Engine>(this)](

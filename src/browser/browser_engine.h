@@ -62,6 +62,10 @@ public:
     // empty settings: none.
     void setRunWalk(const service::WalkSettings &settings);
 
+    // The network reaches nothing: every pane reports it as its page's load
+    // failure (ui::LoadFailure::offline), which ends a run in progress.
+    void reportNetworkDown();
+
 Q_SIGNALS:
     void popupOpened(QWidget *popup);
     // A pane's page sends one of its frames to `address`; `initiator` is the

@@ -200,6 +200,11 @@ void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &q
     m_progress.started(m_domain, pageMs * (batch_query::pageCount - 1));
 }
 
+bool DomainRunner::reachedNothing()
+{
+    return m_services.reachedNothing();
+}
+
 void DomainRunner::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
     m_services.recordRunEnd(outcome, reason);

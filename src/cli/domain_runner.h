@@ -66,6 +66,7 @@ public:
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
     void noteStartRefused(ui::StartRefusal refusal) override;
     void notePageShown(std::int32_t page, std::int32_t count) override;
+    bool reachedNothing() override;
 
 Q_SIGNALS:
     // Every domain had its turn, or the run was stopped: the exit code.

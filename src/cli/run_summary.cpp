@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 using proof::Outcome;
 
 // The order the lines give them in: the best first.
-constexpr std::array shownOutcomes
-    = {Outcome::linked, Outcome::named, Outcome::shown, Outcome::notShown, Outcome::unknown};
+constexpr std::array shownOutcomes = {Outcome::linked, Outcome::named, Outcome::shown,
+    Outcome::notShown, Outcome::blocked, Outcome::unknown};
 
 QString word(Outcome outcome)
 {
@@ -38,6 +38,8 @@ int countOf(const proof::RunCounts &counts, Outcome outcome)
         return counts.shown;
     case Outcome::notShown:
         return counts.notShown;
+    case Outcome::blocked:
+        return counts.blocked;
     case Outcome::unknown:
         break;
     }
@@ -45,10 +47,10 @@ int countOf(const proof::RunCounts &counts, Outcome outcome)
 }
 
 // RunResults keeps the counts narrowed, in this order.
-constexpr std::array<std::int32_t proof::RunCounts::*, 7> countFields
+constexpr std::array<std::int32_t proof::RunCounts::*, 8> countFields
     = {&proof::RunCounts::requested, &proof::RunCounts::shown, &proof::RunCounts::named,
         &proof::RunCounts::linked, &proof::RunCounts::nofollow, &proof::RunCounts::notShown,
-        &proof::RunCounts::unknown};
+        &proof::RunCounts::blocked, &proof::RunCounts::unknown};
 
 QString pagesText(int counted)
 {

@@ -65,7 +65,7 @@ public:
 private:
     struct Entry {
         // proof::RunCounts' figures, in its order.
-        std::array<std::uint16_t, 7> counts;
+        std::array<std::uint16_t, 8> counts;
         std::uint16_t counted;
         DomainEnd end;
         float seconds;

@@ -49,6 +49,7 @@ enum class LoadFailure : std::int32_t {
     crashed, // the page's renderer died
     outOfMemory, // the page passed the memory limit and was stopped
     network, // any other network error, its engine code in EventArgs::status
+    offline, // the run's pages all failed before any answer, and the network reaches nothing
 };
 
 // Arguments of `left button pressed` (x, y, keyState) and of the pane's
@@ -168,6 +169,12 @@ public:
     // page of `count` that the window shows, from the first on.
     virtual void noteStartRefused(StartRefusal refusal) = 0;
     virtual void notePageShown(std::int32_t page, std::int32_t count) = 0;
+
+    // True when every page of the run in progress that has its result so far
+    // failed before any answer (no name, no connection): a run that reached
+    // nothing does not count as completed. Services that observe no pages
+    // never say so.
+    virtual bool reachedNothing() { return false; }
 
 protected:
     ~RunServices() = default;

@@ -18,6 +18,7 @@ constexpr std::array outcomeWords = {
     Words{.code = "named", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "提到网址")},
     Words{.code = "shown", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "已显示")},
     Words{.code = "not shown", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "未显示")},
+    Words{.code = "blocked", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "被拦截")},
     Words{.code = "unknown", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "未知")},
 };
 
@@ -44,6 +45,14 @@ constexpr std::array reasonWords = {
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "连接失败（%1）")},
     Words{.code = "no answer before the next page",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "超时（下一页之前没有回应）")},
+    Words{.code = "blocked (HTTP %1)",
+        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "被拦截（HTTP %1）")},
+    Words{.code = "blocked (challenge page, HTTP %1)",
+        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "被拦截（验证页，HTTP %1）")},
+    // Around any of the others: the page failed so while no page of its run
+    // was reached.
+    Words{.code = "no network (%1)",
+        .shown = QT_TRANSLATE_NOOP("HistoryWindow", "无法连接网络（%1）")},
     Words{.code = "HTTP error page (%1)",
         .shown = QT_TRANSLATE_NOOP("HistoryWindow", "HTTP 错误页（%1）")},
     Words{.code = "framing refused", .shown = QT_TRANSLATE_NOOP("HistoryWindow", "禁止嵌入")},
@@ -71,7 +80,10 @@ const char *wordsFor(const std::array<Words, size> &table, const QString &code)
     return nullptr;
 }
 
-// The words for `reason` when a code matches it, its "%1" taking the rest.
+QString wordsOfReason(const QString &reason);
+
+// The words for `reason` when a code matches it, its "%1" taking the rest
+// (itself in words where it is a reason too).
 QString reasonWordsFor(const Words &words, const QString &reason)
 {
     const QString code = QString::fromLatin1(words.code);
@@ -84,7 +96,17 @@ QString reasonWordsFor(const Words &words, const QString &reason)
         || !reason.endsWith(after))
         return {};
     return tr(words.shown)
-        .arg(reason.mid(before.size(), reason.size() - before.size() - after.size()));
+        .arg(
+            wordsOfReason(reason.mid(before.size(), reason.size() - before.size() - after.size())));
+}
+
+QString wordsOfReason(const QString &reason)
+{
+    for (const Words &words : reasonWords) {
+        if (QString shown = reasonWordsFor(words, reason); !shown.isEmpty())
+            return shown;
+    }
+    return reason;
 }
 
 } // namespace
@@ -110,11 +132,7 @@ QString runEndText(const QString &end)
 
 QString reasonText(const QString &reason)
 {
-    for (const Words &words : reasonWords) {
-        if (QString shown = reasonWordsFor(words, reason); !shown.isEmpty())
-            return shown;
-    }
-    return reason;
+    return wordsOfReason(reason);
 }
 
 QString recordedText(const QList<history::LinkRecord> &records)

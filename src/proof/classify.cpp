@@ -295,6 +295,9 @@ void RunCounts::add(const PageResult &result)
     case Outcome::notShown:
         ++notShown;
         break;
+    case Outcome::blocked:
+        ++blocked;
+        break;
     case Outcome::unknown:
         ++unknown;
         break;

@@ -6,7 +6,9 @@ LineState lineStateOf(const std::vector<LineVisit> &newestFirst, std::optional<M
 {
     LineState line{.wokenAt = wokenAt};
     for (const LineVisit &visit : newestFirst) {
-        if (visit.outcome == Outcome::unknown)
+        // A blocked page turned the program's own request away: that says
+        // nothing of whether the page shows.
+        if (visit.outcome == Outcome::unknown || visit.outcome == Outcome::blocked)
             continue;
         if (!line.lastVisit)
             line.lastVisit = visit.time;

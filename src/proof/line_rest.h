@@ -49,8 +49,10 @@ struct LineState {
 };
 
 // A line's state from its latest visits, newest first, and its last wake. A
-// visit whose outcome is not known counts neither way, neither toward a rest
-// nor against a streak of "not shown" around it.
+// visit whose outcome is not known, or that was blocked, counts neither way,
+// neither toward a rest nor against a streak of "not shown" around it. (The
+// pages of a run that reached no page at all are unknown: offline, no line
+// rests.)
 LineState lineStateOf(const std::vector<LineVisit> &newestFirst, std::optional<Moment> wokenAt);
 
 // Until when a line in `state` rests; none when it does not rest (any more),

@@ -101,19 +101,34 @@ struct ProbeResult {
     std::string frameOptions = {}; // its X-Frame-Options header
     std::string contentSecurityPolicy = {}; // its Content-Security-Policy header(s), joined by ","
     std::vector<std::string> robotsTags = {}; // its X-Robots-Tag headers, one value each
+    bool challenge = false; // its head says it is a challenge page ("cf-mitigated: challenge")
     std::string error = {}; // the network error, as text
     std::string body = {}; // its body, when asked for (PageProbe::fetch), up to the limit
     bool tooManyRedirects = false; // the last answer was a redirect past the limit
 };
 
-// not shown with the reason the answer gives, or unknown when it gives
-// none. `frameAncestor` is the origin of the page that frames it, e.g.
-// "http://127.0.0.1:4711".
+// A failure before any byte of an answer: the name was not resolved, the
+// connection was refused or could not be made, TLS broke in its handshake.
+// Offline, every page fails so; a timeout, or any answer, is the page's own.
+bool isNetworkFailure(ProbeFailure failure);
+
+// The answer of a site that turns clients away: 403, 429, or a challenge page.
+bool isBlockedAnswer(const ProbeResult &probe);
+
+// A page that failed at network level in a run that reached no page at all
+// (the network was down): unknown, since nothing was learned of the page,
+// its reason kept inside "no network (...)".
+Verdict unreachedInRun(const Verdict &networkFailure);
+
+// not shown with the reason the answer gives, blocked for a site that turns
+// the program away (isBlockedAnswer), or unknown when it gives none. `frameAncestor` is the origin
+// of the page that frames it, e.g. "http://127.0.0.1:4711".
 Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor);
 
 // A page observed as `shown` whose address, asked again, answers with an
-// error status was the site's error page: not shown. Any other answer, or
-// none, leaves what was observed.
+// error status was the site's error page: not shown; blocked when the answer
+// turns the program away (isBlockedAnswer). Any other answer, or none,
+// leaves what was observed.
 Verdict recheckedShown(const Verdict &shown, const ProbeResult &probe);
 
 // An observed page's verdict with the X-Robots-Tag headers of the answer

@@ -15,10 +15,14 @@ enum class Outcome : std::int8_t {
     shown, // shown, and the domain appears nowhere in it
     named, // shown, and its text names the domain, but nothing links to it
     linked, // shown, and an <a href> goes to the domain or a subdomain of it
+    // the program's own request of the address again was refused (403, 429)
+    // or met a challenge page: the site turns clients away, which says
+    // nothing of the page itself
+    blocked,
 };
 
 // The word a record line and the history hold: "linked", "named", "shown",
-// "not shown", "unknown".
+// "not shown", "blocked", "unknown".
 constexpr std::string_view outcomeWord(Outcome outcome)
 {
     switch (outcome) {
@@ -30,6 +34,8 @@ constexpr std::string_view outcomeWord(Outcome outcome)
         return "shown";
     case Outcome::notShown:
         return "not shown";
+    case Outcome::blocked:
+        return "blocked";
     case Outcome::unknown:
         break;
     }
@@ -38,8 +44,8 @@ constexpr std::string_view outcomeWord(Outcome outcome)
 
 constexpr std::optional<Outcome> outcomeOfWord(std::string_view word)
 {
-    for (const Outcome outcome :
-        {Outcome::unknown, Outcome::notShown, Outcome::shown, Outcome::named, Outcome::linked}) {
+    for (const Outcome outcome : {Outcome::unknown, Outcome::notShown, Outcome::shown,
+             Outcome::named, Outcome::linked, Outcome::blocked}) {
         if (outcomeWord(outcome) == word)
             return outcome;
     }
@@ -94,6 +100,7 @@ struct RunCounts {
     std::int32_t linked = 0;
     std::int32_t nofollow = 0;
     std::int32_t notShown = 0;
+    std::int32_t blocked = 0;
     std::int32_t unknown = 0;
 
     void add(const PageResult &result);

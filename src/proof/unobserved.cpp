@@ -93,7 +93,44 @@ bool sourceAllows(std::string_view source, const Origin &ancestor)
     return hostMatches && portMatches;
 }
 
+std::string blockedReason(const ProbeResult &probe)
+{
+    const std::string status = std::to_string(probe.status);
+    return probe.challenge ? "blocked (challenge page, HTTP " + status + ")"
+                           : "blocked (HTTP " + status + ")";
+}
+
 } // namespace
+
+bool isNetworkFailure(ProbeFailure failure)
+{
+    switch (failure) {
+    case ProbeFailure::hostNotFound:
+    case ProbeFailure::refused:
+    case ProbeFailure::tls:
+    case ProbeFailure::network:
+        return true;
+    case ProbeFailure::none:
+    case ProbeFailure::timedOut:
+    case ProbeFailure::skipped:
+        break;
+    }
+    return false;
+}
+
+bool isBlockedAnswer(const ProbeResult &probe)
+{
+    return probe.failure == ProbeFailure::none
+        && (probe.status == 403 || probe.status == 429 || probe.challenge);
+}
+
+Verdict unreachedInRun(const Verdict &networkFailure)
+{
+    Verdict verdict = networkFailure;
+    verdict.outcome = Outcome::unknown;
+    verdict.evidence.reason = "no network (" + networkFailure.evidence.reason + ")";
+    return verdict;
+}
 
 std::string framingRefusal(std::string_view frameOptions, std::string_view contentSecurityPolicy,
     std::string_view frameAncestor)
@@ -154,6 +191,11 @@ Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor)
         reason = "connection failed";
         break;
     case ProbeFailure::none:
+        if (isBlockedAnswer(probe)) {
+            verdict.outcome = Outcome::blocked;
+            reason = blockedReason(probe);
+            return verdict;
+        }
         if (probe.status >= 400) {
             reason = "HTTP error page (" + std::to_string(probe.status) + ")";
             return verdict;
@@ -176,10 +218,16 @@ Verdict unobserved(const ProbeResult &probe, std::string_view frameAncestor)
 
 Verdict recheckedShown(const Verdict &shown, const ProbeResult &probe)
 {
-    if (shown.outcome != Outcome::shown || probe.failure != ProbeFailure::none
-        || probe.status < 400)
+    if (shown.outcome != Outcome::shown || probe.failure != ProbeFailure::none)
         return shown;
     Verdict verdict = shown;
+    if (isBlockedAnswer(probe)) {
+        verdict.outcome = Outcome::blocked;
+        verdict.evidence.reason = blockedReason(probe);
+        return verdict;
+    }
+    if (probe.status < 400)
+        return shown;
     verdict.outcome = Outcome::notShown;
     verdict.evidence.reason = "HTTP error page (" + std::to_string(probe.status) + ")";
     return verdict;

@@ -44,6 +44,7 @@ ui::Text reasonOf(ui::WindowAccess &window, const ui::EventArgs &failure)
         return window.say(texts::outOfMemory);
     case LoadFailure::none:
     case LoadFailure::network:
+    case LoadFailure::offline:
         break;
     }
     return withArguments(window.say(texts::network), {decimalText(failure.status)});
@@ -53,6 +54,9 @@ ui::Text reasonOf(ui::WindowAccess &window, const ui::EventArgs &failure)
 
 ui::Text loadFailureMessage(ui::WindowAccess &window, const ui::EventArgs &failure)
 {
+    // No one address is at fault.
+    if (failure.failure == ui::LoadFailure::offline)
+        return window.say(texts::offline);
     return withArguments(
         window.say(texts::cannotOpen), {failure.address, reasonOf(window, failure)});
 }

@@ -8,7 +8,8 @@
 namespace tarnel::run {
 
 // One sentence naming the address and what went wrong with it, in the
-// window's words.
+// window's words; for LoadFailure::offline, the one sentence that the network
+// is down.
 ui::Text loadFailureMessage(ui::WindowAccess &window, const ui::EventArgs &failure);
 
 // Empty when the service has no problem.

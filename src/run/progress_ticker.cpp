@@ -4,6 +4,7 @@
 #include "contract/names.h"
 #include "contract/settings.h"
 #include "run/readings.h"
+#include "run/run_controller.h"
 #include "run/texts.h"
 
 namespace tarnel::run {
@@ -25,6 +26,12 @@ void progressTickerTick(ui::WindowAccess &window, ui::RunServices &services)
     services.notePageShown(page, batch_query::pageCount);
     if (page != batch_query::pageCount)
         return;
+    // A run whose pages all failed before any answer reached nothing: offline
+    // is no completion.
+    if (services.reachedNothing()) {
+        failRun(window, services, window.say(texts::offline));
+        return;
+    }
 
     window.write(runTimer, Property::period, std::int32_t{0});
     window.write(progressBar, Property::position, std::int32_t{0});

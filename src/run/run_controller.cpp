@@ -131,7 +131,11 @@ void paneLoadFailed(
     // The maker's page after a run, or a page left over from one, ends nothing.
     if (!isRunning(window))
         return;
-    const ui::Text message = loadFailureMessage(window, failure);
+    failRun(window, services, loadFailureMessage(window, failure));
+}
+
+void failRun(ui::WindowAccess &window, ui::RunServices &services, const ui::Text &message)
+{
     stop(window);
     services.recordRunEnd(ui::RunOutcome::failed, message);
     // Shown only now, with the timer stopped.

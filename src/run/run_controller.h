@@ -22,4 +22,8 @@ void mainWindowClosed(ui::WindowAccess &window, ui::RunServices &services);
 void paneLoadFailed(
     ui::WindowAccess &window, ui::RunServices &services, const ui::EventArgs &failure);
 
+// Ends the run in progress as failed: the window idle, the end recorded with
+// `message`, then the message in the "信息：" box.
+void failRun(ui::WindowAccess &window, ui::RunServices &services, const ui::Text &message);
+
 } // namespace tarnel::run

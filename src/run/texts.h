@@ -85,4 +85,11 @@ inline constexpr ui::Words noQueryPages{
 // Where the pane goes when a run is cancelled or fails: nothing runs there.
 inline constexpr std::string_view blankPage = "about:blank";
 
+// The run reached no page, and the network reaches none of the list's hosts.
+inline constexpr ui::Words offline{
+    TARNEL_TRANSLATE_NOOP("MainWindow", "无法连接网络，请检查网络连接后重试。"),
+    "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xCD\xF8\xC2\xE7\xA3\xAC\xC7\xEB"
+    "\xBC\xEC\xB2\xE9\xCD\xF8\xC2\xE7\xC1\xAC\xBD\xD3\xBA\xF3\xD6\xD8"
+    "\xCA\xD4\xA1\xA3"};
+
 } // namespace tarnel::run::texts

@@ -79,11 +79,12 @@ public:
         int redirects = maximumRedirects;
     };
 
-    Probe(QNetworkAccessManager &network, const HostRules &rules, int timeoutMs, Limits limits,
-        std::function<void(proof::ProbeResult)> done, QObject *parent)
+    Probe(QNetworkAccessManager &network, const HostRules &rules, const ClientHeaders &headers,
+        int timeoutMs, Limits limits, std::function<void(proof::ProbeResult)> done, QObject *parent)
         : QObject(parent)
         , m_network(network)
         , m_rules(rules)
+        , m_headers(headers)
         , m_timeoutMs(timeoutMs)
         , m_limits(limits)
         , m_done(std::move(done))
@@ -101,6 +102,7 @@ private:
 
     QNetworkAccessManager &m_network;
     const HostRules &m_rules;
+    ClientHeaders m_headers;
     int m_timeoutMs;
     Limits m_limits;
     std::function<void(proof::ProbeResult)> m_done;
@@ -132,6 +134,12 @@ void Probe::ask(const QUrl &address)
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     }
     request.setUrl(target);
+    // A site that answers browsers alone answers the engine's words.
+    if (!m_headers.userAgent.isEmpty())
+        request.setHeader(
+            QNetworkRequest::UserAgentHeader, QString::fromLatin1(m_headers.userAgent));
+    if (!m_headers.acceptLanguage.isEmpty())
+        request.setRawHeader("Accept-Language", m_headers.acceptLanguage);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Redirects are followed here, each through the rules again.
@@ -186,6 +194,7 @@ void Probe::take(QNetworkReply *reply)
         if (header.first.compare("X-Robots-Tag", Qt::CaseInsensitive) == 0)
             result.robotsTags.push_back(header.second.toStdString());
     }
+    result.challenge = joinedHeader(*reply, "cf-mitigated").toLower().contains("challenge");
     if (result.failure != proof::ProbeFailure::none)
         result.error = reply->errorString().toStdString();
     finish(std::move(result));
@@ -232,14 +241,14 @@ PageProbe::~PageProbe()
 void PageProbe::probe(
     const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, timeoutMs, {}, std::move(done), this);
+    auto *probe = new Probe(*m_network, m_rules, m_headers, timeoutMs, {}, std::move(done), this);
     probe->ask(address);
 }
 
 void PageProbe::fetch(const QUrl &address, int timeoutMs, qsizetype largestBody, int redirects,
     std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, timeoutMs,
+    auto *probe = new Probe(*m_network, m_rules, m_headers, timeoutMs,
         {.largestBody = std::max<qsizetype>(1, largestBody), .redirects = redirects},
         std::move(done), this);
     probe->ask(address);

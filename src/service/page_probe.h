@@ -8,11 +8,13 @@
 // map is connected to where they map it, with the Host header, and over TLS
 // the server name and the certificate check, of the address as the page had
 // it; a host they refuse is not found, and no name is looked up for it.
+// They go as the engine's own: its user agent and Accept-Language.
 #pragma once
 
 #include "proof/observation.h"
 #include "service/host_rules.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 
@@ -21,6 +23,13 @@
 class QNetworkAccessManager;
 
 namespace tarnel::service {
+
+// Headers the engine sends with every request, as plain values
+// (QWebEngineProfile::httpUserAgent and httpAcceptLanguage).
+struct ClientHeaders {
+    QByteArray userAgent = {};
+    QByteArray acceptLanguage = {};
+};
 
 class PageProbe final : public QObject {
     Q_OBJECT
@@ -38,9 +47,13 @@ public:
     void fetch(const QUrl &address, int timeoutMs, qsizetype largestBody, int redirects,
         std::function<void(proof::ProbeResult)> done);
 
+    // For the requests from now on; empty values leave Qt's own.
+    void setClientHeaders(const ClientHeaders &headers) { m_headers = headers; }
+
 private:
     QNetworkAccessManager *m_network;
     HostRules m_rules;
+    ClientHeaders m_headers;
 };
 
 } // namespace tarnel::service

@@ -1,8 +1,10 @@
 #include "service/page_results.h"
 
 #include "proof/indexable.h"
+#include "service/network_check.h"
 #include "service/page_probe.h"
 #include "service/robots_txt_fetcher.h"
+#include "service/service_log.h"
 
 #include <QTimer>
 
@@ -26,7 +28,18 @@ PageResults::PageResults(int probeTimeoutMs, QObject *parent)
     , m_probeTimeoutMs(probeTimeoutMs)
     , m_probe(new PageProbe(this))
     , m_robotsTxt(new RobotsTxtFetcher(*m_probe, this))
+    , m_networkCheck(new NetworkCheck(this))
 {
+}
+
+void PageResults::setClientHeaders(const ClientHeaders &headers)
+{
+    m_probe->setClientHeaders(headers);
+}
+
+bool PageResults::reachedNothing() const
+{
+    return m_networkDown || (!m_reached && m_onlyNetworkFailures && m_networkFailures > 0);
 }
 
 PageResults::~PageResults() = default;
@@ -41,6 +54,12 @@ void PageResults::begin(const proof::DomainForms &domain, const QString &walkOri
     m_requested = 0;
     m_counts = {};
     m_running = true;
+    m_reached = false;
+    m_onlyNetworkFailures = true;
+    m_networkFailures = 0;
+    m_failedHosts.clear();
+    m_checked = false;
+    m_networkDown = false;
 }
 
 void PageResults::pageStarted(int number, const QUrl &address, const QString &queryTemplate)
@@ -66,7 +85,8 @@ void PageResults::pageStarted(int number, const QUrl &address, const QString &qu
 void PageResults::observed(const PageObservation &observation)
 {
     const auto found = m_pages.find(observation.page);
-    if (found == m_pages.end() || found->second.settled || found->second.probing)
+    if (found == m_pages.end() || found->second.settled || found->second.probing
+        || found->second.held)
         return;
     Page &page = found->second;
     // A run that ends leaves its documents: that is no reading of their own.
@@ -99,11 +119,11 @@ void PageResults::pageTooLarge()
         Page &page = it->second;
         if (page.settled)
             continue;
-        if (page.probing)
+        if (page.probing || page.held)
             return;
         page.verdict
             = {.outcome = proof::Outcome::unknown, .evidence = {.reason = std::string(tooLarge)}};
-        emitSettled(page);
+        conclude(page, Reach::other);
         return;
     }
 }
@@ -111,13 +131,14 @@ void PageResults::pageTooLarge()
 void PageResults::settle(int number, bool askAgain)
 {
     const auto found = m_pages.find(number);
-    if (found == m_pages.end() || found->second.settled || found->second.probing)
+    if (found == m_pages.end() || found->second.settled || found->second.probing
+        || found->second.held)
         return;
     Page &page = found->second;
     // A document read and still in the frame, or not.
-    const bool held = page.seen && !page.left;
-    if (held && !askAgain) {
-        emitSettled(page);
+    const bool inFrame = page.seen && !page.left;
+    if (inFrame && !askAgain) {
+        conclude(page, Reach::reached);
         return;
     }
     if (!askAgain) {
@@ -131,20 +152,26 @@ void PageResults::settle(int number, bool askAgain)
     // site's error page, and any page may have an X-Robots-Tag.
     page.probing = true;
     const QUrl address(
-        QString::fromStdString(held ? page.verdict.evidence.shownAddress : page.result.address));
+        QString::fromStdString(inFrame ? page.verdict.evidence.shownAddress : page.result.address));
     m_probe->probe(address, m_probeTimeoutMs,
-        [this, run = m_run, number, shown = held](const proof::ProbeResult &probe) {
+        [this, run = m_run, number, shown = inFrame](const proof::ProbeResult &probe) {
             if (run != m_run)
                 return;
             const auto again = m_pages.find(number);
-            if (again == m_pages.end() || again->second.settled)
+            if (again == m_pages.end() || again->second.settled || again->second.held)
                 return;
             Page &page = again->second;
             if (!shown) {
                 page.verdict = proof::unobserved(probe, m_walkOrigin.toStdString());
-                emitSettled(page);
+                const bool answered
+                    = probe.failure == proof::ProbeFailure::none && probe.status > 0;
+                conclude(page,
+                    answered                                     ? Reach::reached
+                        : proof::isNetworkFailure(probe.failure) ? Reach::networkFailure
+                                                                 : Reach::other);
                 return;
             }
+            noteReached();
             page.verdict = proof::withRobotsHeaders(
                 proof::recheckedShown(page.verdict, probe), page.robots, probe);
             judgeIndexable(number, probe);
@@ -192,6 +219,72 @@ void PageResults::judgeIndexable(int number, const proof::ProbeResult &probe)
         });
 }
 
+void PageResults::conclude(Page &page, Reach reach)
+{
+    page.probing = false;
+    switch (reach) {
+    case Reach::reached:
+        noteReached();
+        break;
+    case Reach::other:
+        m_onlyNetworkFailures = false;
+        break;
+    case Reach::networkFailure:
+        ++m_networkFailures;
+        if (m_reached)
+            break;
+        if (m_networkDown || m_closing) {
+            page.verdict = proof::unreachedInRun(page.verdict);
+            break;
+        }
+        page.held = true;
+        noteNetworkFailure(page);
+        return;
+    }
+    emitSettled(page);
+}
+
+void PageResults::noteReached()
+{
+    m_reached = true;
+    m_onlyNetworkFailures = false;
+    releaseHeld(true);
+}
+
+void PageResults::releaseHeld(bool theirOwn)
+{
+    for (auto &[number, page] : m_pages) {
+        if (!page.held)
+            continue;
+        page.held = false;
+        if (!theirOwn)
+            page.verdict = proof::unreachedInRun(page.verdict);
+        emitSettled(page);
+    }
+}
+
+void PageResults::noteNetworkFailure(const Page &page)
+{
+    if (m_checked || !m_onlyNetworkFailures)
+        return;
+    const QUrl address(QString::fromStdString(page.result.address));
+    const bool known = std::any_of(m_failedHosts.begin(), m_failedHosts.end(),
+        [&](const QUrl &failed) { return failed.host() == address.host(); });
+    if (!known)
+        m_failedHosts.append(address);
+    if (m_failedHosts.size() < hostsBeforeCheck)
+        return;
+    m_checked = true;
+    m_networkCheck->check(m_failedHosts, NetworkCheck::timeoutMs, [this, run = m_run](bool up) {
+        qCDebug(serviceLog) << "network check:" << (up ? "reached a host" : "reached none");
+        if (run != m_run || up || m_reached)
+            return;
+        m_networkDown = true;
+        releaseHeld(false);
+        Q_EMIT networkDown();
+    });
+}
+
 void PageResults::emitSettled(Page &page)
 {
     page.settled = true;
@@ -228,6 +321,8 @@ void PageResults::settleRest(bool askAgain)
     m_closing = true;
     for (auto &[number, page] : m_pages)
         settle(number, askAgain);
+    // No page reached now: those that failed at network level were none's fault.
+    releaseHeld(m_reached);
     finishIfDone();
 }
 

@@ -209,6 +209,11 @@ void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text
         &ProgramServices::recordPageResult);
     connect(&run->results(), &service::PageResults::finished, this,
         [this, run](const proof::RunCounts &counts) { finishRun(run, counts); });
+    connect(&run->results(), &service::PageResults::networkDown, this, [this, run] {
+        if (m_run.get() == run && run->isRunning())
+            Q_EMIT networkDown();
+    });
+    run->results().setClientHeaders(m_clientHeaders);
     const QString &readable = run->readableDomain();
     const QString &ascii = run->asciiDomain();
     // The list in effect: the one this run's start gave the server.
@@ -300,6 +305,11 @@ void ProgramServices::notePageShown(std::int32_t page, std::int32_t count)
         {.domain = m_run ? m_run->readableDomain() : QString(), .page = page, .count = count});
 }
 
+bool ProgramServices::reachedNothing()
+{
+    return isBuiltIn() && isRunning() && m_run->results().reachedNothing();
+}
+
 void ProgramServices::startPages(int upTo)
 {
     if (!m_run)
@@ -341,12 +351,13 @@ void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &coun
     m_record.append({.event = u"summary"_s,
         .domain = run->readableDomain(),
         .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
-                  u"unknown %7"_s.arg(counts.requested)
+                  u"blocked %7, unknown %8"_s.arg(counts.requested)
                       .arg(counts.shown)
                       .arg(counts.named)
                       .arg(counts.linked)
                       .arg(counts.nofollow)
                       .arg(counts.notShown)
+                      .arg(counts.blocked)
                       .arg(counts.unknown)});
     // The list moves by the pages the run requested: the lines that a
     // cancelled or failed run never reached come first in the next one.

@@ -16,6 +16,7 @@
 #include "proof/reason_tally.h"
 #include "record/run_record.h"
 #include "service/batch_query_server.h"
+#include "service/page_probe.h"
 #include "service/walk_settings.h"
 #include "services/domain_lock.h"
 #include "services/run_events.h"
@@ -62,6 +63,10 @@ public:
     void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason) override;
     void noteStartRefused(ui::StartRefusal refusal) override;
     void notePageShown(std::int32_t page, std::int32_t count) override;
+    bool reachedNothing() override;
+
+    // The engine's own headers, for the program's requests of query pages again.
+    void setClientHeaders(const service::ClientHeaders &headers) { m_clientHeaders = headers; }
 
     // A message of the pane's walk script, over the pane's own channel.
     void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
@@ -100,6 +105,10 @@ Q_SIGNALS:
     void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
         const tarnel::proof::RunCounts &counts, int historyRun,
         const tarnel::proof::MainReason &pageReason);
+    // The run's first pages failed before any answer and the network reaches
+    // none of their hosts: the run cannot go on (its pane's load failure,
+    // LoadFailure::offline, ends it).
+    void networkDown();
     // The frame observer for the run starting now; empty settings when none
     // is wanted. The engine's profile takes it before the pane's next load.
     void frameObserverChanged(const tarnel::service::WalkSettings &settings);
@@ -124,6 +133,7 @@ private:
     record::RunRecord m_record;
     history::HistoryStore m_history;
     int m_probeTimeoutMs;
+    service::ClientHeaders m_clientHeaders;
     // The last run started, until it has settled.
     std::unique_ptr<RunInProgress> m_run;
     bool m_closing = false; // in the destructor: the last run goes with the services

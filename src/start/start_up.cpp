@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QWebEngineProfile>
 
 namespace tarnel::start {
 
@@ -60,6 +61,12 @@ void recordFramesOf(browser::Engine &engine, services::ProgramServices &services
         });
     QObject::connect(&engine, &browser::Engine::walkMessage, &services,
         &services::ProgramServices::takeWalkMessage);
+    QObject::connect(&services, &services::ProgramServices::networkDown, &engine,
+        &browser::Engine::reportNetworkDown);
+    // The program's own requests of query pages say what the engine says.
+    const QWebEngineProfile &profile = *engine.profile();
+    services.setClientHeaders({.userAgent = profile.httpUserAgent().toLatin1(),
+        .acceptLanguage = profile.httpAcceptLanguage().toLatin1()});
 }
 
 } // namespace tarnel::start

@@ -30,7 +30,9 @@ enum class ToolkitTexts { inTheProgramsLanguage, asTheyAre };
 void installTranslators(ToolkitTexts toolkit = ToolkitTexts::inTheProgramsLanguage);
 
 // The run record hears of every frame that the engine's panes request, and
-// the engine's profile takes each run's frame observer.
+// the engine's profile takes each run's frame observer; the services ask
+// pages again with the profile's user agent and Accept-Language, and a run
+// whose network is down ends through the panes' load failure.
 void recordFramesOf(browser::Engine &engine, services::ProgramServices &services);
 
 } // namespace tarnel::start

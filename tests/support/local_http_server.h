@@ -60,9 +60,13 @@ struct RecordedRequest {
 
     // The first header of that name (case-insensitive), or empty.
     QByteArray header(QByteArrayView name) const;
-    // Sent by the engine (its user agent names it), not by the program's
-    // own request of a page again, which follows the same host rules.
-    bool fromEngine() const { return header("User-Agent").contains("QtWebEngine"); }
+    // Sent by the engine, not by the program's own request of a page again,
+    // which follows the same host rules and takes the engine's user agent
+    // too, but sends no Accept header as the engine does.
+    bool fromEngine() const
+    {
+        return header("User-Agent").contains("QtWebEngine") && !header("Accept").isEmpty();
+    }
 };
 
 using HttpHandler = std::function<HttpResponse(const RecordedRequest &)>;

@@ -1,0 +1,54 @@
+// The one rule of politeness across walks: no query host gets two requests
+// from this process less than a spacing apart (5 s of the walk's seconds),
+// whichever walk asks, and the program's own second look at a page
+// (page_probe.h) counts as a request too. Qt-free, with the time given, so
+// that it is tested as it is; the program shares one across its walks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::service {
+
+class HostSpacing final {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Milliseconds = std::chrono::milliseconds;
+
+    // The spacing a host's requests keep; the time they are measured by.
+    explicit HostSpacing(
+        Milliseconds spacing, std::function<Clock::time_point()> now = &Clock::now);
+
+    static constexpr int spacingSeconds = 5;
+
+    Milliseconds spacing() const { return m_spacing; }
+
+    // How long `host` is still busy from now on (0: it may be asked now).
+    Milliseconds busyFor(std::string_view host) const;
+    // Takes `host` for a request now if it is free; otherwise how long to wait.
+    std::optional<Milliseconds> take(std::string_view host);
+    // The first of `hosts`, in their order, that is free, taken for a request
+    // now; nullopt, with the shortest wait in `wait`, when none is.
+    std::optional<std::size_t> takeFirstFree(
+        const std::vector<std::string> &hosts, Milliseconds *wait = nullptr);
+
+    // Hosts kept (those asked within the last spacing): the memory stays bounded.
+    std::size_t hostsKept() const { return m_lastRequest.size(); }
+
+private:
+    void forgetOld(Clock::time_point now);
+
+    Milliseconds m_spacing;
+    std::function<Clock::time_point()> m_now;
+    std::map<std::string, Clock::time_point, std::less<>> m_lastRequest;
+};
+
+// The key a request's host is spaced by: its name in lower case, any closing dot dropped.
+std::string spacingKey(std::string_view host);
+
+} // namespace tarnel::service

@@ -15,6 +15,7 @@ struct RunOptions {
     DomainList domains = {}; // in the order given: the arguments, then each file's lines
     QString speed = {}; // as typed; the run controller checks it as the window's box
     bool json = false;
+    int jobs = 1; // domains walking at once
 };
 
 // The program asked for help, or the command line is wrong: the text to
@@ -26,6 +27,7 @@ struct RunOptionsAnswer {
 
 inline constexpr char defaultSpeed[] = "15";
 inline constexpr int exitCodeUsage = 2;
+inline constexpr int mostJobs = 8;
 
 // `arguments` start with the program's name and "run".
 std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &arguments);

@@ -74,28 +74,31 @@ QByteArray hostHeader(const QUrl &address)
 // A child of the PageProbe, so that it goes, unanswered, with it.
 class Probe final : public QObject {
 public:
-    Probe(QNetworkAccessManager &network, const HostRules &rules, int timeoutMs,
-        std::function<void(proof::ProbeResult)> done, QObject *parent)
+    Probe(QNetworkAccessManager &network, const HostRules &rules, HostSpacing *spacing,
+        int timeoutMs, std::function<void(proof::ProbeResult)> done, QObject *parent)
         : QObject(parent)
         , m_network(network)
         , m_rules(rules)
+        , m_spacing(spacing)
         , m_timeoutMs(timeoutMs)
         , m_done(std::move(done))
     {
-        QTimer::singleShot(timeoutMs, this, [this] {
-            finish({.failure = proof::ProbeFailure::timedOut, .error = "no answer in time"});
-        });
     }
 
+    // Once the host is free by the walks' spacing.
     void ask(const QUrl &address);
 
 private:
+    void send(const QUrl &address);
+
     void take(QNetworkReply *reply);
     void finish(proof::ProbeResult result);
 
     QNetworkAccessManager &m_network;
     const HostRules &m_rules;
+    HostSpacing *m_spacing;
     int m_timeoutMs;
+    bool m_timing = false;
     std::function<void(proof::ProbeResult)> m_done;
     QPointer<QNetworkReply> m_reply;
     QUrl m_address; // of the request under way, as the page had it
@@ -104,6 +107,22 @@ private:
 };
 
 void Probe::ask(const QUrl &address)
+{
+    if (m_spacing) {
+        if (const auto wait = m_spacing->take(address.host(QUrl::FullyEncoded).toStdString())) {
+            QTimer::singleShot(int(wait->count()), this, [this, address] { ask(address); });
+            return;
+        }
+    }
+    if (!std::exchange(m_timing, true)) {
+        QTimer::singleShot(m_timeoutMs, this, [this] {
+            finish({.failure = proof::ProbeFailure::timedOut, .error = "no answer in time"});
+        });
+    }
+    send(address);
+}
+
+void Probe::send(const QUrl &address)
 {
     m_address = address;
     const HostRoute route = m_rules.route(address.host(QUrl::FullyEncoded), portOf(address));
@@ -218,7 +237,7 @@ PageProbe::~PageProbe()
 void PageProbe::probe(
     const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, timeoutMs, std::move(done), this);
+    auto *probe = new Probe(*m_network, m_rules, m_spacing, timeoutMs, std::move(done), this);
     probe->ask(address);
 }
 

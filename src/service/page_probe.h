@@ -12,6 +12,7 @@
 
 #include "proof/observation.h"
 #include "service/host_rules.h"
+#include "service/host_spacing.h"
 
 #include <QObject>
 #include <QUrl>
@@ -32,11 +33,16 @@ public:
 
     // Calls `done` once, on this thread, with what came within `timeoutMs`;
     // not at all when this probe is destroyed first.
+    // The time given starts as its first request goes out.
     void probe(const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done);
+
+    // Each request waits until its host is free by the walks' spacing, and counts for it.
+    void setHostSpacing(HostSpacing *spacing) { m_spacing = spacing; }
 
 private:
     QNetworkAccessManager *m_network;
     HostRules m_rules;
+    HostSpacing *m_spacing = nullptr;
 };
 
 } // namespace tarnel::service

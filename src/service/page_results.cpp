@@ -26,6 +26,11 @@ PageResults::PageResults(int probeTimeoutMs, QObject *parent)
 {
 }
 
+void PageResults::setHostSpacing(HostSpacing *spacing)
+{
+    m_probe->setHostSpacing(spacing);
+}
+
 PageResults::~PageResults() = default;
 
 void PageResults::begin(const proof::DomainForms &domain, const QString &walkOrigin)

@@ -7,6 +7,7 @@
 #include "services/program_services.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -38,19 +39,28 @@ void translateToolkit()
     }
 }
 
-void recordFramesOf(browser::Engine &engine, services::ProgramServices &services)
+void recordFramesOf(browser::Engine &engine, services::ProgramServices &services,
+    std::function<browser::WebPane *(int lane)> paneOf)
 {
     QObject::connect(&engine, &browser::Engine::frameRequested, &services,
         &services::ProgramServices::frameRequested);
     QObject::connect(&engine, &browser::Engine::frameRendererEnded, &services,
         &services::ProgramServices::frameRendererEnded);
     QObject::connect(&services, &services::ProgramServices::frameObserverChanged, &engine,
-        [&engine](const service::WalkSettings &settings) {
-            browser::installFrameObserver(*engine.profile(), settings);
-            engine.setRunWalk(settings);
+        [&engine, paneOf](const service::WalkSettings &settings, int lane) {
+            browser::installFrameObserver(*engine.profile(), settings, lane);
+            browser::WebPane *pane = paneOf ? paneOf(lane) : nullptr;
+            if (pane)
+                engine.setPaneWalk(*pane, settings);
+            else if (!paneOf)
+                engine.setRunWalk(settings);
         });
     QObject::connect(&engine, &browser::Engine::walkMessage, &services,
         &services::ProgramServices::takeWalkMessage);
+    engine.setWalkAsker([services = QPointer<services::ProgramServices>(&services)](
+                            const QJsonObject &message) {
+        return services ? services->nextWalkPage(message) : QJsonObject();
+    });
 }
 
 } // namespace tarnel::start

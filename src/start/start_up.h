@@ -2,8 +2,11 @@
 // the program and the bench harness so that both start alike.
 #pragma once
 
+#include <functional>
+
 namespace tarnel::browser {
 class Engine;
+class WebPane;
 }
 
 namespace tarnel::services {
@@ -27,6 +30,9 @@ void translateToolkit();
 
 // The run record hears of every frame that the engine's panes request, and
 // the engine's profile takes each run's frame observer.
-void recordFramesOf(browser::Engine &engine, services::ProgramServices &services);
+// With `paneOf`, each lane's run walks in the pane it names (a command line
+// of several jobs); without, every pane takes lane 0's.
+void recordFramesOf(browser::Engine &engine, services::ProgramServices &services,
+    std::function<browser::WebPane *(int lane)> paneOf = {});
 
 } // namespace tarnel::start

@@ -73,7 +73,6 @@ ProgramServices::ProgramServices(
     // a run that comes sooner makes it listen itself.
     if (isBuiltIn())
         QTimer::singleShot(0, this, [this] { m_server.listen(); });
-    m_server.setHostSpacing(&m_spacing);
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
     connect(&m_server, &service::BatchQueryServer::pageStarted, this,
         [this](int page, int lane) { startPages(lane, page); });
@@ -103,6 +102,12 @@ ProgramServices::~ProgramServices()
         if (lane.run)
             lane.run->results().finishNow();
     }
+}
+
+void ProgramServices::spaceHosts()
+{
+    m_spaced = true;
+    m_server.setHostSpacing(&m_spacing);
 }
 
 RunInProgress *ProgramServices::runOf(int lane) const
@@ -231,7 +236,8 @@ void ProgramServices::recordRunStart(
     lane.run = std::make_unique<RunInProgress>(domain, std::exchange(lane.claim, std::nullopt),
         QUrl(address, QUrl::TolerantMode), m_probeTimeoutMs);
     RunInProgress *run = lane.run.get();
-    run->results().setHostSpacing(&m_spacing);
+    if (m_spaced)
+        run->results().setHostSpacing(&m_spacing);
     connect(&run->results(), &service::PageResults::pageSettled, this,
         [this, laneNumber, run](
             const proof::PageResult &result) { recordPageResult(laneNumber, run, result); });

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void commandLineErrors_data();
     void commandLineErrors();
     void twoDomainsOneAfterTheOther();
+    void jobsWalkDomainsAtOnceAndLoseNothing();
     void domainsFileWithJsonSummary();
     void terminalGetsALiveLine();
     void countsAgreeEverywhere();
@@ -128,6 +129,13 @@ private Q_SLOTS:
     void historyWindowEndsCleanlyOnASignal();
 
 private:
+    void writeQueryPages(const QByteArray &pages)
+    {
+        QFile list(m_home.filePath(u"config/tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(pages);
+    }
+
     QString recordPath() const { return m_home.filePath(u"state/tarnel/runs.csv"_s); }
 
     // No display, no terminal, and a window system that fails should anything
@@ -751,6 +759,63 @@ void CommandLineRunsTest::historyWindowEndsCleanlyOnASignal()
     QVERIFY(QFile::exists(history));
     QVERIFY(!QFile::exists(history + u"-wal"_s));
     QVERIFY(!QFile::exists(history + u"-shm"_s));
+}
+
+void CommandLineRunsTest::jobsWalkDomainsAtOnceAndLoseNothing()
+{
+    // Every line on one host: the jobs must wait for it, each request to it
+    // at least the spacing (5 of the walk's seconds, 50 ms here) after the one before.
+    writeQueryPages("http://one.tarnel.test/rank?d={domain}\n"
+                    "http://one.tarnel.test/whois?d={domain}\n");
+    const QStringList domains{u"a.example"_s, u"b.example"_s, u"c.example"_s};
+    const Ended ended = run(runner, QStringList{u"run"_s, u"--jobs"_s, u"3"_s} + domains);
+    writeQueryPages(queryPages);
+    QCOMPARE(ended.exitCode, 0);
+    // The summary in the order given, each domain completed.
+    const QStringList out = lines(ended.out);
+    QCOMPARE(out.size(), domains.size());
+    for (qsizetype i = 0; i < domains.size(); ++i) {
+        QVERIFY2(out.at(i).startsWith(domains.at(i)), qPrintable(ended.out));
+        QVERIFY2(out.at(i).contains(u"completed"_s), qPrintable(ended.out));
+    }
+    // They walked at once: their pages interleave in the server's log.
+    QList<qint64> times;
+    QStringList order;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.header("Host").startsWith("one.tarnel.test")) {
+            times.append(request.receivedMs);
+            order.append(QString::fromUtf8(request.query));
+        }
+    }
+    QVERIFY2(times.size() >= 3 * 40, qPrintable(QString::number(times.size())));
+    for (qsizetype i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= 35,
+            qPrintable(u"requests %1 and %2 are %3 ms apart"_s.arg(i - 1).arg(i).arg(
+                times.at(i) - times.at(i - 1))));
+    const auto firstOf = [&](const QString &domain) {
+        return std::find_if(order.begin(), order.end(), [&](const QString &query) {
+            return query.contains(domain);
+        }) - order.begin();
+    };
+    const auto lastOf = [&](const QString &domain) {
+        return order.size() - 1
+            - (std::find_if(order.rbegin(), order.rend(), [&](const QString &query) {
+                  return query.contains(domain);
+              }) - order.rbegin());
+    };
+    QVERIFY(firstOf(u"c.example"_s) < lastOf(u"a.example"_s));
+    // Nothing lost between three walks writing at once: the record and the history agree.
+    QStringList runs = historyRuns();
+    runs.sort();
+    QCOMPARE(runs,
+        (QStringList{
+            u"a.example completed"_s, u"b.example completed"_s, u"c.example completed"_s}));
+    for (const QString &domain : domains) {
+        const int pages = queryPagesOf(domain);
+        QVERIFY2(pages >= 40 && pages <= pageCount, qPrintable(domain));
+        QVERIFY2(
+            out.at(domains.indexOf(domain)).contains(u"%1/52"_s.arg(pages)), qPrintable(ended.out));
+    }
 }
 
 QTEST_GUILESS_MAIN(CommandLineRunsTest)

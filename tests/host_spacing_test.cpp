@@ -38,14 +38,22 @@ TEST(HostSpacing, TakesTheFirstFreeHostInOrderOrTellsTheShortestWait)
     };
     const std::vector<Case> cases{
         {.name = "first free", .taken = {}, .asked = {"a", "b"}, .chosen = 0, .wait = 0ms},
-        {.name = "busy skipped", .taken = {"a"}, .asked = {"a", "b", "a"}, .chosen = 1,
+        {.name = "busy skipped",
+            .taken = {"a"},
+            .asked = {"a", "b", "a"},
+            .chosen = 1,
             .wait = 0ms},
-        {.name = "all busy", .taken = {"a", "b"}, .asked = {"b", "a"}, .chosen = std::nullopt,
+        {.name = "all busy",
+            .taken = {"a", "b"},
+            .asked = {"b", "a"},
+            .chosen = std::nullopt,
             .wait = 3000ms},
-        {.name = "one host", .taken = {"a"}, .asked = {"a", "a", "a"}, .chosen = std::nullopt,
+        {.name = "one host",
+            .taken = {"a"},
+            .asked = {"a", "a", "a"},
+            .chosen = std::nullopt,
             .wait = 4000ms},
-        {.name = "nothing asked", .taken = {}, .asked = {}, .chosen = std::nullopt,
-            .wait = 5000ms},
+        {.name = "nothing asked", .taken = {}, .asked = {}, .chosen = std::nullopt, .wait = 5000ms},
     };
     for (const Case &c : cases) {
         Fixture f;

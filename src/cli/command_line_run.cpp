@@ -129,30 +129,31 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     for (std::size_t lane = 0; lane < jobs.size(); ++lane) {
         Job &job = jobs.at(lane);
         job.pane.reset(engine.createPane(nullptr));
-        job.progress = std::make_unique<RunProgress>(
-            stderr, live, options.jobs > 1 ? &liveLines : nullptr);
+        job.progress
+            = std::make_unique<RunProgress>(stderr, live, options.jobs > 1 ? &liveLines : nullptr);
         job.runner = std::make_unique<DomainRunner>(queue, int(lane), services, *job.progress);
         job.window = std::make_unique<HeadlessWindow>(ui::mainWindowDefinition(),
             run::standardHandlers(), *job.runner, *job.pane, setup.millisecondsPerSecond);
         job.runner->attach(*job.window, *job.pane, setup.millisecondsPerSecond);
-        QObject::connect(job.runner.get(), &DomainRunner::finished, &application,
-            [&jobsLeft, &queue](int) {
+        QObject::connect(
+            job.runner.get(), &DomainRunner::finished, &application, [&jobsLeft, &queue](int) {
                 if (--jobsLeft > 0)
                     return;
                 const bool allRan = queue.results.size() == queue.options.domains.size();
-                QCoreApplication::exit(queue.usageError ? exitCodeUsage
-                        : queue.stopCode                ? *queue.stopCode
+                QCoreApplication::exit(queue.usageError          ? exitCodeUsage
+                        : queue.stopCode                         ? *queue.stopCode
                         : allRan && queue.results.allCompleted() ? 0
                                                                  : 1);
             });
     }
 
-    services::onTerminationRequest(&application, [&jobs, &queue](services::TerminationRequest request) {
-        if (!queue.stopCode)
-            queue.stopCode = services::exitCodeAfter(request);
-        for (Job &job : jobs)
-            job.runner->stop(request);
-    });
+    services::onTerminationRequest(
+        &application, [&jobs, &queue](services::TerminationRequest request) {
+            if (!queue.stopCode)
+                queue.stopCode = services::exitCodeAfter(request);
+            for (Job &job : jobs)
+                job.runner->stop(request);
+        });
     // The jobs start apart, a period's share each, so that their pages do
     // not come due together at one host.
     bool speedRead = false;
@@ -160,12 +161,13 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     const int staggerMs = int(
         (speedRead && seconds > 0 ? seconds : 15.0) * setup.millisecondsPerSecond / options.jobs);
     for (std::size_t lane = 0; lane < jobs.size(); ++lane) {
-        QTimer::singleShot(int(lane) * staggerMs, jobs.at(lane).runner.get(), [&queue, &jobs, lane] {
-            if (!queue.stopCode && !queue.usageError)
-                jobs.at(lane).runner->start();
-            else
-                jobs.at(lane).runner->stop(services::TerminationRequest::terminate);
-        });
+        QTimer::singleShot(
+            int(lane) * staggerMs, jobs.at(lane).runner.get(), [&queue, &jobs, lane] {
+                if (!queue.stopCode && !queue.usageError)
+                    jobs.at(lane).runner->start();
+                else
+                    jobs.at(lane).runner->stop(services::TerminationRequest::terminate);
+            });
     }
     const int exitCode = QApplication::exec();
     const RunResults &results = queue.results;

@@ -75,7 +75,8 @@ void DomainRunner::followRefusal(ui::StartRefusal refusal, int lane)
 
 void DomainRunner::followProgress(const services::RunProgress &progress, int lane)
 {
-    if (lane == m_lane && m_phase == Phase::running && progress.page != m_progress.current().counted)
+    if (lane == m_lane && m_phase == Phase::running
+        && progress.page != m_progress.current().counted)
         m_progress.counted(progress.page);
 }
 

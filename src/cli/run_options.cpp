@@ -73,8 +73,7 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
                 parser.value(jobs)))};
     }
 
-    RunOptions options{
-        .speed = parser.value(speed), .json = parser.isSet(json), .jobs = jobCount};
+    RunOptions options{.speed = parser.value(speed), .json = parser.isSet(json), .jobs = jobCount};
     for (const QString &domain : parser.positionalArguments())
         options.domains.append(domain);
     for (const QString &path : parser.values(domains)) {

@@ -18,8 +18,7 @@ HostSpacing::Milliseconds HostSpacing::busyFor(std::string_view host) const
         return Milliseconds(0);
     const auto free = found->second + m_spacing;
     const auto now = m_now();
-    return now >= free ? Milliseconds(0)
-                       : std::chrono::ceil<Milliseconds>(free - now);
+    return now >= free ? Milliseconds(0) : std::chrono::ceil<Milliseconds>(free - now);
 }
 
 std::optional<HostSpacing::Milliseconds> HostSpacing::take(std::string_view host)
@@ -50,9 +49,17 @@ std::optional<std::size_t> HostSpacing::takeFirstFree(
     return std::nullopt;
 }
 
+void HostSpacing::noteRequest(std::string_view host)
+{
+    const auto now = m_now();
+    forgetOld(now);
+    m_lastRequest.insert_or_assign(spacingKey(host), now);
+}
+
 void HostSpacing::forgetOld(Clock::time_point now)
 {
-    std::erase_if(m_lastRequest, [&](const auto &entry) { return entry.second + m_spacing <= now; });
+    std::erase_if(
+        m_lastRequest, [&](const auto &entry) { return entry.second + m_spacing <= now; });
 }
 
 std::string spacingKey(std::string_view host)
@@ -60,8 +67,8 @@ std::string spacingKey(std::string_view host)
     std::string key(host);
     while (!key.empty() && key.back() == '.')
         key.pop_back();
-    std::transform(key.begin(), key.end(), key.begin(),
-        [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return key;
 }
 

@@ -37,6 +37,10 @@ public:
     std::optional<std::size_t> takeFirstFree(
         const std::vector<std::string> &hosts, Milliseconds *wait = nullptr);
 
+    // A request to `host` went out now (a frame the engine sent after its
+    // page was taken): its spacing counts from here.
+    void noteRequest(std::string_view host);
+
     // Hosts kept (those asked within the last spacing): the memory stays bounded.
     std::size_t hostsKept() const { return m_lastRequest.size(); }
 

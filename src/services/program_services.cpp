@@ -279,10 +279,8 @@ void ProgramServices::recordRunStart(
     QStringList spellings{fromUtf8(forms.unicode)};
     if (forms.ascii != forms.unicode)
         spellings.append(fromUtf8(forms.ascii));
-    Q_EMIT frameObserverChanged({.secret = secret,
-                                    .walkOrigin = m_server.origin(),
-                                    .domains = spellings,
-                                    .walkPass = pass},
+    Q_EMIT frameObserverChanged(
+        {.secret = secret, .walkOrigin = m_server.origin(), .domains = spellings, .walkPass = pass},
         laneNumber);
 }
 
@@ -453,6 +451,9 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
     // pages open in turn are theirs. A remote page is not known this well:
     // while it runs, every frame counts. A page the service's walk sent just
     // as the run ended still went out, and is counted after the end.
+    // The frame went out only now, a moment after its page was taken.
+    if (m_spaced && isBuiltIn())
+        m_spacing.noteRequest(address.host(QUrl::FullyEncoded).toStdString());
     for (const auto &[lane, entry] : m_lanes) {
         RunInProgress *run = entry.run.get();
         if (!run)

@@ -7,9 +7,9 @@
 #include "services/program_services.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace tarnel::start {
@@ -57,10 +57,10 @@ void recordFramesOf(browser::Engine &engine, services::ProgramServices &services
         });
     QObject::connect(&engine, &browser::Engine::walkMessage, &services,
         &services::ProgramServices::takeWalkMessage);
-    engine.setWalkAsker([services = QPointer<services::ProgramServices>(&services)](
-                            const QJsonObject &message) {
-        return services ? services->nextWalkPage(message) : QJsonObject();
-    });
+    engine.setWalkAsker(
+        [services = QPointer<services::ProgramServices>(&services)](const QJsonObject &message) {
+            return services ? services->nextWalkPage(message) : QJsonObject();
+        });
 }
 
 } // namespace tarnel::start

@@ -7,7 +7,7 @@
 namespace tarnel::browser {
 class Engine;
 class WebPane;
-}
+} // namespace tarnel::browser
 
 namespace tarnel::services {
 class ProgramServices;

@@ -140,9 +140,12 @@ function walkThrough(walkObject, secret, data) {
   const walk = (start) => {
     let next = 0;
     // The program says which page goes next, so that no host is asked too
-    // often whichever walk asks (or to wait a moment); no answer: in order.
+    // often whichever walk asks (or to wait a moment, or that its run is
+    // over and it loads nothing more); no answer: in order.
     const step = () => {
       walkObject.next({ secret, page: next + 1 }, (answer) => {
+        if (answer && answer.stop === true)
+          return;
         if (answer && typeof answer.wait === 'number') {
           setTimeout(step, Math.max(1, answer.wait));
           return;

@@ -378,10 +378,18 @@ QJsonObject BatchQueryServer::nextPage(const QJsonObject &message)
 {
     const auto [number, walk] = walkOf(message);
     const int page = message[u"page"_s].toInt();
+    // A walk whose run has ended (or none of the program's) loads nothing more.
     if (!walk || page < 1 || page > walk->addresses.size() || page > walk->order.size() + 1)
-        return {};
-    if (page <= walk->order.size())
-        return {{u"index"_s, walk->order.at(page - 1)}}; // asked again
+        return {{u"stop"_s, true}};
+    if (page <= walk->order.size()) { // asked again: the page loaded anew
+        const int index = walk->order.at(page - 1);
+        HostSpacing::Milliseconds wait{0};
+        if (m_spacing
+            && !m_spacing->takeFirstFree(
+                {walk->addresses.at(index).host(QUrl::FullyEncoded).toStdString()}, &wait))
+            return {{u"wait"_s, qint64(std::max<qint64>(1, wait.count()))}};
+        return {{u"index"_s, index}};
+    }
     // The pages it has left, in the order served: the first whose host is free.
     QList<int> left;
     std::vector<std::string> hosts;

@@ -143,7 +143,8 @@ public:
     bool takeWalkMessage(const QJsonObject &message);
     // The walk asks which of its pages goes next (its secret, the page's
     // number): {"index": i} into the pages it was served, or {"wait": ms}
-    // while every host it has left is busy (HostSpacing); {} when refused.
+    // while every host it has left is busy (HostSpacing); {"stop": true}
+    // when it is no walk armed now (its run has ended).
     QJsonObject nextPage(const QJsonObject &message);
     // The spacing of requests to one host that every walk keeps; none: in list order.
     void setHostSpacing(HostSpacing *spacing) { m_spacing = spacing; }

@@ -16,8 +16,12 @@ HostSpacing::Milliseconds HostSpacing::busyFor(std::string_view host) const
     const auto found = m_lastRequest.find(spacingKey(host));
     if (found == m_lastRequest.end())
         return Milliseconds(0);
-    const auto free = found->second + m_spacing;
+    const Host &known = found->second;
     const auto now = m_now();
+    // A request held for and not yet seen: the spacing has not begun.
+    if (known.held && now < known.last + 2 * m_spacing)
+        return m_spacing;
+    const auto free = known.last + m_spacing;
     return now >= free ? Milliseconds(0) : std::chrono::ceil<Milliseconds>(free - now);
 }
 
@@ -26,9 +30,7 @@ std::optional<HostSpacing::Milliseconds> HostSpacing::take(std::string_view host
     const Milliseconds wait = busyFor(host);
     if (wait > Milliseconds(0))
         return wait;
-    const auto now = m_now();
-    forgetOld(now);
-    m_lastRequest.insert_or_assign(spacingKey(host), now);
+    mark(host, m_now(), false);
     return std::nullopt;
 }
 
@@ -39,7 +41,7 @@ std::optional<std::size_t> HostSpacing::takeFirstFree(
     for (std::size_t index = 0; index < hosts.size(); ++index) {
         const Milliseconds busy = busyFor(hosts[index]);
         if (busy == Milliseconds(0)) {
-            take(hosts[index]);
+            mark(hosts[index], m_now(), true);
             return index;
         }
         shortest = std::min(shortest, busy);
@@ -51,15 +53,23 @@ std::optional<std::size_t> HostSpacing::takeFirstFree(
 
 void HostSpacing::noteRequest(std::string_view host)
 {
-    const auto now = m_now();
+    mark(host, m_now(), false);
+}
+
+void HostSpacing::mark(std::string_view host, Clock::time_point now, bool held)
+{
     forgetOld(now);
-    m_lastRequest.insert_or_assign(spacingKey(host), now);
+    Host &known = m_lastRequest[spacingKey(host)];
+    known.last = std::max(known.last, now);
+    known.held = held;
 }
 
 void HostSpacing::forgetOld(Clock::time_point now)
 {
-    std::erase_if(
-        m_lastRequest, [&](const auto &entry) { return entry.second + m_spacing <= now; });
+    std::erase_if(m_lastRequest, [&](const auto &entry) {
+        const Host &known = entry.second;
+        return known.last + (known.held ? 2 * m_spacing : m_spacing) <= now;
+    });
 }
 
 std::string spacingKey(std::string_view host)

@@ -32,24 +32,31 @@ public:
     Milliseconds busyFor(std::string_view host) const;
     // Takes `host` for a request now if it is free; otherwise how long to wait.
     std::optional<Milliseconds> take(std::string_view host);
-    // The first of `hosts`, in their order, that is free, taken for a request
-    // now; nullopt, with the shortest wait in `wait`, when none is.
+    // The first of `hosts`, in their order, that is free, held for a request
+    // that goes out a moment later (a walk's frame): nobody else gets the host
+    // until noteRequest says it went, or until two spacings passed without it.
+    // nullopt, with the shortest wait in `wait`, when none is free.
     std::optional<std::size_t> takeFirstFree(
         const std::vector<std::string> &hosts, Milliseconds *wait = nullptr);
 
-    // A request to `host` went out now (a frame the engine sent after its
-    // page was taken): its spacing counts from here.
+    // A request to `host` went out now (a frame the engine sent): the host's
+    // spacing counts from the later of this and its last taking.
     void noteRequest(std::string_view host);
 
     // Hosts kept (those asked within the last spacing): the memory stays bounded.
     std::size_t hostsKept() const { return m_lastRequest.size(); }
 
 private:
+    struct Host {
+        Clock::time_point last; // taken, or its request seen, whichever was later
+        bool held = false; // taken for a request not yet seen
+    };
     void forgetOld(Clock::time_point now);
+    void mark(std::string_view host, Clock::time_point now, bool held);
 
     Milliseconds m_spacing;
     std::function<Clock::time_point()> m_now;
-    std::map<std::string, Clock::time_point, std::less<>> m_lastRequest;
+    std::map<std::string, Host, std::less<>> m_lastRequest;
 };
 
 // The key a request's host is spaced by: its name in lower case, any closing dot dropped.

@@ -90,6 +90,11 @@ public:
 
 private:
     void send(const QUrl &address);
+    void noteSent(const QUrl &address)
+    {
+        if (m_spacing)
+            m_spacing->noteRequest(address.host(QUrl::FullyEncoded).toStdString());
+    }
 
     void take(QNetworkReply *reply);
     void finish(proof::ProbeResult result);
@@ -109,8 +114,11 @@ private:
 void Probe::ask(const QUrl &address)
 {
     if (m_spacing) {
-        if (const auto wait = m_spacing->take(address.host(QUrl::FullyEncoded).toStdString())) {
-            QTimer::singleShot(int(wait->count()), this, [this, address] { ask(address); });
+        // Held from now until the request has gone out (noteSent): the next
+        // request to the host is spaced from the moment this one left.
+        HostSpacing::Milliseconds wait{0};
+        if (!m_spacing->takeFirstFree({address.host(QUrl::FullyEncoded).toStdString()}, &wait)) {
+            QTimer::singleShot(int(wait.count()), this, [this, address] { ask(address); });
             return;
         }
     }
@@ -127,6 +135,7 @@ void Probe::send(const QUrl &address)
     m_address = address;
     const HostRoute route = m_rules.route(address.host(QUrl::FullyEncoded), portOf(address));
     if (route.kind == HostRoute::Kind::notFound) {
+        noteSent(address);
         finish({.failure = proof::ProbeFailure::hostNotFound,
             .error = u"Host %1 not found"_s.arg(address.host()).toStdString()});
         return;
@@ -151,6 +160,9 @@ void Probe::send(const QUrl &address)
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network.get(request);
     m_reply = reply;
+    // Sent, or failed before it could be: either way the host's hold ends.
+    connect(reply, &QNetworkReply::requestSent, this, [this, address] { noteSent(address); });
+    connect(reply, &QNetworkReply::finished, this, [this, address] { noteSent(address); });
     // The head of the final answer is enough; its body is not waited for.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { take(reply); });

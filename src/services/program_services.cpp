@@ -92,8 +92,11 @@ ProgramServices::ProgramServices(
                 run->reorderWalk(walk);
         });
     m_server.setListStateSource([this] { return listState(); });
-    // Whether one walk or several: a page's second look comes a moment
-    // before the walk's next page, which may be on the same host.
+}
+
+void ProgramServices::spaceHosts()
+{
+    m_spaced = true;
     m_server.setHostSpacing(&m_spacing);
 }
 
@@ -233,7 +236,8 @@ void ProgramServices::recordRunStart(
     lane.run = std::make_unique<RunInProgress>(domain, std::exchange(lane.claim, std::nullopt),
         QUrl(address, QUrl::TolerantMode), m_probeTimeoutMs);
     RunInProgress *run = lane.run.get();
-    run->results().setHostSpacing(&m_spacing);
+    if (m_spaced)
+        run->results().setHostSpacing(&m_spacing);
     connect(&run->results(), &service::PageResults::pageSettled, this,
         [this, laneNumber, run](
             const proof::PageResult &result) { recordPageResult(laneNumber, run, result); });
@@ -448,7 +452,7 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
     // while it runs, every frame counts. A page the service's walk sent just
     // as the run ended still went out, and is counted after the end.
     // The frame went out only now, a moment after its page was taken.
-    if (isBuiltIn())
+    if (m_spaced && isBuiltIn())
         m_spacing.noteRequest(address.host(QUrl::FullyEncoded).toStdString());
     for (const auto &[lane, entry] : m_lanes) {
         RunInProgress *run = entry.run.get();

@@ -77,6 +77,9 @@ public:
     void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
     // A walk asks for its next page (BatchQueryServer::nextPage).
     QJsonObject nextWalkPage(const QJsonObject &message) { return m_server.nextPage(message); }
+    // Runs side by side keep the spacing of requests to one host (off for a
+    // run alone, whose walk spaces its pages by the period).
+    void spaceHosts();
 
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
@@ -137,6 +140,7 @@ private:
     history::HistoryStore m_history;
     int m_probeTimeoutMs;
     std::map<int, Lane> m_lanes;
+    bool m_spaced = false;
     bool m_closing = false; // in the destructor: the last runs go with the services
 };
 

@@ -121,6 +121,9 @@ private Q_SLOTS:
     void commandLineErrors_data();
     void commandLineErrors();
     void twoDomainsOneAfterTheOther();
+    void jobsOnOneHostKeepItsSpacing();
+    void aSignalCancelsEveryJob();
+    void jobsWalkDomainsAtOnceAndLoseNothing();
     void domainsFileWithJsonSummary();
     void terminalGetsALiveLine();
     void jsonFormsHoldEachPage_data();
@@ -140,6 +143,13 @@ private Q_SLOTS:
     void historyWindowEndsCleanlyOnASignal();
 
 private:
+    void writeQueryPages(const QByteArray &pages)
+    {
+        QFile list(m_home.filePath(u"config/tarnel/query-pages.txt"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(pages);
+    }
+
     QString recordPath() const { return m_home.filePath(u"state/tarnel/runs.csv"_s); }
 
     // No display, no terminal, and a window system that fails should anything
@@ -276,6 +286,26 @@ private:
         }
         QSqlDatabase::removeDatabase(u"pages"_s);
         return pages;
+    }
+    // The history's pages of the domain's runs.
+    int historyPagesOf(const QString &domain) const
+    {
+        int count = -1;
+        {
+            auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"history"_s);
+            database.setDatabaseName(m_home.filePath(u"state/tarnel/history.sqlite"_s));
+            database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            if (database.open()) {
+                QSqlQuery query(database);
+                query.prepare(u"SELECT count(*) FROM pages JOIN runs ON runs.id = pages.run_id"
+                              " WHERE runs.domain = ?"_s);
+                query.addBindValue(domain);
+                if (query.exec() && query.next())
+                    count = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"history"_s);
+        return count;
     }
     qsizetype queryRequestsFor(const QString &domain) const
     {
@@ -960,6 +990,127 @@ void CommandLineRunsTest::historyWindowEndsCleanlyOnASignal()
     QVERIFY(QFile::exists(history));
     QVERIFY(!QFile::exists(history + u"-wal"_s));
     QVERIFY(!QFile::exists(history + u"-shm"_s));
+}
+
+// Six lines on six hosts, five domains, three at a time: each walk gets its
+// 52 pages at the window's pace, and three walks writing at once lose nothing.
+void CommandLineRunsTest::jobsWalkDomainsAtOnceAndLoseNothing()
+{
+    writeQueryPages("http://one.tarnel.test/rank?d={domain}\n"
+                    "http://two.tarnel.test/rank?d={domain}\n"
+                    "http://three.tarnel.test/whois?d={domain}\n"
+                    "http://four.tarnel.test/whois?d={domain}\n"
+                    "http://five.tarnel.test/rank?d={domain}\n"
+                    "http://six.tarnel.test/whois?d={domain}\n");
+    const QStringList domains{
+        u"a.example"_s, u"b.example"_s, u"c.example"_s, u"d.example"_s, u"e.example"_s};
+    const Ended ended = run(runner, QStringList{u"run"_s, u"--jobs"_s, u"3"_s} + domains);
+    writeQueryPages(queryPages);
+    QCOMPARE(ended.exitCode, 0);
+    // The summary in the order given, each domain complete.
+    const QStringList out = lines(ended.out);
+    QCOMPARE(out.size(), domains.size());
+    for (qsizetype i = 0; i < domains.size(); ++i) {
+        QVERIFY2(QRegularExpression(
+                     u"^%1 +completed +52/52 "_s.arg(QRegularExpression::escape(domains.at(i))))
+                     .match(out.at(i))
+                     .hasMatch(),
+            qPrintable(ended.out));
+        QCOMPARE(queryPagesOf(domains.at(i)), pageCount);
+        QCOMPARE(historyPagesOf(domains.at(i)), pageCount);
+        QCOMPARE(queryRequestsFor(domains.at(i)), pageCount);
+    }
+    QStringList runs = historyRuns();
+    runs.sort();
+    QCOMPARE(runs,
+        (QStringList{u"a.example completed"_s, u"b.example completed"_s, u"c.example completed"_s,
+            u"d.example completed"_s, u"e.example completed"_s}));
+    // At once: the third's first page before the first's last; the fourth
+    // once one of them ended.
+    QList<QByteArray> order;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.fromEngine() && request.path != "/")
+            order.append(request.query);
+    }
+    QVERIFY(order.indexOf("d=c.example") < order.lastIndexOf("d=a.example"));
+    QVERIFY(order.indexOf("d=d.example") > order.lastIndexOf("d=a.example"));
+    // Page results in plain form carry their domain.
+    QVERIFY2(QRegularExpression(u"^c\\.example page 1/52: "_s, QRegularExpression::MultilineOption)
+                 .match(ended.err)
+                 .hasMatch(),
+        qPrintable(ended.err.left(2000)));
+}
+
+// Three walks and the program's second looks, all on one host, more than the
+// host's spacing lets through: every request to it, whichever walk or look
+// asks, comes at least the spacing after the one before, and each walk still
+// ends at its 52-page count, pages it could not reach recorded as not reached.
+void CommandLineRunsTest::jobsOnOneHostKeepItsSpacing()
+{
+    writeQueryPages("http://one.tarnel.test/rank?d={domain}\n"
+                    "http://one.tarnel.test/whois?d={domain}\n");
+    const QStringList domains{u"a.example"_s, u"b.example"_s, u"c.example"_s};
+    const Ended ended = run(runner, QStringList{u"run"_s, u"--jobs"_s, u"3"_s} + domains);
+    writeQueryPages(queryPages);
+    QCOMPARE(ended.exitCode, 0);
+    // 5 of the walk's seconds at 10 ms a second; less the engine's hand-off:
+    // it shows a frame's request to the program, and its network service
+    // sends it up to about 10 ms later on this loaded machine.
+    constexpr qint64 spacingMs = 50;
+    constexpr qint64 handOffMs = 12;
+    QList<qint64> times;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.header("Host").startsWith("one.tarnel.test"))
+            times.append(request.receivedMs);
+    }
+    for (qsizetype i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= spacingMs - handOffMs,
+            qPrintable(u"requests %1 and %2 are %3 ms apart"_s.arg(i - 1).arg(i).arg(
+                times.at(i) - times.at(i - 1))));
+    const QStringList out = lines(ended.out);
+    QCOMPARE(out.size(), domains.size());
+    for (qsizetype i = 0; i < domains.size(); ++i) {
+        const QString &domain = domains.at(i);
+        const QRegularExpressionMatch line = QRegularExpression(
+            u"^%1 +completed +(\\d+)/52 "_s.arg(QRegularExpression::escape(domain)))
+                                                 .match(out.at(i));
+        QVERIFY2(line.hasMatch(), qPrintable(ended.out));
+        // Honest counts: what the summary says went out, the record and the
+        // history hold, and the engine asked.
+        const int reached = line.captured(1).toInt();
+        QVERIFY2(reached >= 10, qPrintable(ended.out));
+        QCOMPARE(queryPagesOf(domain), reached);
+        QCOMPARE(historyPagesOf(domain), reached);
+        QCOMPARE(queryRequestsFor(domain), reached);
+    }
+}
+
+// A signal ends every walk under way, each recorded cancelled; the domains
+// not yet started are not run.
+void CommandLineRunsTest::aSignalCancelsEveryJob()
+{
+    const auto process = start(runner,
+        {u"run"_s, u"--jobs"_s, u"2"_s, u"shop.example"_s, u"blog.example"_s, u"news.example"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        queryPagesOf(u"shop.example"_s) >= 1 && queryPagesOf(u"blog.example"_s) >= 1, 60000);
+    ::kill(pid_t(process->processId()), SIGTERM);
+    const Ended ended = waitForEnd(*process, 30000);
+    QCOMPARE(ended.exitCode, 143);
+    for (const QString &domain : {u"shop.example"_s, u"blog.example"_s})
+        QCOMPARE(eventsOf(domain), (QStringList{u"start"_s, u"cancelled"_s, u"summary"_s}));
+    QCOMPARE(eventsOf(u"news.example"_s), QStringList());
+    QStringList runs = historyRuns();
+    runs.sort();
+    QCOMPARE(runs, (QStringList{u"blog.example cancelled"_s, u"shop.example cancelled"_s}));
+    const QStringList summary = lines(ended.out);
+    QCOMPARE(summary.size(), 3);
+    QVERIFY2(summary.at(0).startsWith(u"shop.example"_s) && summary.at(0).contains(u"cancelled"_s),
+        qPrintable(ended.out));
+    QVERIFY2(summary.at(1).startsWith(u"blog.example"_s) && summary.at(1).contains(u"cancelled"_s),
+        qPrintable(ended.out));
+    QVERIFY2(
+        QRegularExpression(u"^news\\.example +not run +0/52$"_s).match(summary.at(2)).hasMatch(),
+        qPrintable(ended.out));
 }
 
 QTEST_GUILESS_MAIN(CommandLineRunsTest)

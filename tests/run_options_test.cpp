@@ -113,6 +113,40 @@ TEST(RunOptions, HelpAndErrors)
     }
 }
 
+TEST(RunOptions, JobsAreAWholeNumberFromOneToEight)
+{
+    struct Case {
+        QStringList arguments;
+        int jobs; // 0: a usage error
+    };
+    const Case cases[] = {
+        {.arguments = {}, .jobs = 1},
+        {.arguments = {u"--jobs"_s, u"1"_s}, .jobs = 1},
+        {.arguments = {u"--jobs"_s, u"3"_s}, .jobs = 3},
+        {.arguments = {u"-j"_s, u"8"_s}, .jobs = 8},
+        {.arguments = {u"--jobs=4"_s}, .jobs = 4},
+        {.arguments = {u"--jobs"_s, u"0"_s}, .jobs = 0},
+        {.arguments = {u"--jobs"_s, u"9"_s}, .jobs = 0},
+        {.arguments = {u"--jobs"_s, u"-2"_s}, .jobs = 0},
+        {.arguments = {u"--jobs"_s, u"two"_s}, .jobs = 0},
+        {.arguments = {u"--jobs"_s, u"2.5"_s}, .jobs = 0},
+        {.arguments = {u"--jobs="_s}, .jobs = 0},
+        {.arguments = {u"--jobs"_s, u"2"_s, u"--jobs"_s, u"3"_s}, .jobs = 0},
+    };
+    for (const Case &c : cases) {
+        const QStringList arguments = c.arguments + QStringList{u"a.example"_s};
+        const std::string shown = arguments.join(u' ').toStdString();
+        const auto parsed = parseRunOptions(run(arguments));
+        if (c.jobs == 0) {
+            EXPECT_NE(errorOf(arguments), "(accepted)") << shown;
+            EXPECT_NE(errorOf(arguments).find("--jobs"), std::string::npos) << shown;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed)) << shown;
+        EXPECT_EQ(std::get<RunOptions>(parsed).jobs, c.jobs) << shown;
+    }
+}
+
 TEST(RunOptions, DomainsFilesAreReadWithinBounds)
 {
     QTemporaryFile file;

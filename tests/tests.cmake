@@ -61,6 +61,7 @@ add_test(NAME program_ending_test
         ${CMAKE_CURRENT_SOURCE_DIR}/program_ending_test.py $<TARGET_FILE:tarnel>)
 set_tests_properties(program_ending_test PROPERTIES TIMEOUT 120 LABELS window)
 tarnel_add_test(page_selection_test LIBS tarnel::service)
+tarnel_add_test(host_spacing_test LIBS tarnel::service)
 tarnel_add_test(query_pages_test LIBS tarnel::service)
 target_compile_definitions(query_pages_test PRIVATE TARNEL_SHIPPED_QUERY_PAGES="${PROJECT_SOURCE_DIR}/assets/query-pages.txt")
 tarnel_add_test(run_record_test LIBS tarnel::record)

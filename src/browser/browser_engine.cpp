@@ -65,7 +65,7 @@ WebPane *Engine::createPane(QWidget *parent)
     m_panes.removeAll(nullptr);
     m_panes.append(pane);
     // Panes walk the built-in service's pages; pop-ups never do.
-    auto *walk = new PaneWalk(*pane->webPage());
+    auto *walk = new PaneWalk(*pane->webPage(), m_walkAsker);
     connect(walk, &PaneWalk::message, this, &Engine::walkMessage);
     m_walks.removeAll(nullptr);
     m_walks.append(walk);
@@ -86,6 +86,19 @@ void Engine::reportNetworkDown()
         if (pane)
             pane->reportLoadFailure(ui::LoadFailure::offline);
     }
+}
+
+void Engine::setPaneWalk(WebPane &pane, const service::WalkSettings &settings)
+{
+    for (const QPointer<PaneWalk> &walk : std::as_const(m_walks)) {
+        if (walk && walk->parent() == pane.webPage())
+            walk->setRun(settings);
+    }
+}
+
+void Engine::setWalkAsker(std::function<QJsonObject(const QJsonObject &)> asker)
+{
+    *m_walkAsker = std::move(asker);
 }
 
 std::function<QWebEnginePage *(const std::shared_ptr<PaneMode> &, QWidget *)> Engine::popupOpener()

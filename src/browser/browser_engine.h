@@ -61,6 +61,10 @@ public:
     // The built-in run starting now, for every pane's walk (pane_walk.h);
     // empty settings: none.
     void setRunWalk(const service::WalkSettings &settings);
+    // The same for one pane's walk alone, when panes walk side by side.
+    void setPaneWalk(WebPane &pane, const service::WalkSettings &settings);
+    // Who tells every pane's walk which of its pages goes next.
+    void setWalkAsker(std::function<QJsonObject(const QJsonObject &)> asker);
 
     // The network reaches nothing: every pane reports it as its page's load
     // failure (ui::LoadFailure::offline), which ends a run in progress.
@@ -98,6 +102,8 @@ private:
     QList<QPointer<PaneWalk>> m_walks;
     QList<QPointer<PopupWindow>> m_popups;
     MemoryWatcher *m_memoryWatcher;
+    std::shared_ptr<std::function<QJsonObject(const QJsonObject &)>> m_walkAsker
+        = std::make_shared<std::function<QJsonObject(const QJsonObject &)>>();
 };
 
 } // namespace tarnel::browser

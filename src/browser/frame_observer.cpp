@@ -1,12 +1,14 @@
 #include "browser/frame_observer.h"
 
 #include <QFile>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <algorithm>
 
 namespace tarnel::browser {
 
@@ -53,17 +55,25 @@ QString frameObserverSource(const service::WalkSettings &settings)
         });
 }
 
-void installFrameObserver(QWebEngineProfile &profile, const service::WalkSettings &settings)
+void installFrameObserver(
+    QWebEngineProfile &profile, const service::WalkSettings &settings, int slot)
 {
     QWebEngineScriptCollection *scripts = profile.scripts();
-    for (const QString &name : {scriptName, stopScriptName}) {
-        for (const QWebEngineScript &old : scripts->find(name))
-            scripts->remove(old);
-    }
+    const QString name = slot == 0 ? scriptName : scriptName + u'-' + QString::number(slot);
+    for (const QWebEngineScript &old : scripts->find(name))
+        scripts->remove(old);
+    const QList<QWebEngineScript> all = scripts->toList();
+    const bool observed = std::any_of(all.begin(), all.end(),
+        [](const QWebEngineScript &script) { return script.name().startsWith(scriptName); });
+    // The other walks' observers keep the stop, of the same origin.
+    if (settings.secret.isEmpty() && observed)
+        return;
+    for (const QWebEngineScript &old : scripts->find(stopScriptName))
+        scripts->remove(old);
     if (settings.secret.isEmpty())
         return;
     scripts->insert(
-        subFrameScript(scriptName, frameObserverSource(settings), QWebEngineScript::DocumentReady));
+        subFrameScript(name, frameObserverSource(settings), QWebEngineScript::DocumentReady));
     // The stop knows the walk's origin, and nothing of the run's secret.
     scripts->insert(subFrameScript(stopScriptName,
         scriptWithConfig(

@@ -22,7 +22,10 @@ namespace tarnel::browser {
 
 // Puts the observer with these settings into the profile in place of any
 // earlier one; empty settings take it out.
-void installFrameObserver(QWebEngineProfile &profile, const service::WalkSettings &settings);
+// `slot`: one observer a walk going on at once, each with its own run's
+// secret; a walk takes only its own's messages.
+void installFrameObserver(
+    QWebEngineProfile &profile, const service::WalkSettings &settings, int slot = 0);
 
 // The script's source for these settings.
 QString frameObserverSource(const service::WalkSettings &settings);

@@ -24,9 +24,9 @@ QString channelClient()
 
 } // namespace
 
-PaneWalk::PaneWalk(WebPage &page)
+PaneWalk::PaneWalk(WebPage &page, std::shared_ptr<const WalkAsker> asker)
     : QObject(&page)
-    , m_receiver(new WalkReceiver(this))
+    , m_receiver(new WalkReceiver(std::move(asker), this))
     , m_pass(std::make_shared<WalkPass>())
 {
     connect(m_receiver, &WalkReceiver::received, this, &PaneWalk::message);

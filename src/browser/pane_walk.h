@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWebChannel;
@@ -25,19 +26,32 @@ namespace tarnel::browser {
 class WebPage;
 
 // The one object on the channel, as the walk script sees it.
+// Answers a walk's question which of its pages goes next (the program's
+// service, BatchQueryServer::nextPage); an empty answer: the next in order.
+using WalkAsker = std::function<QJsonObject(const QJsonObject &)>;
+
 class WalkReceiver final : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit WalkReceiver(std::shared_ptr<const WalkAsker> asker, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_asker(std::move(asker))
+    {
+    }
     // The run now: its secret and the walk's origin; empty between runs.
     Q_INVOKABLE QJsonObject run() const { return m_run; }
     Q_INVOKABLE void send(const QJsonObject &message) { Q_EMIT received(message); }
+    Q_INVOKABLE QJsonObject next(const QJsonObject &message) const
+    {
+        return m_asker && *m_asker ? (*m_asker)(message) : QJsonObject();
+    }
     void setRun(QJsonObject run) { m_run = std::move(run); }
 
 Q_SIGNALS:
     void received(const QJsonObject &message);
 
 private:
+    std::shared_ptr<const WalkAsker> m_asker;
     QJsonObject m_run;
 };
 
@@ -45,7 +59,7 @@ class PaneWalk final : public QObject {
     Q_OBJECT
 public:
     // A child of `page`, the pane's; the walk script is in the page from now on.
-    explicit PaneWalk(WebPage &page);
+    explicit PaneWalk(WebPage &page, std::shared_ptr<const WalkAsker> asker = {});
 
     // The run starting now (its secret, pass and walk origin); empty
     // settings end the walk's part in the page.

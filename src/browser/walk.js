@@ -139,8 +139,24 @@ function walkThrough(walkObject, secret, data) {
 
   const walk = (start) => {
     let next = 0;
+    // The program says which page goes next, so that no host is asked too
+    // often whichever walk asks (or to wait a moment, or that its run is
+    // over and it loads nothing more); no answer: in order.
     const step = () => {
-      const frame = load(pages[next], next + 1);
+      walkObject.next({ secret, page: next + 1 }, (answer) => {
+        if (answer && answer.stop === true)
+          return;
+        if (answer && typeof answer.wait === 'number') {
+          setTimeout(step, Math.max(1, answer.wait));
+          return;
+        }
+        const chosen = answer && Number.isInteger(answer.index) && answer.index >= 0
+          && answer.index < pages.length ? answer.index : next;
+        stepTo(chosen);
+      });
+    };
+    const stepTo = (index) => {
+      const frame = load(pages[index], next + 1);
       const loaded = performance.now();
       ++next;
       progress.textContent = next + '/' + pages.length;

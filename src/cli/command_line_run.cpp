@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace tarnel::cli {
 
@@ -119,26 +120,81 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
 
     browser::Engine engine;
     services::ProgramServices services(setup.remoteHost, setup.millisecondsPerSecond);
-    start::recordFramesOf(engine, services);
+    // One pane, window and runner a job, made once and kept for every domain
+    // the job takes: the engine and its profile are one for all.
+    struct Job {
+        std::unique_ptr<browser::WebPane> pane;
+        std::unique_ptr<RunProgress> progress;
+        std::unique_ptr<DomainRunner> runner;
+        std::unique_ptr<HeadlessWindow> window;
+    };
+    std::vector<Job> jobs(std::size_t(options.jobs));
+    if (options.jobs > 1)
+        services.spaceHosts();
+    start::recordFramesOf(engine, services, [&jobs](int lane) {
+        return lane >= 0 && std::size_t(lane) < jobs.size() ? jobs.at(std::size_t(lane)).pane.get()
+                                                            : nullptr;
+    });
     // With --json-lines standard output is the stream and standard error keeps the errors.
-    RunProgress progress(stderr, isTerminal(stderr) && !options.jsonLines);
-    if (options.jsonLines)
-        progress.streamJsonLines(stdout);
-    DomainRunner runner(options, services, progress);
-    const std::unique_ptr<browser::WebPane> pane(engine.createPane(nullptr));
-    HeadlessWindow window(ui::mainWindowDefinition(), run::standardHandlers(), runner, *pane,
-        setup.millisecondsPerSecond);
-    runner.attach(window, *pane, setup.millisecondsPerSecond);
+    const bool live = isTerminal(stderr) && !options.jsonLines;
+    LiveLines liveLines(stderr);
+    DomainQueue queue(options);
+    int jobsLeft = options.jobs;
+    for (std::size_t lane = 0; lane < jobs.size(); ++lane) {
+        Job &job = jobs.at(lane);
+        job.pane.reset(engine.createPane(nullptr));
+        job.progress
+            = std::make_unique<RunProgress>(stderr, live, options.jobs > 1 ? &liveLines : nullptr);
+        if (options.jsonLines)
+            job.progress->streamJsonLines(stdout);
+        job.runner = std::make_unique<DomainRunner>(queue, int(lane), services, *job.progress);
+        job.window = std::make_unique<HeadlessWindow>(ui::mainWindowDefinition(),
+            run::standardHandlers(), *job.runner, *job.pane, setup.millisecondsPerSecond);
+        job.runner->attach(*job.window, *job.pane, setup.millisecondsPerSecond);
+        QObject::connect(
+            job.runner.get(), &DomainRunner::finished, &application, [&jobsLeft, &queue](int) {
+                if (--jobsLeft > 0)
+                    return;
+                const bool allRan = queue.results.size() == queue.options.domains.size();
+                QCoreApplication::exit(queue.usageError          ? exitCodeUsage
+                        : queue.stopCode                         ? *queue.stopCode
+                        : allRan && queue.results.allCompleted() ? 0
+                                                                 : 1);
+            });
+    }
 
     services::onTerminationRequest(
-        &application, [&runner](services::TerminationRequest request) { runner.stop(request); });
-    QObject::connect(&runner, &DomainRunner::finished, &application,
-        [](int exitCode) { QCoreApplication::exit(exitCode); });
-    QTimer::singleShot(0, &runner, &DomainRunner::start);
+        &application, [&jobs, &queue](services::TerminationRequest request) {
+            if (!queue.stopCode)
+                queue.stopCode = services::exitCodeAfter(request);
+            for (Job &job : jobs)
+                job.runner->stop(request);
+        });
+    // The jobs start apart, a period's share each, so that their pages do
+    // not come due together at one host.
+    bool speedRead = false;
+    const double seconds = options.speed.toDouble(&speedRead);
+    const int staggerMs = int(
+        (speedRead && seconds > 0 ? seconds : 15.0) * setup.millisecondsPerSecond / options.jobs);
+    for (std::size_t lane = 0; lane < jobs.size(); ++lane) {
+        QTimer::singleShot(
+            int(lane) * staggerMs, jobs.at(lane).runner.get(), [&queue, &jobs, lane] {
+                if (!queue.stopCode && !queue.usageError)
+                    jobs.at(lane).runner->start();
+                else
+                    jobs.at(lane).runner->stop(services::TerminationRequest::terminate);
+            });
+    }
     const int exitCode = QApplication::exec();
+    const RunResults &results = queue.results;
 
     if (exitCode != exitCodeUsage)
-        printSummary(options, runner.results(), exitCode);
+        printSummary(options, results, exitCode);
+    // The windows and runners before the panes they hold.
+    for (Job &job : jobs) {
+        job.window.reset();
+        job.runner.reset();
+    }
     return exitCode;
 }
 

@@ -34,9 +34,29 @@ bool isUsageError(std::optional<ui::StartRefusal> refusal)
 DomainRunner::DomainRunner(
     RunOptions options, services::ProgramServices &services, RunProgress &progress, QObject *parent)
     : QObject(parent)
-    , m_options(std::move(options))
+    , m_ownOptions(std::move(options))
+    , m_ownQueue(std::in_place, *m_ownOptions)
+    , m_queue(*m_ownQueue)
+    , m_options(*m_ownOptions)
     , m_services(services)
     , m_progress(progress)
+{
+    setUp();
+}
+
+DomainRunner::DomainRunner(DomainQueue &queue, int lane, services::ProgramServices &services,
+    RunProgress &progress, QObject *parent)
+    : QObject(parent)
+    , m_queue(queue)
+    , m_options(queue.options)
+    , m_lane(lane)
+    , m_services(services)
+    , m_progress(progress)
+{
+    setUp();
+}
+
+void DomainRunner::setUp()
 {
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, &DomainRunner::settle);
@@ -49,21 +69,24 @@ DomainRunner::DomainRunner(
         &m_services, &services::ProgramServices::startRefused, this, &DomainRunner::followRefusal);
 }
 
-void DomainRunner::followRefusal(ui::StartRefusal refusal)
+void DomainRunner::followRefusal(ui::StartRefusal refusal, int lane)
 {
-    if (m_phase == Phase::starting)
+    if (lane == m_lane && m_phase == Phase::starting)
         m_refusal = refusal;
 }
 
-void DomainRunner::followProgress(const services::RunProgress &progress)
+void DomainRunner::followProgress(const services::RunProgress &progress, int lane)
 {
-    if (m_phase == Phase::running && progress.page != m_progress.current().counted)
+    if (lane == m_lane && m_phase == Phase::running
+        && progress.page != m_progress.current().counted)
         m_progress.counted(progress.page);
 }
 
-void DomainRunner::noteRunEnded(
-    const QString &, ui::RunOutcome, const QString &, const proof::RunCounts &counts)
+void DomainRunner::noteRunEnded(const QString &, ui::RunOutcome, const QString &,
+    const proof::RunCounts &counts, int, const proof::MainReason &, int lane)
 {
+    if (lane != m_lane)
+        return;
     // It can come at once, from within the run's end on the way to the services.
     m_runSettled = true;
     m_runCounts = counts; // the record's summary and the history's run count these
@@ -76,8 +99,10 @@ void DomainRunner::noteRunEnded(
     settleIfDone();
 }
 
-void DomainRunner::notePageResult(const proof::PageResult &result)
+void DomainRunner::notePageResult(const proof::PageResult &result, int lane)
 {
+    if (lane != m_lane)
+        return;
     // Some come after the run's end, while it settles.
     if (m_phase != Phase::running && m_phase != Phase::settling)
         return;
@@ -113,15 +138,20 @@ void DomainRunner::runNext()
 {
     if (m_phase == Phase::done)
         return;
-    if (m_stopCode) {
-        finish(*m_stopCode);
+    if (m_stopCode || m_queue.stopCode) {
+        finish(m_stopCode.value_or(*m_queue.stopCode));
         return;
     }
-    const std::optional<QString> domain = m_options.domains.next(m_next);
+    if (m_queue.usageError) {
+        finish(exitCodeUsage);
+        return;
+    }
+    const std::optional<QString> domain = m_options.domains.next(m_queue.position);
     if (!domain) {
-        finish(m_results.allCompleted() ? 0 : 1);
+        finish(m_queue.results.allCompleted() ? 0 : 1);
         return;
     }
+    m_place = m_queue.handedOut++;
     startDomain(*domain);
 }
 
@@ -143,6 +173,7 @@ void DomainRunner::startDomain(const QString &domain)
     if (isUsageError(m_refusal)) {
         m_progress.say(u"tarnel run: %1"_s.arg(m_messages.join(u' ')));
         m_phase = Phase::idle;
+        m_queue.usageError = true;
         finish(exitCodeUsage);
         return;
     }
@@ -152,7 +183,7 @@ void DomainRunner::startDomain(const QString &domain)
 
 bool DomainRunner::claimDomain(const ui::RunDomain &domain)
 {
-    const services::DomainClaim claim = m_services.claim(domain);
+    const services::DomainClaim claim = m_services.claim(domain, m_lane);
     switch (claim.state) {
     case services::DomainLock::State::held:
         return true;
@@ -181,12 +212,12 @@ ui::DomainCheck DomainRunner::checkDomain(const ui::Text &typed)
 
 void DomainRunner::noteStartRefused(ui::StartRefusal refusal)
 {
-    m_services.noteStartRefused(refusal);
+    m_services.noteStartRefused(refusal, m_lane);
 }
 
 void DomainRunner::notePageShown(std::int32_t page, std::int32_t count)
 {
-    m_services.notePageShown(page, count);
+    m_services.notePageShown(page, count, m_lane);
 }
 
 void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
@@ -194,7 +225,7 @@ void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &q
     m_runSettled = false;
     m_runCounts.reset();
     m_pages.clear();
-    m_services.recordRunStart(domain, queryAddress);
+    m_services.recordRunStart(domain, queryAddress, m_lane);
     m_phase = Phase::running;
     const qint64 pageMs = qint64(m_periodMs) * m_millisecondsPerSecond / 1000;
     m_progress.started(m_domain, pageMs * (batch_query::pageCount - 1));
@@ -202,12 +233,12 @@ void DomainRunner::recordRunStart(const ui::RunDomain &domain, const ui::Text &q
 
 bool DomainRunner::reachedNothing()
 {
-    return m_services.reachedNothing();
+    return m_services.reachedNothing(m_lane);
 }
 
 void DomainRunner::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
-    m_services.recordRunEnd(outcome, reason);
+    m_services.recordRunEnd(outcome, reason, m_lane);
     if (m_phase != Phase::running)
         return;
     // Any other end is a failure here: a command-line run has no window to close.
@@ -272,7 +303,7 @@ void DomainRunner::settle()
     }
     m_pages.clear();
     m_progress.ended(m_ending);
-    m_results.add(m_ending);
+    m_queue.results.set(m_place, m_ending);
     m_ending = {};
     m_phase = Phase::idle;
     runNext();

@@ -11,6 +11,7 @@
 #include "cli/run_summary.h"
 #include "contract/contract.h"
 #include "proof/page_outcome.h"
+#include "proof/reason_tally.h"
 #include "services/run_events.h"
 #include "services/signals.h"
 
@@ -36,11 +37,30 @@ namespace tarnel::cli {
 class HeadlessWindow;
 class RunProgress;
 
+// The domains of a run, shared by the jobs that walk them at once: handed
+// out in order as each job is free, their results kept in the same order.
+struct DomainQueue {
+    explicit DomainQueue(const RunOptions &given)
+        : options(given)
+    {
+    }
+    const RunOptions &options;
+    qsizetype position = 0; // in options.domains, for DomainList::next()
+    qsizetype handedOut = 0;
+    RunResults results;
+    std::optional<int> stopCode; // a signal to end came
+    bool usageError = false;
+};
+
 class DomainRunner final : public QObject, public ui::RunServices {
     Q_OBJECT
 public:
     DomainRunner(RunOptions options, services::ProgramServices &services, RunProgress &progress,
         QObject *parent = nullptr);
+    // One job of several: it takes its domains from `queue` and runs them in
+    // the services' lane `lane`.
+    DomainRunner(DomainQueue &queue, int lane, services::ProgramServices &services,
+        RunProgress &progress, QObject *parent = nullptr);
     ~DomainRunner() override;
 
     // Before start(): the window the handlers see and the pane it holds,
@@ -55,7 +75,7 @@ public:
 
     // Of the domains that had their turn, the first results().size() of the
     // options' domains; the others did not run.
-    const RunResults &results() const { return m_results; }
+    const RunResults &results() const { return m_queue.results; }
 
     ui::BatchService batchQueryService() override;
     ui::DomainCheck checkDomain(const ui::Text &typed) override;
@@ -83,13 +103,19 @@ private:
     void settle();
     void finish(int exitCode);
     void notePeriod(std::string_view control, ui::Property property, const ui::Value &value);
-    void followRefusal(ui::StartRefusal refusal);
-    void followProgress(const services::RunProgress &progress);
-    void notePageResult(const proof::PageResult &result);
+    void setUp();
+    void followRefusal(ui::StartRefusal refusal, int lane);
+    void followProgress(const services::RunProgress &progress, int lane);
+    void notePageResult(const proof::PageResult &result, int lane);
     void noteRunEnded(const QString &domain, ui::RunOutcome outcome, const QString &reason,
-        const proof::RunCounts &counts);
+        const proof::RunCounts &counts, int historyRun, const proof::MainReason &pageReason,
+        int lane);
 
-    RunOptions m_options;
+    std::optional<RunOptions> m_ownOptions; // a runner alone
+    std::optional<DomainQueue> m_ownQueue;
+    DomainQueue &m_queue;
+    const RunOptions &m_options;
+    int m_lane = 0;
     services::ProgramServices &m_services;
     RunProgress &m_progress;
     HeadlessWindow *m_window = nullptr;
@@ -97,12 +123,11 @@ private:
     int m_millisecondsPerSecond = 1000;
 
     Phase m_phase = Phase::idle;
-    qsizetype m_next = 0; // in m_options.domains, for DomainList::next()
+    qsizetype m_place = 0; // of the domain in m_options.domains
     QString m_domain;
     QString m_claimRefusal; // why the claim of the domain typed was refused
     std::int32_t m_periodMs = 0;
     QStringList m_messages; // the window's messages while 开始 is clicked
-    RunResults m_results;
     std::vector<proof::PageResult> m_pages; // of the run in progress, for --json
     std::optional<int> m_stopCode;
     std::optional<ui::StartRefusal> m_refusal; // of the start in progress

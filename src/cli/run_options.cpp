@@ -52,8 +52,9 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
     const QCommandLineOption domains(QStringList{u"d"_s, u"domains"_s}, {}, u"file"_s);
     const QCommandLineOption json(u"json"_s);
     const QCommandLineOption jsonLines(u"json-lines"_s);
+    const QCommandLineOption jobs(QStringList{u"j"_s, u"jobs"_s}, {}, u"n"_s, u"1"_s);
     const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
-    parser.addOptions({speed, domains, json, jsonLines, help});
+    parser.addOptions({speed, domains, json, jsonLines, jobs, help});
 
     // The program's name and "run" come first.
     if (!parser.parse(arguments.mid(1)))
@@ -66,10 +67,20 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
     if (parser.isSet(json) && parser.isSet(jsonLines))
         return RunOptionsAnswer{
             exitCodeUsage, usageError(u"--json and --json-lines cannot be used together."_s)};
+    if (parser.values(jobs).size() > 1)
+        return RunOptionsAnswer{exitCodeUsage, usageError(u"--jobs is given more than once."_s)};
+    bool jobsRead = false;
+    const int jobCount = parser.value(jobs).toInt(&jobsRead);
+    if (!jobsRead || jobCount < 1 || jobCount > mostJobs) {
+        return RunOptionsAnswer{exitCodeUsage,
+            usageError(u"--jobs takes a whole number from 1 to %1, not '%2'."_s.arg(mostJobs).arg(
+                parser.value(jobs)))};
+    }
 
     RunOptions options{.speed = parser.value(speed),
         .json = parser.isSet(json),
-        .jsonLines = parser.isSet(jsonLines)};
+        .jsonLines = parser.isSet(jsonLines),
+        .jobs = jobCount};
     for (const QString &domain : parser.positionalArguments())
         options.domains.append(domain);
     for (const QString &path : parser.values(domains)) {
@@ -83,8 +94,8 @@ std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &ar
 
 QString runHelpText()
 {
-    return uR"(Usage: tarnel run [--speed SECONDS] [--json | --json-lines] DOMAIN...
-       tarnel run [--speed SECONDS] [--json | --json-lines] --domains FILE
+    return uR"(Usage: tarnel run [--speed SECONDS] [--jobs N] [--json | --json-lines] DOMAIN...
+       tarnel run [--speed SECONDS] [--jobs N] [--json | --json-lines] --domains FILE
 
 Runs each domain in turn, with no window and no display: each run is the
 window's own, with the same checks, the same service, the 52 query pages
@@ -96,6 +107,9 @@ Options:
                        blank lines are skipped; "-" reads standard input;
                        UTF-8 text of at most 32 MiB, lines of at most 4096
                        bytes
+  -j, --jobs N         walk N domains at once, 1 to 8 (default 1); the next
+                       domain starts as one ends. No query host gets two
+                       requests from the program less than 5 seconds apart
       --json           print the summary as JSON on standard output, each
                        domain with its query pages
       --json-lines     print a JSON object a line on standard output as the
@@ -111,8 +125,9 @@ and the JSON on standard output). A domain that fails or is refused is
 reported and the others still run. Another process running the same domain
 refuses it. --json and --json-lines do not go together.
 
-SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGQUIT cancels the run in progress, as
-取消 does; it is recorded as cancelled, and the domains after it do not run.
+SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGQUIT cancels the runs in progress, as
+取消 does; each is recorded as cancelled, and the domains not yet started do
+not run.
 
 Exit status:
   0    every domain completed

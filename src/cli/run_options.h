@@ -16,6 +16,7 @@ struct RunOptions {
     QString speed = {}; // as typed; the run controller checks it as the window's box
     bool json = false; // the summary as one JSON document at the end
     bool jsonLines = false; // a JSON line a page and a domain as they come, then the summary's
+    int jobs = 1; // domains walking at once
 };
 
 // The program asked for help, or the command line is wrong: the text to
@@ -27,6 +28,7 @@ struct RunOptionsAnswer {
 
 inline constexpr char defaultSpeed[] = "15";
 inline constexpr int exitCodeUsage = 2;
+inline constexpr int mostJobs = 8;
 
 // `arguments` start with the program's name and "run".
 std::variant<RunOptions, RunOptionsAnswer> parseRunOptions(const QStringList &arguments);

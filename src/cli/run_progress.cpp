@@ -31,10 +31,56 @@ QString endLine(const DomainResult &result)
 
 } // namespace
 
+void LiveLines::show(const RunProgress *of, const QString &line)
+{
+    const auto found = std::find_if(
+        m_lines.begin(), m_lines.end(), [of](const auto &entry) { return entry.first == of; });
+    if (found == m_lines.end())
+        m_lines.emplace_back(of, line);
+    else
+        found->second = line;
+    draw();
+}
+
+void LiveLines::remove(const RunProgress *of)
+{
+    std::erase_if(m_lines, [of](const auto &entry) { return entry.first == of; });
+}
+
+void LiveLines::erase()
+{
+    if (m_drawn == 0)
+        return;
+    // To the first line's start, then clear to the screen's end.
+    QString erasing = u"\r"_s;
+    if (m_drawn > 1)
+        erasing += u"\x1b[%1A"_s.arg(m_drawn - 1);
+    erasing += u"\x1b[J"_s;
+    std::fputs(erasing.toLocal8Bit().constData(), m_stream);
+    m_drawn = 0;
+}
+
+void LiveLines::draw()
+{
+    erase();
+    QStringList lines;
+    for (const auto &[of, line] : m_lines)
+        lines.append(line);
+    std::fputs(lines.join(u'\n').toLocal8Bit().constData(), m_stream);
+    std::fflush(m_stream);
+    m_drawn = int(lines.size());
+}
+
 RunProgress::RunProgress(std::FILE *stream, bool live, QObject *parent)
+    : RunProgress(stream, live, nullptr, parent)
+{
+}
+
+RunProgress::RunProgress(std::FILE *stream, bool live, LiveLines *lines, QObject *parent)
     : QObject(parent)
     , m_stream(stream)
     , m_live(live)
+    , m_lines(live ? lines : nullptr)
 {
     // Once a second, for the time left.
     m_redraw.setInterval(1000);
@@ -98,15 +144,21 @@ void RunProgress::ended(const DomainResult &result)
         writeJsonLine(domainLine(result));
         return;
     }
+    if (m_lines)
+        m_lines->remove(this);
     clearLine();
     print(endLine(result) + u'\n');
+    if (m_lines)
+        m_lines->draw();
 }
 
 void RunProgress::say(const QString &line)
 {
     clearLine();
     print(escapedText(line) + u'\n');
-    if (m_redraw.isActive())
+    if (m_lines)
+        m_lines->draw();
+    else if (m_redraw.isActive())
         redraw();
 }
 
@@ -125,12 +177,20 @@ double RunProgress::secondsSinceStart() const
 
 void RunProgress::redraw()
 {
+    if (m_lines) {
+        m_lines->show(this, liveLine(current(), terminalColumns(m_stream)));
+        return;
+    }
     print(QString::fromLatin1(eraseLine) + liveLine(current(), terminalColumns(m_stream)));
     m_lineShown = true;
 }
 
 void RunProgress::clearLine()
 {
+    if (m_lines) {
+        m_lines->erase();
+        return;
+    }
     if (!m_lineShown)
         return;
     print(QString::fromLatin1(eraseLine));

@@ -13,13 +13,39 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace tarnel::cli {
+
+class RunProgress;
+
+// The live lines of the domains running at once on a terminal, one each,
+// redrawn together in place under what was printed before them.
+class LiveLines final {
+public:
+    explicit LiveLines(std::FILE *stream)
+        : m_stream(stream)
+    {
+    }
+    void show(const RunProgress *of, const QString &line);
+    void remove(const RunProgress *of);
+    // Takes them off the terminal (before a line that stays), then back.
+    void erase();
+    void draw();
+
+private:
+    std::FILE *m_stream;
+    std::vector<std::pair<const RunProgress *, QString>> m_lines;
+    int m_drawn = 0;
+};
 
 class RunProgress final : public QObject {
 public:
     // `live`: draw the live line (the stream is a terminal).
     RunProgress(std::FILE *stream, bool live, QObject *parent = nullptr);
+    // One of several at once: the live line goes to `lines` with the others'.
+    RunProgress(std::FILE *stream, bool live, LiveLines *lines, QObject *parent = nullptr);
 
     // A domain's run started; it ends in about `expectedMilliseconds`.
     void started(const QString &domain, qint64 expectedMilliseconds);
@@ -51,6 +77,7 @@ private:
     std::FILE *m_stream;
     std::FILE *m_jsonLines = nullptr;
     bool m_live;
+    LiveLines *m_lines = nullptr;
     bool m_linePerResult = false;
     bool m_lineShown = false;
     DomainProgress m_progress;

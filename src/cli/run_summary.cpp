@@ -99,6 +99,11 @@ QString domainEndWord(DomainEnd end)
 
 void RunResults::add(const DomainResult &result)
 {
+    set(size(), result);
+}
+
+void RunResults::set(qsizetype place, const DomainResult &result)
+{
     const auto narrow
         = [](int value) { return std::uint16_t(std::clamp(value, 0, int(UINT16_MAX))); };
     Entry entry = {.counts = {},
@@ -126,7 +131,10 @@ void RunResults::add(const DomainResult &result)
             m_reasons.append(result.reason);
         }
     }
-    m_entries.push_back(entry);
+    // Those before it that have not ended yet count as not run meanwhile.
+    if (std::size_t(place) >= m_entries.size())
+        m_entries.resize(std::size_t(place) + 1, Entry{.end = DomainEnd::notRun, .reason = -1});
+    m_entries.at(std::size_t(place)) = entry;
 }
 
 DomainResult RunResults::at(qsizetype index) const

@@ -57,6 +57,8 @@ struct DomainResult {
 class RunResults final {
 public:
     void add(const DomainResult &result);
+    // The result of the domain at `place` in the run's order (jobs end out of order).
+    void set(qsizetype place, const DomainResult &result);
     qsizetype size() const { return qsizetype(m_entries.size()); }
     // With an empty domain.
     DomainResult at(qsizetype index) const;

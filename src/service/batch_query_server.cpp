@@ -261,15 +261,16 @@ QString BatchQueryServer::origin() const
     return u"http://"_s + host();
 }
 
-void BatchQueryServer::setObservationSecret(const QByteArray &secret)
+void BatchQueryServer::setObservationSecret(int walk, const QByteArray &secret)
 {
-    m_secret = secret;
+    m_walks[walk].secret = secret;
 }
 
-void BatchQueryServer::armWalk(const QByteArray &pass)
+void BatchQueryServer::armWalk(int walk, const QByteArray &pass)
 {
-    m_pass = pass;
-    m_walkPage.clear();
+    Walk &armed = m_walks[walk];
+    armed.pass = pass;
+    armed.page.clear();
 }
 
 QByteArray BatchQueryServer::makeSecret()
@@ -279,17 +280,47 @@ QByteArray BatchQueryServer::makeSecret()
     return QByteArray(reinterpret_cast<const char *>(words.data()), sizeof words).toHex();
 }
 
-QUrl BatchQueryServer::addressOfPage(int page) const
+namespace {
+
+// Which of the walk's served pages is its page `page` (1-based): those sent
+// out in the order they went, then the rest in the order served; -1: none.
+int servedIndexOf(const QList<int> &order, qsizetype served, int page)
 {
-    return page >= 1 && page <= m_walkAddresses.size() ? m_walkAddresses.at(page - 1) : QUrl();
+    if (page < 1 || page > served)
+        return -1;
+    if (page <= order.size())
+        return order.at(page - 1);
+    qsizetype wanted = page - order.size();
+    for (int index = 0; index < served; ++index) {
+        if (!order.contains(index) && --wanted == 0)
+            return index;
+    }
+    return -1;
 }
 
-QString BatchQueryServer::templateOfPage(int page) const
+} // namespace
+
+QUrl BatchQueryServer::addressOfPage(int page, int walk) const
 {
-    return page >= 1 && page <= m_walkTemplates.size() ? m_walkTemplates.at(page - 1) : QString();
+    const auto found = m_walks.find(walk);
+    if (found == m_walks.end())
+        return {};
+    const int index = servedIndexOf(found->second.order, found->second.addresses.size(), page);
+    return index < 0 ? QUrl() : found->second.addresses.at(index);
 }
 
-QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
+QString BatchQueryServer::templateOfPage(int page, int walk) const
+{
+    const auto found = m_walks.find(walk);
+    if (found == m_walks.end())
+        return {};
+    const QStringList &lines = found->second.chosen.pages;
+    const int index = servedIndexOf(found->second.order, lines.size(), page);
+    return index < 0 ? QString() : lines.at(index);
+}
+
+QList<QUrl> BatchQueryServer::choosePages(
+    int walkNumber, Walk &walkState, const QString &domain, int count)
 {
     QStringList lines;
     QList<QUrl> usable;
@@ -302,7 +333,7 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
             leftOut.append(page.text());
         }
     }
-    Q_EMIT walkServed(domain, leftOut);
+    Q_EMIT walkServed(domain, leftOut, walkNumber);
     const ListState state = m_listStateSource ? m_listStateSource() : ListState();
     const PageSelection selection
         = selectPages(lines, state.cursors.value(domain.toLower()), state.lines, m_clock(), count);
@@ -327,10 +358,82 @@ QList<QUrl> BatchQueryServer::choosePages(const QString &domain, int count)
     for (const SkippedPage &page : selection.skipped)
         chosen.resting.append({.text = lines.at(page.line), .reason = page.reason});
     // The walk's pages, for its observations to be told by number.
-    m_walkAddresses = walk;
-    m_walkTemplates = chosen.pages;
-    Q_EMIT walkChosen(domain, chosen);
+    walkState.addresses = walk;
+    walkState.chosen = chosen;
+    walkState.order.clear();
+    Q_EMIT walkChosen(domain, chosen, walkNumber);
     return walk;
+}
+
+std::pair<int, BatchQueryServer::Walk *> BatchQueryServer::walkOf(const QJsonObject &message)
+{
+    const QByteArray given = message[u"secret"_s].toString().toLatin1();
+    for (auto &[number, walk] : m_walks) {
+        if (sameSecret(given, walk.secret))
+            return {number, &walk};
+    }
+    return {-1, nullptr};
+}
+
+QJsonObject BatchQueryServer::nextPage(const QJsonObject &message)
+{
+    const auto [number, walk] = walkOf(message);
+    const int page = message[u"page"_s].toInt();
+    // A walk whose run has ended (or none of the program's) loads nothing more.
+    if (!walk || page < 1 || page > walk->addresses.size() || page > walk->order.size() + 1)
+        return {{u"stop"_s, true}};
+    if (page <= walk->order.size()) { // asked again: the page loaded anew
+        const int index = walk->order.at(page - 1);
+        HostSpacing::Milliseconds wait{0};
+        if (m_spacing
+            && !m_spacing->takeFirstFree(
+                {walk->addresses.at(index).host(QUrl::FullyEncoded).toStdString()}, &wait))
+            return {{u"wait"_s, qint64(std::max<qint64>(1, wait.count()))}};
+        return {{u"index"_s, index}};
+    }
+    // The pages it has left, in the order served: the first whose host is free.
+    QList<int> left;
+    std::vector<std::string> hosts;
+    for (int index = 0; index < walk->addresses.size(); ++index) {
+        if (!walk->order.contains(index)) {
+            left.append(index);
+            hosts.push_back(walk->addresses.at(index).host(QUrl::FullyEncoded).toStdString());
+        }
+    }
+    std::size_t chosen = 0;
+    if (m_spacing) {
+        HostSpacing::Milliseconds wait{0};
+        const auto free = m_spacing->takeFirstFree(hosts, &wait);
+        if (!free)
+            return {{u"wait"_s, qint64(std::max<qint64>(1, wait.count()))}};
+        chosen = *free;
+    }
+    walk->order.append(left.at(qsizetype(chosen)));
+    if (chosen != 0)
+        Q_EMIT walkReordered(reordered(*walk), number);
+    return {{u"index"_s, walk->order.constLast()}};
+}
+
+ChosenWalk BatchQueryServer::reordered(const Walk &walk)
+{
+    const ChosenWalk &served = walk.chosen;
+    ChosenWalk now = served;
+    now.pages.clear();
+    now.stopsBefore.clear();
+    const auto count = int(served.pages.size());
+    for (int page = 1; page <= count; ++page)
+        now.pages.append(served.pages.at(servedIndexOf(walk.order, count, page)));
+    // Where a walk that stops before page k + 1 goes on: at the first line,
+    // in the order served, that it has not sent out by then.
+    for (int sent = 0; sent < count; ++sent) {
+        int first = 0;
+        while (first < count && walk.order.mid(0, sent).contains(first))
+            ++first;
+        if (first >= served.stopsBefore.size())
+            break;
+        now.stopsBefore.append(served.stopsBefore.at(first));
+    }
+    return now;
 }
 
 const BatchQueryServer::Route *BatchQueryServer::routeFor(
@@ -377,11 +480,17 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     // Only the run's own load: any page's script and any local process may
     // ask here too, and must change nothing.
     const QList<QByteArray> passes = headerValues(request, passHeader);
-    if (passes.size() != 1 || !sameSecret(passes.front(), m_pass))
+    int walkNumber = -1;
+    for (const auto &[number, armed] : m_walks) {
+        if (passes.size() == 1 && sameSecret(passes.front(), armed.pass))
+            walkNumber = number;
+    }
+    if (walkNumber < 0)
         return refusal(Status::Forbidden);
+    Walk &walk = m_walks[walkNumber];
     // The same load again (the pane asked once more) gets the same walk.
-    if (!m_walkPage.isEmpty())
-        return document("text/html; charset=utf-8", m_walkPage);
+    if (!walk.page.isEmpty())
+        return document("text/html; charset=utf-8", walk.page);
 
     const QUrlQuery query = request.query();
     const QString url = query.queryItemValue(domainParameter, QUrl::FullyDecoded);
@@ -412,7 +521,7 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
                                .compare(latin1(batch_query::automaticValue), Qt::CaseInsensitive)
         == 0;
 
-    const QList<QUrl> addresses = choosePages(domain, count);
+    const QList<QUrl> addresses = choosePages(walkNumber, walk, domain, count);
     if (addresses.isEmpty())
         return refusal(Status::BadRequest);
     QJsonArray pages;
@@ -433,19 +542,20 @@ QHttpServerResponse BatchQueryServer::batchPage(const QHttpServerRequest &reques
     // Answers that clients do not read stay in memory: together they have a cap.
     if (m_guard->unsentBytes() + html.size() > m_limits.answerBytes)
         return refusal(Status::ServiceUnavailable);
-    m_walkPage = html;
+    walk.page = html;
     return document("text/html; charset=utf-8", std::move(html));
 }
 
 bool BatchQueryServer::takeWalkMessage(const QJsonObject &message)
 {
-    if (!sameSecret(message[u"secret"_s].toString().toLatin1(), m_secret))
+    const auto [number, walk] = walkOf(message);
+    if (!walk)
         return false;
     const int page = message[u"page"_s].toInt();
-    if (page < 1 || page > m_walkTemplates.size())
+    if (page < 1 || page > walk->chosen.pages.size())
         return false;
     if (message[u"started"_s].toBool()) {
-        Q_EMIT pageStarted(page);
+        Q_EMIT pageStarted(page, number);
         return true;
     }
     PageObservation observed{.page = page,
@@ -456,7 +566,7 @@ bool BatchQueryServer::takeWalkMessage(const QJsonObject &message)
         .seen = message[u"seen"_s].isObject()};
     if (observed.seen)
         observed.observation = observationOf(message[u"seen"_s].toObject());
-    Q_EMIT pageObserved(observed);
+    Q_EMIT pageObserved(observed, number);
     return true;
 }
 

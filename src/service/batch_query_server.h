@@ -30,6 +30,7 @@
 #include "contract/batch_query.h"
 #include "proof/observation.h"
 #include "service/connection_guard.h"
+#include "service/host_spacing.h"
 #include "service/page_selection.h"
 #include "service/query_pages.h"
 
@@ -41,7 +42,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 class QHttpServerRequest;
 class QHttpServerResponse;
@@ -122,33 +125,48 @@ public:
     // The time resting lines are measured against (tests set their own).
     void setClock(std::function<QDateTime()> clock);
 
-    // A new secret for the walks served from now on: only their pages'
+    // Walks side by side, each by a number of its own (the window has walk
+    // 0 alone; a command line of several jobs one a job), each with its own
+    // secret, pass and pages.
+    //
+    // A new secret for the walk's pages from now on: only their pages'
     // observations are taken. An empty one takes none.
-    void setObservationSecret(const QByteArray &secret);
+    void setObservationSecret(const QByteArray &secret) { setObservationSecret(0, secret); }
+    void setObservationSecret(int walk, const QByteArray &secret);
     static QByteArray makeSecret();
-    // The pass of this run's one walk: the next GET of the batch page with
-    // it in the walk-pass header makes the walk; empty: none at all.
-    void armWalk(const QByteArray &pass);
-    // One message of the walk script (the run's secret, the page, what the
+    // The pass of the run's walk: the next GET of the batch page with it in
+    // the walk-pass header makes the walk; empty: none at all.
+    void armWalk(const QByteArray &pass) { armWalk(0, pass); }
+    void armWalk(int walk, const QByteArray &pass);
+    // One message of a walk script (its run's secret, the page, what the
     // observer saw); false when it is refused.
     bool takeWalkMessage(const QJsonObject &message);
-    // Page `page` (1-based) of the last walk served: its address, and the
+    // The walk asks which of its pages goes next (its secret, the page's
+    // number): {"index": i} into the pages it was served, or {"wait": ms}
+    // while every host it has left is busy (HostSpacing); {"stop": true}
+    // when it is no walk armed now (its run has ended).
+    QJsonObject nextPage(const QJsonObject &message);
+    // The spacing of requests to one host that every walk keeps; none: in list order.
+    void setHostSpacing(HostSpacing *spacing) { m_spacing = spacing; }
+    // Page `page` (1-based) of the walk's last served: its address, and the
     // list line it was made from.
-    QUrl addressOfPage(int page) const;
-    QString templateOfPage(int page) const;
+    QUrl addressOfPage(int page, int walk = 0) const;
+    QString templateOfPage(int page, int walk = 0) const;
     // "http://127.0.0.1:<port>", the walk page's origin.
     QString origin() const;
 
 Q_SIGNALS:
     // A batch page for `domain` went out; the templates in `leftOut` could
     // not take the domain (a host part that is no host name, say).
-    void walkServed(const QString &domain, const QStringList &leftOut);
+    void walkServed(const QString &domain, const QStringList &leftOut, int walk);
     // Right after walkServed, when the walk has pages.
-    void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &walk);
+    void walkChosen(const QString &domain, const tarnel::service::ChosenWalk &chosen, int walk);
+    // A walk took a line out of turn, its host being busy: its pages' order now.
+    void walkReordered(const tarnel::service::ChosenWalk &chosen, int walk);
     // The walk page sent its frame to page `page`; redirects are the same page.
-    void pageStarted(int page);
+    void pageStarted(int page, int walk);
     // The walk page forwarded an observation of one of its pages.
-    void pageObserved(const tarnel::service::PageObservation &observation);
+    void pageObserved(const tarnel::service::PageObservation &observation, int walk);
 
 private:
     class HttpServer;
@@ -166,8 +184,11 @@ private:
     const Route *routeFor(QByteArrayView path, QByteArrayView method) const;
     QHttpServerResponse response(const QHttpServerRequest &request);
     QHttpServerResponse batchPage(const QHttpServerRequest &request);
+    struct Walk;
     // The walk's addresses for `domain`, chosen by the list's state.
-    QList<QUrl> choosePages(const QString &domain, int count);
+    QList<QUrl> choosePages(int walkNumber, Walk &walk, const QString &domain, int count);
+    // The walk whose secret `message` carries, or null.
+    std::pair<int, Walk *> walkOf(const QJsonObject &message);
 
     std::unique_ptr<HttpServer> m_server;
     ConnectionGuard *m_guard = nullptr; // the HTTP server's child
@@ -178,11 +199,19 @@ private:
     QueryPageList m_pages;
     std::function<ListState()> m_listStateSource;
     std::function<QDateTime()> m_clock;
-    QByteArray m_secret;
-    QByteArray m_pass; // of the walk armed
-    QByteArray m_walkPage; // the page served with it, once it has been
-    QList<QUrl> m_walkAddresses; // of the last walk served, page by page
-    QStringList m_walkTemplates;
+    struct Walk {
+        QByteArray secret;
+        QByteArray pass; // of the walk armed
+        QByteArray page; // the page served with it, once it has been
+        QList<QUrl> addresses; // of the last walk served, in the order served
+        ChosenWalk chosen; // their lines; its pages in the order they went out
+        QList<int> order; // indices into `addresses` of the pages sent out, in turn
+    };
+    // The walk's pages in the order they go out, and where it goes on.
+    static ChosenWalk reordered(const Walk &walk);
+
+    std::map<int, Walk> m_walks;
+    HostSpacing *m_spacing = nullptr;
 };
 
 } // namespace tarnel::service

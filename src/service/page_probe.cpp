@@ -80,31 +80,40 @@ public:
     };
 
     Probe(QNetworkAccessManager &network, const HostRules &rules, const ClientHeaders &headers,
-        int timeoutMs, Limits limits, std::function<void(proof::ProbeResult)> done, QObject *parent)
+        HostSpacing *spacing, int timeoutMs, Limits limits,
+        std::function<void(proof::ProbeResult)> done, QObject *parent)
         : QObject(parent)
         , m_network(network)
         , m_rules(rules)
         , m_headers(headers)
+        , m_spacing(spacing)
         , m_timeoutMs(timeoutMs)
         , m_limits(limits)
         , m_done(std::move(done))
     {
-        QTimer::singleShot(timeoutMs, this, [this] {
-            finish({.failure = proof::ProbeFailure::timedOut, .error = "no answer in time"});
-        });
     }
 
+    // Once the host is free by the walks' spacing.
     void ask(const QUrl &address);
 
 private:
+    void send(const QUrl &address);
+    void noteSent(const QUrl &address)
+    {
+        if (m_spacing)
+            m_spacing->noteRequest(address.host(QUrl::FullyEncoded).toStdString());
+    }
+
     void take(QNetworkReply *reply);
     void finish(proof::ProbeResult result);
 
     QNetworkAccessManager &m_network;
     const HostRules &m_rules;
     ClientHeaders m_headers;
+    HostSpacing *m_spacing;
     int m_timeoutMs;
     Limits m_limits;
+    bool m_timing = false;
     std::function<void(proof::ProbeResult)> m_done;
     QByteArray m_body;
     QPointer<QNetworkReply> m_reply;
@@ -115,9 +124,29 @@ private:
 
 void Probe::ask(const QUrl &address)
 {
+    if (m_spacing) {
+        // Held from now until the request has gone out (noteSent): the next
+        // request to the host is spaced from the moment this one left.
+        HostSpacing::Milliseconds wait{0};
+        if (!m_spacing->takeFirstFree({address.host(QUrl::FullyEncoded).toStdString()}, &wait)) {
+            QTimer::singleShot(int(wait.count()), this, [this, address] { ask(address); });
+            return;
+        }
+    }
+    if (!std::exchange(m_timing, true)) {
+        QTimer::singleShot(m_timeoutMs, this, [this] {
+            finish({.failure = proof::ProbeFailure::timedOut, .error = "no answer in time"});
+        });
+    }
+    send(address);
+}
+
+void Probe::send(const QUrl &address)
+{
     m_address = address;
     const HostRoute route = m_rules.route(address.host(QUrl::FullyEncoded), portOf(address));
     if (route.kind == HostRoute::Kind::notFound) {
+        noteSent(address);
         finish({.failure = proof::ProbeFailure::hostNotFound,
             .error = u"Host %1 not found"_s.arg(address.host()).toStdString()});
         return;
@@ -148,6 +177,9 @@ void Probe::ask(const QUrl &address)
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network.get(request);
     m_reply = reply;
+    // Sent, or failed before it could be: either way the host's hold ends.
+    connect(reply, &QNetworkReply::requestSent, this, [this, address] { noteSent(address); });
+    connect(reply, &QNetworkReply::finished, this, [this, address] { noteSent(address); });
     // The head of the final answer is enough; its body is not waited for.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { take(reply); });
@@ -241,14 +273,15 @@ PageProbe::~PageProbe()
 void PageProbe::probe(
     const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, m_headers, timeoutMs, {}, std::move(done), this);
+    auto *probe = new Probe(
+        *m_network, m_rules, m_headers, m_spacing, timeoutMs, {}, std::move(done), this);
     probe->ask(address);
 }
 
 void PageProbe::fetch(const QUrl &address, int timeoutMs, qsizetype largestBody, int redirects,
     std::function<void(proof::ProbeResult)> done)
 {
-    auto *probe = new Probe(*m_network, m_rules, m_headers, timeoutMs,
+    auto *probe = new Probe(*m_network, m_rules, m_headers, m_spacing, timeoutMs,
         {.largestBody = std::max<qsizetype>(1, largestBody), .redirects = redirects},
         std::move(done), this);
     probe->ask(address);

@@ -13,6 +13,7 @@
 
 #include "proof/observation.h"
 #include "service/host_rules.h"
+#include "service/host_spacing.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -41,6 +42,7 @@ public:
 
     // Calls `done` once, on this thread, with what came within `timeoutMs`;
     // not at all when this probe is destroyed first.
+    // The time given starts as its first request goes out.
     void probe(const QUrl &address, int timeoutMs, std::function<void(proof::ProbeResult)> done);
     // The same for a file whose body is wanted too (robots.txt): at most
     // `largestBody` bytes of it are read, and at most `redirects` redirects followed.
@@ -50,10 +52,14 @@ public:
     // For the requests from now on; empty values leave Qt's own.
     void setClientHeaders(const ClientHeaders &headers) { m_headers = headers; }
 
+    // Each request waits until its host is free by the walks' spacing, and counts for it.
+    void setHostSpacing(HostSpacing *spacing) { m_spacing = spacing; }
+
 private:
     QNetworkAccessManager *m_network;
     HostRules m_rules;
     ClientHeaders m_headers;
+    HostSpacing *m_spacing = nullptr;
 };
 
 } // namespace tarnel::service

@@ -42,6 +42,11 @@ bool PageResults::reachedNothing() const
     return m_networkDown || (!m_reached && m_onlyNetworkFailures && m_networkFailures > 0);
 }
 
+void PageResults::setHostSpacing(HostSpacing *spacing)
+{
+    m_probe->setHostSpacing(spacing);
+}
+
 PageResults::~PageResults() = default;
 
 void PageResults::begin(const proof::DomainForms &domain, const QString &walkOrigin)

@@ -29,6 +29,7 @@
 namespace tarnel::service {
 
 class NetworkCheck;
+class HostSpacing;
 class PageProbe;
 class RobotsTxtFetcher;
 struct ClientHeaders;
@@ -38,6 +39,8 @@ class PageResults final : public QObject {
 public:
     // `probeTimeoutMs`: how long an address that showed nothing is given to answer.
     explicit PageResults(int probeTimeoutMs, QObject *parent = nullptr);
+    // The second look at a page keeps the walks' spacing of its host.
+    void setHostSpacing(HostSpacing *spacing);
     ~PageResults() override;
 
     // A new run; one still settling is finished at once.

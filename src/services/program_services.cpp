@@ -63,6 +63,9 @@ ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
     , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
+    // Five of the walk's seconds, as the timer counts them.
+    , m_spacing(std::chrono::milliseconds(
+          qint64(service::HostSpacing::spacingSeconds) * millisecondsPerSecond))
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
     , m_history(history::HistoryStore::defaultPath())
@@ -73,25 +76,46 @@ ProgramServices::ProgramServices(
     if (isBuiltIn())
         QTimer::singleShot(0, this, [this] { m_server.listen(); });
     connect(&m_server, &service::BatchQueryServer::walkServed, this, &ProgramServices::noteLeftOut);
-    connect(&m_server, &service::BatchQueryServer::pageStarted, this, &ProgramServices::startPages);
+    connect(&m_server, &service::BatchQueryServer::pageStarted, this,
+        [this](int page, int lane) { startPages(lane, page); });
     connect(&m_server, &service::BatchQueryServer::pageObserved, this,
-        [this](const service::PageObservation &observation) {
-            if (!m_run)
+        [this](const service::PageObservation &observation, int lane) {
+            RunInProgress *run = runOf(lane);
+            if (!run)
                 return;
-            startPages(observation.page);
-            m_run->results().observed(observation);
+            startPages(lane, observation.page);
+            run->results().observed(observation);
         });
     connect(
         &m_server, &service::BatchQueryServer::walkChosen, this, &ProgramServices::noteChosenWalk);
+    connect(&m_server, &service::BatchQueryServer::walkReordered, this,
+        [this](const service::ChosenWalk &walk, int lane) {
+            if (RunInProgress *run = runOf(lane))
+                run->reorderWalk(walk);
+        });
     m_server.setListStateSource([this] { return listState(); });
+}
+
+void ProgramServices::spaceHosts()
+{
+    m_spaced = true;
+    m_server.setHostSpacing(&m_spacing);
 }
 
 ProgramServices::~ProgramServices()
 {
     // What the last run learned is written before the program goes.
     m_closing = true;
-    if (m_run)
-        m_run->results().finishNow();
+    for (auto &[number, lane] : m_lanes) {
+        if (lane.run)
+            lane.run->results().finishNow();
+    }
+}
+
+RunInProgress *ProgramServices::runOf(int lane) const
+{
+    const auto found = m_lanes.find(lane);
+    return found == m_lanes.end() ? nullptr : found->second.run.get();
 }
 
 service::ListState ProgramServices::listState() const
@@ -107,32 +131,34 @@ service::ListState ProgramServices::listState() const
     return state;
 }
 
-void ProgramServices::noteChosenWalk(const QString &domain, const service::ChosenWalk &walk)
+void ProgramServices::noteChosenWalk(
+    const QString &domain, const service::ChosenWalk &walk, int lane)
 {
-    if (!isRunning())
+    if (!isRunning(lane))
         return;
-    m_run->setWalk(domain, walk);
+    RunInProgress *run = runOf(lane);
+    run->setWalk(domain, walk);
     // As if the whole walk went out; a run that stops early moves it back (finishRun).
     m_history.setListPosition(domain, {.index = walk.cursor.index, .next = walk.cursor.next});
     for (const service::ChosenWalk::Passed &line : walk.resting) {
         m_record.append({.event = u"note"_s,
-            .domain = m_run->readableDomain(),
+            .domain = run->readableDomain(),
             .detail = u"%1 skipped: %2"_s.arg(line.text, line.reason)});
     }
     for (const QString &line : walk.fromRest) {
         m_record.append({.event = u"note"_s,
-            .domain = m_run->readableDomain(),
+            .domain = run->readableDomain(),
             .detail = u"%1 taken while resting: too few other lines are awake"_s.arg(line)});
     }
 }
 
-void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut)
+void ProgramServices::noteLeftOut(const QString &domain, const QStringList &leftOut, int lane)
 {
-    if (!isRunning())
+    if (!isRunning(lane))
         return;
     for (const QString &page : leftOut) {
         m_record.append({.event = u"note"_s,
-            .domain = m_run->readableDomain(),
+            .domain = runOf(lane)->readableDomain(),
             .detail = u"%1 left out: it cannot take the domain %2"_s.arg(page, domain)});
     }
 }
@@ -170,13 +196,19 @@ ui::DomainCheck ProgramServices::checkDomain(const ui::Text &typed)
 
 DomainClaim ProgramServices::claim(const ui::RunDomain &domain)
 {
-    m_claim.emplace(domain);
+    return claim(domain, 0);
+}
+
+DomainClaim ProgramServices::claim(const ui::RunDomain &domain, int lane)
+{
+    std::optional<DomainLock> &claimed = m_lanes[lane].claim;
+    claimed.emplace(domain);
     const DomainClaim claim{
-        .state = m_claim->state(), .holder = m_claim->holder(), .path = m_claim->path()};
+        .state = claimed->state(), .holder = claimed->holder(), .path = claimed->path()};
     if (claim.state == DomainLock::State::busy) {
         qCDebug(servicesLog).noquote()
             << "not started:" << claim.path << "is held by process" << claim.holder;
-        m_claim.reset();
+        claimed.reset();
     }
     return claim;
 }
@@ -193,24 +225,35 @@ bool ProgramServices::claimDomain(const ui::RunDomain &domain)
 
 void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress)
 {
+    recordRunStart(domain, queryAddress, 0);
+}
+
+void ProgramServices::recordRunStart(
+    const ui::RunDomain &domain, const ui::Text &queryAddress, int laneNumber)
+{
     const QString address = text::fromGbk(queryAddress);
-    if (m_run)
-        m_run->results().finishNow(); // the run before, if it is still settling
-    m_run = std::make_unique<RunInProgress>(domain, std::exchange(m_claim, std::nullopt),
+    Lane &lane = m_lanes[laneNumber];
+    if (lane.run)
+        lane.run->results().finishNow(); // the lane's run before, if it is still settling
+    lane.run = std::make_unique<RunInProgress>(domain, std::exchange(lane.claim, std::nullopt),
         QUrl(address, QUrl::TolerantMode), m_probeTimeoutMs);
-    RunInProgress *run = m_run.get();
+    RunInProgress *run = lane.run.get();
     // Each host's robots.txt, kept in the history across runs.
     service::RobotsTxtFetcher &robotsTxt = run->results().robotsTxt();
     robotsTxt.setClock(m_clock);
     robotsTxt.setMemory(
         {.recall = [this](const std::string &origin) { return m_history.robotsTxt(origin); },
             .keep = [this](const proof::RobotsTxtCopy &copy) { m_history.keepRobotsTxt(copy); }});
+    if (m_spaced)
+        run->results().setHostSpacing(&m_spacing);
     connect(&run->results(), &service::PageResults::pageSettled, this,
-        &ProgramServices::recordPageResult);
+        [this, laneNumber, run](
+            const proof::PageResult &result) { recordPageResult(laneNumber, run, result); });
     connect(&run->results(), &service::PageResults::finished, this,
-        [this, run](const proof::RunCounts &counts) { finishRun(run, counts); });
-    connect(&run->results(), &service::PageResults::networkDown, this, [this, run] {
-        if (m_run.get() == run && run->isRunning())
+        [this, laneNumber, run](
+            const proof::RunCounts &counts) { finishRun(laneNumber, run, counts); });
+    connect(&run->results(), &service::PageResults::networkDown, this, [this, laneNumber, run] {
+        if (runOf(laneNumber) == run && run->isRunning())
             Q_EMIT networkDown();
     });
     run->results().setClientHeaders(m_clientHeaders);
@@ -242,17 +285,16 @@ void ProgramServices::recordRunStart(const ui::RunDomain &domain, const ui::Text
     // A secret of this run's own, that only the program's user scripts
     // hold; and the pass of its one walk, that only the pane's load carries.
     const QByteArray secret = service::BatchQueryServer::makeSecret();
-    m_server.setObservationSecret(secret);
+    m_server.setObservationSecret(laneNumber, secret);
     const QByteArray pass = service::BatchQueryServer::makeSecret();
-    m_server.armWalk(pass);
+    m_server.armWalk(laneNumber, pass);
     run->results().begin(forms, m_server.origin());
     QStringList spellings{fromUtf8(forms.unicode)};
     if (forms.ascii != forms.unicode)
         spellings.append(fromUtf8(forms.ascii));
-    Q_EMIT frameObserverChanged({.secret = secret,
-        .walkOrigin = m_server.origin(),
-        .domains = spellings,
-        .walkPass = pass});
+    Q_EMIT frameObserverChanged(
+        {.secret = secret, .walkOrigin = m_server.origin(), .domains = spellings, .walkPass = pass},
+        laneNumber);
 }
 
 void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QString &domain)
@@ -275,51 +317,76 @@ void ProgramServices::noteSkipped(const service::QueryPageList &pages, const QSt
 
 void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason)
 {
-    m_claim.reset(); // claimed, and then not started after all
-    if (!isRunning())
+    recordRunEnd(outcome, reason, 0);
+}
+
+void ProgramServices::recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason, int lane)
+{
+    m_lanes[lane].claim.reset(); // claimed, and then not started after all
+    if (!isRunning(lane))
         return;
-    RunInProgress *run = m_run.get();
+    RunInProgress *run = runOf(lane);
     run->end(outcome, text::fromGbk(reason));
     m_record.append(
         {.event = outcomeName(outcome), .domain = run->readableDomain(), .detail = run->reason()});
     qCDebug(servicesLog).noquote() << "run ended:" << outcomeName(outcome) << run->reason();
     if (!isBuiltIn()) {
-        finishRun(run, run->remoteCounts());
+        finishRun(lane, run, run->remoteCounts());
         return;
     }
-    m_server.setObservationSecret({});
-    m_server.armWalk({});
-    Q_EMIT frameObserverChanged({});
+    m_server.setObservationSecret(lane, {});
+    m_server.armWalk(lane, {});
+    Q_EMIT frameObserverChanged({}, lane);
     // Pages that showed nothing are asked why only after a run that ran its course.
     run->results().end(outcome == ui::RunOutcome::completed);
 }
 
 void ProgramServices::noteStartRefused(ui::StartRefusal refusal)
 {
-    Q_EMIT startRefused(refusal);
+    noteStartRefused(refusal, 0);
+}
+
+void ProgramServices::noteStartRefused(ui::StartRefusal refusal, int lane)
+{
+    Q_EMIT startRefused(refusal, lane);
 }
 
 void ProgramServices::notePageShown(std::int32_t page, std::int32_t count)
 {
-    Q_EMIT runProgress(
-        {.domain = m_run ? m_run->readableDomain() : QString(), .page = page, .count = count});
+    notePageShown(page, count, 0);
 }
 
 bool ProgramServices::reachedNothing()
 {
-    return isBuiltIn() && isRunning() && m_run->results().reachedNothing();
+    return reachedNothing(0);
 }
 
-void ProgramServices::startPages(int upTo)
+bool ProgramServices::reachedNothing(int lane) const
 {
-    if (!m_run)
-        return;
-    service::PageResults &results = m_run->results();
-    for (int page = results.requested() + 1; page <= upTo; ++page)
-        results.pageStarted(page, m_server.addressOfPage(page), m_server.templateOfPage(page));
+    return isBuiltIn() && isRunning(lane) && runOf(lane)->results().reachedNothing();
 }
 
-void ProgramServices::recordPageResult(const proof::PageResult &result)
+void ProgramServices::notePageShown(std::int32_t page, std::int32_t count, int lane)
+{
+    const RunInProgress *run = runOf(lane);
+    Q_EMIT runProgress(
+        {.domain = run ? run->readableDomain() : QString(), .page = page, .count = count}, lane);
+}
+
+void ProgramServices::startPages(int lane, int upTo)
+{
+    RunInProgress *run = runOf(lane);
+    if (!run)
+        return;
+    service::PageResults &results = run->results();
+    for (int page = results.requested() + 1; page <= upTo; ++page) {
+        results.pageStarted(
+            page, m_server.addressOfPage(page, lane), m_server.templateOfPage(page, lane));
+    }
+}
+
+void ProgramServices::recordPageResult(
+    int lane, RunInProgress *run, const proof::PageResult &result)
 {
     const proof::Evidence &evidence = result.evidence;
     const std::string &detail = evidence.reason.empty() ? evidence.excerpt : evidence.reason;
@@ -327,7 +394,7 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
     const bool linkedOrNamed
         = result.outcome == proof::Outcome::linked || result.outcome == proof::Outcome::named;
     m_record.append({.event = u"query page"_s,
-        .domain = m_run ? m_run->readableDomain() : QString(),
+        .domain = run->readableDomain(),
         .page = result.page,
         .address = fromUtf8(result.address),
         .outcome = fromUtf8(std::string(proof::outcomeWord(result.outcome))),
@@ -341,12 +408,12 @@ void ProgramServices::recordPageResult(const proof::PageResult &result)
         .canonical = linkedOrNamed ? fromUtf8(evidence.canonical) : QString(),
         .robotsTxt = linkedOrNamed ? fromUtf8(evidence.robotsTxt) : QString(),
         .detail = fromUtf8(detail)});
-    notePageResult(result);
+    notePageResult(lane, run, result);
 }
 
 // Once the run's last page has its result: the summary, the history's end of
 // the run (at the time it ended), and the word to whoever follows.
-void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &counts)
+void ProgramServices::finishRun(int lane, RunInProgress *run, const proof::RunCounts &counts)
 {
     m_record.append({.event = u"summary"_s,
         .domain = run->readableDomain(),
@@ -369,31 +436,47 @@ void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &coun
     m_history.endRun(run->historyRun(),
         {.time = run->endTime(), .outcome = outcomeName(run->outcome()), .reason = run->reason()});
     Q_EMIT runEnded(run->readableDomain(), run->outcome(), run->reason(), counts, run->historyRun(),
-        run->mainReason());
+        run->mainReason(), lane);
     // Settled: the run is gone, once out of the call that settled it.
-    if (m_run.get() == run && !m_closing)
-        m_run.release()->deleteLater();
+    const auto found = m_lanes.find(lane);
+    if (found != m_lanes.end() && found->second.run.get() == run && !m_closing)
+        found->second.run.release()->deleteLater();
 }
 
 void ProgramServices::notePageResult(const proof::PageResult &given)
 {
+    if (RunInProgress *run = runOf(0))
+        notePageResult(0, run, given);
+}
+
+void ProgramServices::notePageResult(int lane, RunInProgress *run, const proof::PageResult &given)
+{
     proof::PageResult result = given;
     // The walk knows which line each of its pages came from.
-    if (!m_run)
-        return;
     if (result.queryTemplate.empty())
-        result.queryTemplate = m_run->templateOfPage(result.page).toStdString();
-    m_run->tallyReason(result);
-    if (m_run->historyRun() > 0)
-        m_history.addPage(m_run->historyRun(), result);
-    Q_EMIT pageResult(result);
+        result.queryTemplate = run->templateOfPage(result.page).toStdString();
+    run->tallyReason(result);
+    if (run->historyRun() > 0)
+        m_history.addPage(run->historyRun(), result);
+    Q_EMIT pageResult(result, lane);
 }
 
 void ProgramServices::frameRendererEnded()
 {
-    // A remote service's frames are not observed: their outcome stays unknown anyway.
-    if (isBuiltIn() && m_run)
-        m_run->results().pageTooLarge();
+    // A remote service's frames are not observed: their outcome stays unknown
+    // anyway. The engine does not say whose frame it was: with several walks
+    // at once, none is blamed.
+    if (!isBuiltIn())
+        return;
+    QList<RunInProgress *> running;
+    for (const auto &[number, lane] : m_lanes) {
+        if (lane.run && lane.run->isRunning())
+            running.append(lane.run.get());
+    }
+    if (running.size() == 1)
+        running.front()->results().pageTooLarge();
+    else if (const RunInProgress *run = runOf(0); running.isEmpty() && run)
+        runOf(0)->results().pageTooLarge();
 }
 
 void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
@@ -402,23 +485,33 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
     // pages open in turn are theirs. A remote page is not known this well:
     // while it runs, every frame counts. A page the service's walk sent just
     // as the run ended still went out, and is counted after the end.
-    if (!m_run)
-        return;
-    const QUrl &origin = m_run->serviceOrigin();
-    const bool fromService = origin.isValid() && service::sameOrigin(initiator, origin);
-    if (!fromService && (isBuiltIn() || !m_run->isRunning()))
-        return;
-    // The built-in walk tells its page numbers itself (startPages); the
-    // frames it requests count as well, to the same numbers, but only those
-    // for its next page's address: the others are its pages' redirects.
-    if (isBuiltIn()) {
-        const QUrl next = m_server.addressOfPage(m_run->walkFrames() + 1);
-        if (address.toString(QUrl::FullyEncoded) == next.toString(QUrl::FullyEncoded))
-            startPages(m_run->nextWalkFrame());
+    // The frame went out only now, a moment after its page was taken.
+    if (m_spaced && isBuiltIn())
+        m_spacing.noteRequest(address.host(QUrl::FullyEncoded).toStdString());
+    for (const auto &[lane, entry] : m_lanes) {
+        RunInProgress *run = entry.run.get();
+        if (!run)
+            continue;
+        const QUrl &origin = run->serviceOrigin();
+        const bool fromService = origin.isValid() && service::sameOrigin(initiator, origin);
+        if (!fromService && (isBuiltIn() || !run->isRunning()))
+            continue;
+        // The built-in walk tells its page numbers itself (startPages); the
+        // frames it requests count as well, to the same numbers, but only those
+        // for its next page's address: the others are its pages' redirects.
+        if (isBuiltIn()) {
+            const QUrl next = m_server.addressOfPage(run->walkFrames() + 1, lane);
+            if (address.toString(QUrl::FullyEncoded) == next.toString(QUrl::FullyEncoded)) {
+                startPages(lane, run->nextWalkFrame());
+                return;
+            }
+            continue;
+        }
+        // A remote service's pages are not observed; the engine does not say
+        // which pane asked, so the first lane's run takes them.
+        recordPageResult(lane, run, run->remoteFrame(address));
         return;
     }
-    // A remote service's pages are not observed.
-    recordPageResult(m_run->remoteFrame(address));
 }
 
 } // namespace tarnel::services

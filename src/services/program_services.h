@@ -27,6 +27,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -68,16 +69,32 @@ public:
     // The engine's own headers, for the program's requests of query pages again.
     void setClientHeaders(const service::ClientHeaders &headers) { m_clientHeaders = headers; }
 
-    // A message of the pane's walk script, over the pane's own channel.
+    // Runs side by side, each in a lane of its own (a job of the command
+    // line; the window has lane 0 alone), sharing the server, the record,
+    // the history and the spacing of requests to one host. The calls above
+    // are lane 0's; the signals below name the lane they are of.
+    DomainClaim claim(const ui::RunDomain &domain, int lane);
+    void recordRunStart(const ui::RunDomain &domain, const ui::Text &queryAddress, int lane);
+    void recordRunEnd(ui::RunOutcome outcome, const ui::Text &reason, int lane);
+    void noteStartRefused(ui::StartRefusal refusal, int lane);
+    void notePageShown(std::int32_t page, std::int32_t count, int lane);
+    bool reachedNothing(int lane) const;
+
+    // A message of a pane's walk script, over the pane's own channel.
     void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
+    // A walk asks for its next page (BatchQueryServer::nextPage).
+    QJsonObject nextWalkPage(const QJsonObject &message) { return m_server.nextPage(message); }
+    // Runs side by side keep the spacing of requests to one host (off for a
+    // run alone, whose walk spaces its pages by the period).
+    void spaceHosts();
 
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
     // The engine ended the renderer of a frame of the pane for its memory.
     void frameRendererEnded();
 
-    // What the last run started learned of one of its query pages: kept in
-    // the history, and passed on.
+    // What lane 0's run learned of one of its query pages: kept in the
+    // history, and passed on.
     void notePageResult(const tarnel::proof::PageResult &result);
 
     // The time the list's resting lines are measured against (tests set their own).
@@ -94,49 +111,58 @@ public:
 
 Q_SIGNALS:
     // 开始 started no run, for this reason; its box comes next.
-    void startRefused(tarnel::ui::StartRefusal refusal);
+    void startRefused(tarnel::ui::StartRefusal refusal, int lane);
     // The run in progress shows another page.
-    void runProgress(const tarnel::services::RunProgress &progress);
+    void runProgress(const tarnel::services::RunProgress &progress, int lane);
     // A query page of the run has its result (some come after the run's end).
-    void pageResult(const tarnel::proof::PageResult &result);
+    void pageResult(const tarnel::proof::PageResult &result, int lane);
     // A run ended, and every page of it has its result. `historyRun` is its
     // number in the history (HistoryStore::startRun); `pageReason` what most
     // of its pages gave as the reason they came to nothing.
     void runEnded(const QString &domain, tarnel::ui::RunOutcome outcome, const QString &reason,
         const tarnel::proof::RunCounts &counts, int historyRun,
-        const tarnel::proof::MainReason &pageReason);
+        const tarnel::proof::MainReason &pageReason, int lane);
     // The run's first pages failed before any answer and the network reaches
     // none of their hosts: the run cannot go on (its pane's load failure,
-    // LoadFailure::offline, ends it).
+    // LoadFailure::offline, ends it). The network is every lane's.
     void networkDown();
-    // The frame observer for the run starting now; empty settings when none
-    // is wanted. The engine's profile takes it before the pane's next load.
-    void frameObserverChanged(const tarnel::service::WalkSettings &settings);
+    // The frame observer for the lane's run starting now; empty settings
+    // when none is wanted. The engine's profile and the lane's pane take it
+    // before the pane's next load.
+    void frameObserverChanged(const tarnel::service::WalkSettings &settings, int lane);
 
 private:
-    void noteLeftOut(const QString &domain, const QStringList &leftOut);
-    void noteChosenWalk(const QString &domain, const service::ChosenWalk &walk);
+    struct Lane {
+        // The lock claimed for the run about to start, until the run takes it.
+        std::optional<DomainLock> claim;
+        // The last run started, until it has settled.
+        std::unique_ptr<RunInProgress> run;
+    };
+
+    void noteLeftOut(const QString &domain, const QStringList &leftOut, int lane);
+    void noteChosenWalk(const QString &domain, const service::ChosenWalk &walk, int lane);
     service::ListState listState() const;
     void noteSkipped(const service::QueryPageList &pages, const QString &domain);
     bool isBuiltIn() const { return m_remoteHost.isEmpty(); }
-    void startPages(int upTo);
-    void recordPageResult(const proof::PageResult &result);
-    void finishRun(RunInProgress *run, const proof::RunCounts &counts);
-    bool isRunning() const { return m_run && m_run->isRunning(); }
+    void startPages(int lane, int upTo);
+    void recordPageResult(int lane, RunInProgress *run, const proof::PageResult &result);
+    void notePageResult(int lane, RunInProgress *run, const proof::PageResult &result);
+    void finishRun(int lane, RunInProgress *run, const proof::RunCounts &counts);
+    RunInProgress *runOf(int lane) const;
+    bool isRunning(int lane) const { return runOf(lane) && runOf(lane)->isRunning(); }
 
     QString m_remoteHost;
-    // The lock claimed for the run about to start, until the run takes it.
-    std::optional<DomainLock> m_claim;
     bool m_lockWarned = false;
+    service::HostSpacing m_spacing;
     service::BatchQueryServer m_server;
     std::function<QDateTime()> m_clock = &QDateTime::currentDateTimeUtc;
     record::RunRecord m_record;
     history::HistoryStore m_history;
     int m_probeTimeoutMs;
     service::ClientHeaders m_clientHeaders;
-    // The last run started, until it has settled.
-    std::unique_ptr<RunInProgress> m_run;
-    bool m_closing = false; // in the destructor: the last run goes with the services
+    std::map<int, Lane> m_lanes;
+    bool m_spaced = false;
+    bool m_closing = false; // in the destructor: the last runs go with the services
 };
 
 } // namespace tarnel::services

@@ -34,6 +34,12 @@ void RunInProgress::setWalk(const QString &domain, const service::ChosenWalk &wa
     m_walk = walk;
 }
 
+void RunInProgress::reorderWalk(const service::ChosenWalk &walk)
+{
+    if (m_walk)
+        m_walk = walk;
+}
+
 std::optional<std::pair<QString, service::ListCursor>> RunInProgress::cursorAfter(
     int requested) const
 {

@@ -49,6 +49,8 @@ public:
     service::PageResults &results() { return m_results; }
     // The walk the server chose for the run, by the domain as it took it.
     void setWalk(const QString &domain, const service::ChosenWalk &walk);
+    // The walk took lines out of turn: its pages in the order they go out.
+    void reorderWalk(const service::ChosenWalk &walk);
     // Where the domain's next walk starts once `requested` pages of this one
     // went out; nullopt when no walk was served.
     std::optional<std::pair<QString, service::ListCursor>> cursorAfter(int requested) const;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 #include <QWebEngineProfile>
 
@@ -48,16 +49,21 @@ void installTranslators(ToolkitTexts toolkit)
         install(QString::fromLatin1(catalogue), folder);
 }
 
-void recordFramesOf(browser::Engine &engine, services::ProgramServices &services)
+void recordFramesOf(browser::Engine &engine, services::ProgramServices &services,
+    std::function<browser::WebPane *(int lane)> paneOf)
 {
     QObject::connect(&engine, &browser::Engine::frameRequested, &services,
         &services::ProgramServices::frameRequested);
     QObject::connect(&engine, &browser::Engine::frameRendererEnded, &services,
         &services::ProgramServices::frameRendererEnded);
     QObject::connect(&services, &services::ProgramServices::frameObserverChanged, &engine,
-        [&engine](const service::WalkSettings &settings) {
-            browser::installFrameObserver(*engine.profile(), settings);
-            engine.setRunWalk(settings);
+        [&engine, paneOf](const service::WalkSettings &settings, int lane) {
+            browser::installFrameObserver(*engine.profile(), settings, lane);
+            browser::WebPane *pane = paneOf ? paneOf(lane) : nullptr;
+            if (pane)
+                engine.setPaneWalk(*pane, settings);
+            else if (!paneOf)
+                engine.setRunWalk(settings);
         });
     QObject::connect(&engine, &browser::Engine::walkMessage, &services,
         &services::ProgramServices::takeWalkMessage);
@@ -67,6 +73,10 @@ void recordFramesOf(browser::Engine &engine, services::ProgramServices &services
     const QWebEngineProfile &profile = *engine.profile();
     services.setClientHeaders({.userAgent = profile.httpUserAgent().toLatin1(),
         .acceptLanguage = profile.httpAcceptLanguage().toLatin1()});
+    engine.setWalkAsker(
+        [services = QPointer<services::ProgramServices>(&services)](const QJsonObject &message) {
+            return services ? services->nextWalkPage(message) : QJsonObject();
+        });
 }
 
 } // namespace tarnel::start

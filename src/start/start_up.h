@@ -2,9 +2,12 @@
 // the program and the bench harness so that both start alike.
 #pragma once
 
+#include <functional>
+
 namespace tarnel::browser {
 class Engine;
-}
+class WebPane;
+} // namespace tarnel::browser
 
 namespace tarnel::services {
 class ProgramServices;
@@ -33,6 +36,9 @@ void installTranslators(ToolkitTexts toolkit = ToolkitTexts::inTheProgramsLangua
 // the engine's profile takes each run's frame observer; the services ask
 // pages again with the profile's user agent and Accept-Language, and a run
 // whose network is down ends through the panes' load failure.
-void recordFramesOf(browser::Engine &engine, services::ProgramServices &services);
+// With `paneOf`, each lane's run walks in the pane it names (a command line
+// of several jobs); without, every pane takes lane 0's.
+void recordFramesOf(browser::Engine &engine, services::ProgramServices &services,
+    std::function<browser::WebPane *(int lane)> paneOf = {});
 
 } // namespace tarnel::start

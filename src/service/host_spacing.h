@@ -1,0 +1,65 @@
+// The one rule of politeness across walks: no query host gets two requests
+// from this process less than a spacing apart (5 s of the walk's seconds),
+// whichever walk asks, and the program's own second look at a page
+// (page_probe.h) counts as a request too. Qt-free, with the time given, so
+// that it is tested as it is; the program shares one across its walks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::service {
+
+class HostSpacing final {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Milliseconds = std::chrono::milliseconds;
+
+    // The spacing a host's requests keep; the time they are measured by.
+    explicit HostSpacing(
+        Milliseconds spacing, std::function<Clock::time_point()> now = &Clock::now);
+
+    static constexpr int spacingSeconds = 5;
+
+    Milliseconds spacing() const { return m_spacing; }
+
+    // How long `host` is still busy from now on (0: it may be asked now).
+    Milliseconds busyFor(std::string_view host) const;
+    // Takes `host` for a request now if it is free; otherwise how long to wait.
+    std::optional<Milliseconds> take(std::string_view host);
+    // The first of `hosts`, in their order, that is free, held for a request
+    // that goes out a moment later (a walk's frame): nobody else gets the host
+    // until noteRequest says it went, or until two spacings passed without it.
+    // nullopt, with the shortest wait in `wait`, when none is free.
+    std::optional<std::size_t> takeFirstFree(
+        const std::vector<std::string> &hosts, Milliseconds *wait = nullptr);
+
+    // A request to `host` went out now (a frame the engine sent): the host's
+    // spacing counts from the later of this and its last taking.
+    void noteRequest(std::string_view host);
+
+    // Hosts kept (those asked within the last spacing): the memory stays bounded.
+    std::size_t hostsKept() const { return m_lastRequest.size(); }
+
+private:
+    struct Host {
+        Clock::time_point last; // taken, or its request seen, whichever was later
+        bool held = false; // taken for a request not yet seen
+    };
+    void forgetOld(Clock::time_point now);
+    void mark(std::string_view host, Clock::time_point now, bool held);
+
+    Milliseconds m_spacing;
+    std::function<Clock::time_point()> m_now;
+    std::map<std::string, Host, std::less<>> m_lastRequest;
+};
+
+// The key a request's host is spaced by: its name in lower case, any closing dot dropped.
+std::string spacingKey(std::string_view host);
+
+} // namespace tarnel::service

@@ -98,7 +98,7 @@ def _start(bench, name, home):
     env = dict(bench.harness_env, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_STATE_HOME=os.path.join(home, "state"))
     _query_list(env["XDG_CONFIG_HOME"])
-    build = bench.idle_before_dir if name.startswith("before") else bench.build_dir
+    build = bench.wait_before_dir if name.startswith("before") else bench.build_dir
     if name.endswith("cli"):
         env.pop("DISPLAY", None)  # the command line needs none
         argv = [os.path.join(build, "bench", "tarnel_bench_cli"), "run", "--speed", "15", DOMAIN]
@@ -118,7 +118,7 @@ def _first_page(bench, mark, timeout=60):
 
 
 def _names(bench):
-    before = getattr(bench, "idle_before_dir", None)
+    before = getattr(bench, "wait_before_dir", None)
     built = before and all(os.path.exists(os.path.join(before, "bench", t))
                            for t in ("tarnel_bench_harness", "tarnel_bench_cli"))
     return ["program", "cli", "before", "before cli", "peer"] if built else ["program", "cli", "peer"]

@@ -119,8 +119,8 @@ std::vector<qint64> childrenOf(qint64 pid)
     while (const dirent *task = ::readdir(tasks)) {
         if (task->d_name[0] < '0' || task->d_name[0] > '9')
             continue;
-        std::snprintf(path, sizeof path, "/proc/%lld/task/%s/children",
-            static_cast<long long>(pid), task->d_name);
+        std::snprintf(path, sizeof path, "/proc/%lld/task/%s/children", static_cast<long long>(pid),
+            task->d_name);
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -201,7 +201,6 @@ std::vector<qint64> programDescendants()
 {
     return childrenListed() ? descendantsByChildren(::getpid()) : descendantsByScan(::getpid());
 }
-
 
 std::optional<Process> identify(qint64 pid)
 {

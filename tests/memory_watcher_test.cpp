@@ -6,10 +6,14 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <csignal>
 
 using namespace tarnel;
 using browser::MemoryWatcher;
@@ -176,6 +180,42 @@ TEST(MemoryWatcher, ItsOwnPollEndsARendererPastTheLimitUnlessTurnedOff)
         EXPECT_EQ(watched.ended, limit > 0 ? 1 : 0) << "limit " << limit;
         EXPECT_EQ(watched.standIn.running(), limit == 0) << "limit " << limit;
     }
+}
+
+// The frames' renderers are found among the program's own descendants (the
+// zygotes stand between), by the engine's argument; a process elsewhere on
+// the system with the same argument is no renderer of this program.
+TEST(ProgramRenderers, AreTheDescendantsOfTypeRenderer)
+{
+    application();
+    // The program, a zygote standing in ("outer"), its renderer, and what that started.
+    QProcess zygote;
+    zygote.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sh -c 'sleep 60; :' renderer --type=renderer; :"),
+            QStringLiteral("outer")});
+    ASSERT_TRUE(zygote.waitForStarted());
+    const qint64 zygotePid = zygote.processId();
+    qint64 stranger = 0;
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sleep 60; :"), QStringLiteral("stranger"),
+            QStringLiteral("--type=renderer")},
+        {}, &stranger));
+    const QDeadlineTimer deadline(5000);
+    while (browser::renderer::programDescendants().size() < 3 && !deadline.hasExpired())
+        QThread::msleep(20);
+    const std::vector<qint64> descendants = browser::renderer::programDescendants();
+    const std::vector<browser::renderer::Process> renderers = browser::renderer::programRenderers();
+    ::kill(pid_t(stranger), SIGKILL);
+    for (const qint64 pid : descendants)
+        ::kill(pid_t(pid), SIGKILL);
+    zygote.waitForFinished();
+
+    EXPECT_EQ(descendants.size(), 3U);
+    EXPECT_EQ(std::count(descendants.begin(), descendants.end(), zygotePid), 1);
+    ASSERT_EQ(renderers.size(), 1U);
+    EXPECT_NE(renderers.front().pid, zygotePid);
+    EXPECT_NE(renderers.front().pid, stranger);
+    EXPECT_EQ(std::count(descendants.begin(), descendants.end(), renderers.front().pid), 1);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ import items_service  # noqa: E402
 import items_sites  # noqa: E402
 import items_soak  # noqa: E402
 import items_speed  # noqa: E402
+import items_wait  # noqa: E402
 import procfs  # noqa: E402
 import report  # noqa: E402
 from bench_context import Bench  # noqa: E402
@@ -28,9 +29,9 @@ from standin import StandIn  # noqa: E402
 ITEMS = {"startup": items_speed.startup, "ticks": items_speed.ticks,
          "growth": items_memory.growth, "soak": items_soak.soak,
          "service": items_service.service, "cli": items_cli.cli, "heavy": items_heavy.heavy,
-         "isolation": items_sites.isolation, "spin": items_sites.spin}
+         "isolation": items_sites.isolation, "spin": items_sites.spin, "wait": items_wait.wait}
 
-ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy", "isolation", "spin"]
+ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy", "isolation", "spin", "wait"]
 
 
 def package_version(name):
@@ -56,6 +57,8 @@ def main():
     parser.add_argument("--before-build-dir", help="the program before its walk was trimmed (heavy)")
     parser.add_argument("--shared-build-dir",
                         help="the program without --site-per-process (isolation, spin)")
+    parser.add_argument("--wait-before-build-dir",
+                        help="the program before its waiting walk was trimmed (wait)")
     options = parser.parse_args()
     chosen = options.only.split(",") if options.only else ORDER
 
@@ -69,6 +72,7 @@ def main():
         bench = Bench(options.build_dir, standin, options.quick, log_dir)
         bench.before_dir = options.before_build_dir
         bench.shared_dir = options.shared_build_dir
+        bench.wait_before_dir = options.wait_before_build_dir
         for name in chosen:
             began = time.monotonic()
             print(f"[bench] {name} …", flush=True)

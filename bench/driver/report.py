@@ -119,6 +119,8 @@ def rows(results):
         out += isolation_rows(items["isolation"])
     if items.get("spin"):
         out += spin_rows(items["spin"])
+    if items.get("wait"):
+        out += wait_rows(items["wait"])
     out.append(("all", "helper processes left after exit", str(len(results["leftovers"])), "", ""))
     foreign = (items.get("memory") or {}).get("foreign_engine_processes")
     if foreign:
@@ -180,6 +182,17 @@ def spin_rows(p):
     return out
 
 
+def wait_rows(w):
+    out = []
+    title = f"CPU s a minute, a walk waiting {w['walk_ms'] // 1000} s a page on {w['page']}"
+    for name in w["subjects"][:-1]:
+        label = title if name == "program" else f"  the same, {name}"
+        out.append(("wait", label, fmt(w[name]["cpu_s_per_min"], 3),
+                    "peer " + fmt(w["peer"]["cpu_s_per_min"], 3),
+                    num(w.get(f"{name.replace(' ', '_')}_ratio"), 2, "×")))
+    return out
+
+
 def _spin_on_time(p):
     """The latest page after the spinning one, in walk steps late; None where
     one of them never came."""
@@ -212,6 +225,11 @@ def goals(results):
     if items.get("spin"):
         found.append(("spin page: every later page asked for, ≤ 0.25 step late",
                       _spin_on_time(items["spin"]), 0.25, " steps"))
+    if items.get("wait"):
+        found.append(("waiting walk: CPU ≤ 0.8× headless Chromium", items["wait"].get("program_ratio"), 0.8))
+        if "cli_ratio" in items["wait"]:
+            found.append(("waiting walk, command line: CPU ≤ 0.8× headless Chromium",
+                          items["wait"]["cli_ratio"], 0.8))
     if items.get("startup"):
         found.append(("start-up ≤ 1.05× the web-view floor", items["startup"].get("web_view_ratio"), 1.05))
     if items.get("growth"):

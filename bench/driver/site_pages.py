@@ -5,8 +5,11 @@ site apart, where every *.tarnel.test name is one site. The stand-in
 
 /spin?step=N&url=D is a query page whose script never returns.
 
-/seo/sites.asp?url=D&walk=MS&pages=N&sites=A:P,B:Q&spin=K&spin_site=C:R, on
-the batch host, is the peer's walk over the same pages as the program's list
+/still?step=N&url=D is a query page that does nothing: a few lines of text,
+no script, no image, no style; the wait item's page.
+
+/seo/sites.asp?url=D&walk=MS&pages=N&sites=A:P,B:Q&spin=K&spin_site=C:R&path=P,
+on the batch host (path: the pages' path, "query" unless given), is the peer's walk over the same pages as the program's list
 (`addresses`): a fresh frame every `walk` ms, the one before removed when the
 next is added, as the program's walk removes a frame of another site.
 """
@@ -19,6 +22,9 @@ FIRST_SITE = 2  # 127.0.0.1 is the stand-in's and the built-in service's own
 SPIN = """<!doctype html><meta charset="utf-8"><title>查询 {step} - {url}</title>
 <h2>{url} 的查询结果（第 {step} 页）</h2>
 <script>while (true) {{}}</script>"""
+
+STILL = """<!doctype html><meta charset="utf-8"><title>查询 {step} - {url}</title>
+<h2>{url} 的查询结果（第 {step} 页）</h2><p>没有找到相关记录。</p>"""
 
 WALK = """<!doctype html><meta charset="utf-8"><title>批量查询 {url}</title>
 <style>body{{font:12px sans-serif}} iframe{{width:760px;height:560px;border:1px solid #999}}</style>
@@ -46,16 +52,17 @@ def site_addresses(count):
     return [f"127.0.0.{FIRST_SITE + i}" for i in range(count)]
 
 
-def addresses(sites, count, spin_step=None, spin_site=None, domain="{domain}"):
+def addresses(sites, count, spin_step=None, spin_site=None, domain="{domain}", path="query"):
     """The walk's pages, step 1 to `count`, in turn on `sites` ("address:port");
     step `spin_step` is the spinning page, on `spin_site`, a site no other page
-    shares. `domain` is the list's placeholder unless given."""
+    shares. `domain` is the list's placeholder unless given; `path` the other
+    pages' path."""
     out = []
     for step in range(1, count + 1):
         if step == spin_step:
             out.append(f"http://{spin_site}/spin?step={step}&url={domain}")
         else:
-            out.append(f"http://{sites[(step - 1) % len(sites)]}/query?step={step}&url={domain}")
+            out.append(f"http://{sites[(step - 1) % len(sites)]}/{path}?step={step}&url={domain}")
     return out
 
 
@@ -73,11 +80,13 @@ def answer(host, path, params):
         sites = [s for s in first("sites").split(",") if s]
         spin = int(first("spin", "0")) or None
         pages = addresses(sites, int(first("pages", "10")), spin, first("spin_site"),
-                          urllib.parse.quote(first("url"), safe=""))
+                          urllib.parse.quote(first("url"), safe=""), first("path", "query"))
         return WALK.format(url=_html(first("url")), walk=int(first("walk", "1000")),
                            pages_js=json.dumps(pages))
     if path == "/spin":
         return SPIN.format(step=int(first("step", "0") or 0), url=_html(first("url")))
+    if path == "/still":
+        return STILL.format(step=int(first("step", "0") or 0), url=_html(first("url")))
     return None
 
 

@@ -54,6 +54,11 @@ private:
 // in a renderer of its own, a page's frames of other sites are in renderers
 // that no page names.
 std::vector<Process> programRenderers();
+// Every process this program started, their children and theirs, down to
+// where the renderers are; read from the kernel's lists of each thread's
+// children where it keeps them, which costs a few reads instead of one of
+// every process on the system.
+std::vector<qint64> programDescendants();
 
 // Ends the process at once, provided its id still names it; false when it
 // could not be ended or is no longer there.

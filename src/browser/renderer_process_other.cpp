@@ -31,6 +31,11 @@ std::vector<Process> programRenderers()
     return {};
 }
 
+std::vector<qint64> programDescendants()
+{
+    return {};
+}
+
 bool end(const Process &)
 {
     return false;

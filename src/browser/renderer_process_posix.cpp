@@ -103,7 +103,104 @@ bool sameProcess(const Process &process)
     return process.pid > 0 && startTime(process.pid) == process.started;
 }
 
+// The zygotes stand between: renderer, zygote, zygote, this program.
+constexpr int renderersBelow = 4;
+
+// The processes that any thread of `pid` started, from each thread's
+// /proc/<pid>/task/<tid>/children.
+std::vector<qint64> childrenOf(qint64 pid)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%lld/task", static_cast<long long>(pid));
+    std::vector<qint64> children;
+    DIR *tasks = ::opendir(path);
+    if (!tasks)
+        return children;
+    while (const dirent *task = ::readdir(tasks)) {
+        if (task->d_name[0] < '0' || task->d_name[0] > '9')
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%lld/task/%s/children", static_cast<long long>(pid),
+            task->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::string listed;
+        char chunk[512];
+        for (ssize_t got = 0; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+            listed.append(chunk, std::size_t(got));
+        ::close(fd);
+        const char *at = listed.c_str();
+        char *after = nullptr;
+        for (long long child = std::strtoll(at, &after, 10); after != at;
+             child = std::strtoll(at, &after, 10)) {
+            children.push_back(child);
+            at = after;
+        }
+    }
+    ::closedir(tasks);
+    return children;
+}
+
+// This program's descendants down to the renderers, without reading every
+// process of the system: a scan of /proc reads the status of hundreds of
+// processes, milliseconds on the GUI thread each time a page or frame may
+// have changed its renderer.
+std::vector<qint64> descendantsByChildren(qint64 root)
+{
+    std::vector<qint64> found;
+    std::vector<qint64> level{root};
+    for (int depth = 0; depth < renderersBelow && !level.empty(); ++depth) {
+        std::vector<qint64> next;
+        for (const qint64 pid : level) {
+            const std::vector<qint64> children = childrenOf(pid);
+            next.insert(next.end(), children.begin(), children.end());
+        }
+        found.insert(found.end(), next.begin(), next.end());
+        level = std::move(next);
+    }
+    return found;
+}
+
+// The same from every process's parent, where the kernel lists no children.
+std::vector<qint64> descendantsByScan(qint64 root)
+{
+    std::unordered_map<qint64, qint64> parents;
+    if (DIR *proc = ::opendir("/proc")) {
+        while (const dirent *entry = ::readdir(proc)) {
+            char *after = nullptr;
+            const long long pid = std::strtoll(entry->d_name, &after, 10);
+            if (pid > 0 && after && *after == '\0')
+                parents.emplace(pid, parentOf(pid));
+        }
+        ::closedir(proc);
+    }
+    std::vector<qint64> found;
+    for (const auto &[pid, parent] : parents) {
+        for (qint64 up = parent, steps = 0; up > 1 && steps < renderersBelow; ++steps) {
+            if (up == root) {
+                found.push_back(pid);
+                break;
+            }
+            const auto above = parents.find(up);
+            up = above == parents.end() ? 0 : above->second;
+        }
+    }
+    return found;
+}
+
+// Kernels built without CONFIG_PROC_CHILDREN have no children lists.
+bool childrenListed()
+{
+    static const bool listed = ::access("/proc/thread-self/children", R_OK) == 0;
+    return listed;
+}
+
 } // namespace
+
+std::vector<qint64> programDescendants()
+{
+    return childrenListed() ? descendantsByChildren(::getpid()) : descendantsByScan(::getpid());
+}
 
 std::optional<Process> identify(qint64 pid)
 {
@@ -176,30 +273,9 @@ std::optional<qint64> MemoryReader::privateMemory() const
 
 std::vector<Process> programRenderers()
 {
-    std::unordered_map<qint64, qint64> parents;
-    if (DIR *proc = ::opendir("/proc")) {
-        while (const dirent *entry = ::readdir(proc)) {
-            char *after = nullptr;
-            const long long pid = std::strtoll(entry->d_name, &after, 10);
-            if (pid > 0 && after && *after == '\0')
-                parents.emplace(pid, parentOf(pid));
-        }
-        ::closedir(proc);
-    }
-    const qint64 self = ::getpid();
     std::vector<Process> renderers;
-    for (const auto &[pid, parent] : parents) {
-        // The zygotes stand between: renderer, zygote, zygote, this program.
-        bool ours = false;
-        for (qint64 up = parent, steps = 0; up > 1 && steps < 4; ++steps) {
-            if (up == self) {
-                ours = true;
-                break;
-            }
-            const auto found = parents.find(up);
-            up = found == parents.end() ? 0 : found->second;
-        }
-        if (!ours || !hasArgument(pid, "--type=renderer"))
+    for (const qint64 pid : programDescendants()) {
+        if (!hasArgument(pid, "--type=renderer"))
             continue;
         if (const std::optional<Process> process = identify(pid))
             renderers.push_back(*process);

@@ -6,6 +6,7 @@
 #include "support/local_http_server.h"
 #include "support/test_certificate.h"
 
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTest>
@@ -96,6 +97,9 @@ void PageProbeTest::followsTheRules_data()
         << u"MAP *.tarnel.test 127.0.0.1"_s << u"http://page.tarnel.test:%1/robots"_s.arg(port)
         << ProbeFailure::none << 200
         << QByteArrayList{"page.tarnel.test:" + QByteArray::number(port)};
+    QTest::newRow("an error page of its own")
+        << rules << u"http://page.tarnel.test/nothing-here"_s << ProbeFailure::none << 404
+        << QByteArrayList{"page.tarnel.test"};
     QTest::newRow("redirect to another stand-in name")
         << rules << u"http://moved.tarnel.test/moved"_s << ProbeFailure::none << 200
         << QByteArrayList{"moved.tarnel.test", "target.tarnel.test"};
@@ -127,6 +131,8 @@ void PageProbeTest::followsTheRules()
     QFETCH(ProbeFailure, failure);
     QFETCH(int, status);
     QFETCH(QByteArrayList, hosts);
+    // Nothing the probe does is worth a warning of the toolkit's.
+    QTest::failOnWarning(QRegularExpression(u"."_s));
     m_plain.clearLog();
     m_secure->clearLog();
     const std::optional<proof::ProbeResult> result = probe(rules, QUrl(address));

@@ -200,7 +200,8 @@ void Probe::take(QNetworkReply *reply)
         if (followed && m_redirects < m_limits.redirects) {
             ++m_redirects;
             m_reply = nullptr;
-            reply->abort();
+            if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
+                reply->abort();
             reply->deleteLater();
             ask(next);
             return;
@@ -238,7 +239,12 @@ void Probe::finish(proof::ProbeResult result)
         return;
     if (QNetworkReply *reply = m_reply.data()) {
         m_reply = nullptr;
-        reply->abort();
+        // An HTTP error status has its error on the way (a queued event):
+        // aborting now would report a second one, as a warning of Qt's own.
+        // Deleting the reply ends its request all the same.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!reply->isFinished() && reply->error() == QNetworkReply::NoError && status < 400)
+            reply->abort();
         reply->deleteLater();
     }
     deleteLater();

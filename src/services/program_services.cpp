@@ -341,13 +341,15 @@ void ProgramServices::finishRun(RunInProgress *run, const proof::RunCounts &coun
     m_record.append({.event = u"summary"_s,
         .domain = run->readableDomain(),
         .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
-                  u"unknown %7"_s.arg(counts.requested)
+                  u"unknown %7, followed %8, indexable %9"_s.arg(counts.requested)
                       .arg(counts.shown)
                       .arg(counts.named)
                       .arg(counts.linked)
                       .arg(counts.nofollow)
                       .arg(counts.notShown)
-                      .arg(counts.unknown)});
+                      .arg(counts.unknown)
+                      .arg(counts.followed)
+                      .arg(counts.indexable)});
     // The list moves by the pages the run requested: the lines that a
     // cancelled or failed run never reached come first in the next one.
     const bool stoppedEarly

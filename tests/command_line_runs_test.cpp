@@ -270,8 +270,8 @@ private:
                 while (query.next()) {
                     pages.append({{u"page"_s, query.value(0).toInt()}, {u"address"_s, text(1)},
                         {u"outcome"_s, text(2)}, {u"link"_s, text(3)}, {u"rel"_s, text(4)},
-                        {u"robots"_s, text(5)}, {u"reason"_s, text(6)},
-                        {u"indexable"_s, text(7)}, {u"indexableReason"_s, text(8)}});
+                        {u"robots"_s, text(5)}, {u"reason"_s, text(6)}, {u"indexable"_s, text(7)},
+                        {u"indexableReason"_s, text(8)}});
                 }
             }
         }

@@ -428,8 +428,8 @@ private Q_SLOTS:
         QCOMPARE(recorded(pages, page(14)), u"Google 已记录（2024-02-20）"_s);
         // Page 7's link is followed and its page indexable; 14's is nofollow.
         auto *ladder = m_window->findChild<QLabel *>(u"domainLadder"_s);
-        QCOMPARE(ladder->text(),
-            u"16 页：7 链接，4 跟随，3 可收录，1 已被搜索引擎记录（Google 1）"_s);
+        QCOMPARE(
+            ladder->text(), u"16 页：7 链接，4 跟随，3 可收录，1 已被搜索引擎记录（Google 1）"_s);
         QCOMPARE(recorded(pages, page(10)), u"未被记录"_s);
         QCOMPARE(recorded(templates, line(3)), u"Google 已记录同一网站（2024-01-05）"_s);
         QCOMPARE(recorded(templates, line(1)), u"未被记录"_s);

@@ -188,9 +188,9 @@ void RobotsTxtFetcherTest::aHostDownIsAskedAgainAfterADay()
         .fetchedAtMs = m_now.toMSecsSinceEpoch(),
         .access = RobotsAccess::disallowAll,
         .status = 503};
-    fetcher.setMemory(
-        {.recall = [&](const std::string &) { return remembered ? std::optional(old) : std::nullopt; },
-            .keep = [&](const proof::RobotsTxtCopy &copy) { kept.append(copy); }});
+    fetcher.setMemory({.recall
+        = [&](const std::string &) { return remembered ? std::optional(old) : std::nullopt; },
+        .keep = [&](const proof::RobotsTxtCopy &copy) { kept.append(copy); }});
     QCOMPARE(lookUp(fetcher, origin)->access, RobotsAccess::disallowAll);
     QCOMPARE(kept.size(), remembered ? 0 : 1);
     now = now.addSecs(23 * 3600);

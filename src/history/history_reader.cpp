@@ -297,12 +297,12 @@ QList<SightingRow> HistoryReader::sightings(const QString &domain) const
         const bool seen = std::any_of(row.recorded.cbegin(), row.recorded.cend(),
             [](const LinkRecord &record) { return record.sameAddress; });
         // The latest sighting linked when it kept a link.
-        row.rung = proof::rungOf(
-            row.linkHref.isEmpty() ? proof::Outcome::named : proof::Outcome::linked,
-            {.linkRel = row.linkRel.toStdString(),
-                .robots = row.robots.toStdString(),
-                .indexable = row.indexable.toStdString()},
-            seen);
+        row.rung
+            = proof::rungOf(row.linkHref.isEmpty() ? proof::Outcome::named : proof::Outcome::linked,
+                {.linkRel = row.linkRel.toStdString(),
+                    .robots = row.robots.toStdString(),
+                    .indexable = row.indexable.toStdString()},
+                seen);
     }
     return rows;
 }

@@ -474,12 +474,14 @@ void PageProofTest::summaryAndSignalsFollowTheEnd()
     QCOMPARE(counts.requested, int(pages.size()));
     QVERIFY(counts.linked >= 2 && counts.shown >= 3);
     QCOMPARE(m_record.at(summary).value(column::detail),
-        u"requested %1, shown %2, named 0, linked %3, nofollow 0, not shown %4, unknown %5"_s
-            .arg(counts.requested)
+        u"requested %1, shown %2, named 0, linked %3, nofollow 0, not shown %4, unknown %5, "
+        u"followed %6, indexable %7"_s.arg(counts.requested)
             .arg(counts.shown)
             .arg(counts.linked)
             .arg(counts.notShown)
-            .arg(counts.unknown));
+            .arg(counts.unknown)
+            .arg(counts.followed)
+            .arg(counts.indexable));
     // The page the cancel cut short was observed or is unknown, never more.
     const QStringList last = resultOf(int(pages.size()));
     QVERIFY2(

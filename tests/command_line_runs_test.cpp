@@ -269,7 +269,8 @@ private:
             if (database.open()) {
                 QSqlQuery query(database);
                 query.prepare(u"SELECT p.page, p.address, p.outcome, p.link_href, p.link_rel,"
-                              " p.robots, p.reason FROM pages p JOIN runs r ON r.id = p.run_id"
+                              " p.robots, p.reason, p.indexable, p.index_reason FROM pages p"
+                              " JOIN runs r ON r.id = p.run_id"
                               " WHERE r.domain = ? ORDER BY p.page"_s);
                 query.addBindValue(domain);
                 query.exec();
@@ -280,7 +281,8 @@ private:
                 while (query.next()) {
                     pages.append({{u"page"_s, query.value(0).toInt()}, {u"address"_s, text(1)},
                         {u"outcome"_s, text(2)}, {u"link"_s, text(3)}, {u"rel"_s, text(4)},
-                        {u"robots"_s, text(5)}, {u"reason"_s, text(6)}});
+                        {u"robots"_s, text(5)}, {u"reason"_s, text(6)}, {u"indexable"_s, text(7)},
+                        {u"indexableReason"_s, text(8)}});
                 }
             }
         }
@@ -633,16 +635,18 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     const Ended ended = waitForEnd(*process);
     QCOMPARE(ended.exitCode, 143);
 
-    // requested, shown, named, linked, nofollow, not shown, blocked, unknown
+    // requested, shown, named, linked, nofollow, not shown, blocked, unknown, followed,
+    // indexable
     QList<int> recorded;
     QFile file(recordPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QRegularExpression summaryLine(
         u"summary,counts\\.example,.*\"requested (\\d+), shown (\\d+), named (\\d+), linked "
-        u"(\\d+), nofollow (\\d+), not shown (\\d+), blocked (\\d+), unknown (\\d+)\""_s);
+        u"(\\d+), nofollow (\\d+), not shown (\\d+), blocked (\\d+), unknown (\\d+), "
+        u"followed (\\d+), indexable (\\d+)\""_s);
     const auto match = summaryLine.match(QString::fromUtf8(file.readAll()));
     QVERIFY(match.hasMatch());
-    for (int field = 1; field <= 8; ++field)
+    for (int field = 1; field <= 10; ++field)
         recorded.append(match.captured(field).toInt());
     const int requested = recorded.at(0);
     QCOMPARE(requested, queryPagesOf(u"counts.example"_s));
@@ -689,8 +693,12 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     QCOMPARE((QList<int>{outcomes.value(u"shown"_s).toInt(), outcomes.value(u"named"_s).toInt(),
                  outcomes.value(u"linked"_s).toInt(), domain.value(u"nofollow"_s).toInt(),
                  outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"blocked"_s).toInt(),
-                 outcomes.value(u"unknown"_s).toInt()}),
+                 outcomes.value(u"unknown"_s).toInt(), domain.value(u"followed"_s).toInt(),
+                 domain.value(u"indexable"_s).toInt()}),
         recorded.mid(1));
+    // The ladder's rungs, each among the pages of the one below.
+    QCOMPARE(recorded.at(8), recorded.at(3) - recorded.at(4));
+    QVERIFY(recorded.at(9) <= recorded.at(8));
 
     QList<int> history;
     {

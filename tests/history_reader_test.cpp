@@ -4,6 +4,7 @@
 #include "history/history_reader.h"
 #include "history/history_writer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -22,6 +23,7 @@ struct Page {
     proof::Outcome outcome = proof::Outcome::shown;
     std::string rel = {};
     std::string robots = {};
+    std::string indexable = {};
 };
 
 proof::PageResult pageResult(int k, const Page &page, const QString &domain = u"example.com"_s)
@@ -36,6 +38,7 @@ proof::PageResult pageResult(int k, const Page &page, const QString &domain = u"
         result.evidence.linkHref = "http://" + domain.toStdString() + "/";
     result.evidence.linkRel = page.rel;
     result.evidence.robots = page.robots;
+    result.evidence.indexable = page.indexable;
     if (page.outcome == proof::Outcome::notShown)
         result.evidence.reason = "framing refused";
     else
@@ -123,7 +126,7 @@ TEST_P(RunCounts, AreTheSummaryCountsOfItsPages)
     for (int k = 1; k <= c.pages.size(); ++k)
         expected.add(pageResult(k, c.pages.at(k - 1)));
     // The history keeps no count of pages not shown or unknown.
-    expected.notShown = expected.unknown = 0;
+    expected.notShown = expected.unknown = expected.indexable = 0;
     EXPECT_EQ(runs.at(0).counts, expected);
     EXPECT_EQ(runs.at(0).counts.requested, c.pages.size());
     if (c.nofollow >= 0) {
@@ -318,6 +321,52 @@ TEST_F(HistoryReaderTest, ADomainsSightings)
     EXPECT_EQ(named.lastOutcome, Outcome::shown);
     EXPECT_EQ(m_reader->sightings(u"other.test"_s).size(), 1);
     EXPECT_TRUE(m_reader->sightings(u"none.test"_s).isEmpty());
+}
+
+// How far each of a domain's pages came up the ladder, the engines' own
+// word for the last rung: a record of the page's address, not of its host.
+TEST_F(HistoryReaderTest, ADomainsSightingsOnTheLadder)
+{
+    using proof::Rung;
+    struct Case {
+        Page page;
+        Rung rung;
+    };
+    const QList<Case> cases = {
+        {{Outcome::linked, "nofollow", {}, "yes"}, Rung::linked},
+        {{Outcome::linked, "ugc", {}, "yes"}, Rung::linked},
+        {{Outcome::linked, {}, {}, "yes"}, Rung::seen}, // its address recorded
+        {{Outcome::linked, {}, {}, "yes"}, Rung::indexable}, // its host alone recorded
+        {{Outcome::linked, {}, {}, "unknown"}, Rung::followed},
+        {{Outcome::linked, {}, {}, "no"}, Rung::followed}, // recorded, but not indexable
+        {{Outcome::named, {}, {}, "yes"}, Rung::none},
+    };
+    QList<Page> pages;
+    for (const Case &c : cases)
+        pages.append(c.page);
+    m_seeder->run(u"example.com"_s, start, pages);
+    const auto import = [this](const QString &name, const QByteArray &text) {
+        QFile file(m_folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        bool done = false;
+        m_seeder->writer().importLinks(file.fileName(), history::LinkSource::google,
+            start.addDays(1), [&done](const history::LinkImportResult &) { done = true; });
+        ASSERT_TRUE(done);
+    };
+    import(u"latest.csv"_s,
+        "Linking page,Last crawled\nhttps://q3.test/example.com,2024-03-01\n"
+        "https://q6.test/example.com,2024-03-01\n");
+    import(u"sites.csv"_s, "Site,Linking pages,Target pages\nq4.test,3,1\n");
+
+    const QList<history::SightingRow> rows = m_reader->sightings(u"example.com"_s);
+    ASSERT_EQ(rows.size(), cases.size());
+    for (const history::SightingRow &row : rows) {
+        const int k = row.address.section(u".test"_s, 0, 0).mid(9).toInt();
+        ASSERT_TRUE(k >= 1 && k <= cases.size()) << row.address.toStdString();
+        EXPECT_EQ(row.rung, cases.at(k - 1).rung) << row.address.toStdString();
+    }
 }
 
 TEST_F(HistoryReaderTest, TemplatesWithTheirState)

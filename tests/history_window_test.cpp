@@ -350,11 +350,20 @@ private Q_SLOTS:
             QVERIFY2(sightedPages().contains(k), qPrintable(address));
             // Seen in both runs when the shorter one reached it too.
             QCOMPARE(cell(pages, row, 4), k <= 30 ? u"2"_s : u"1"_s);
-            QCOMPARE(cell(pages, row, 5), k % 14 == 0 ? u"是"_s : u"否"_s);
+            QCOMPARE(cell(pages, row, u"跟随"_s),
+                k % 7 != 0 ? QString() : (k % 14 == 0 ? u"否"_s : u"是"_s));
             QCOMPARE(cell(pages, row, 1), k % 7 == 0 ? u"已链接"_s : u"提到网址"_s);
-            QCOMPARE(cell(pages, row, 6),
+            QCOMPARE(cell(pages, row, u"能否收录"_s),
                 k % 21 == 0 ? u"不可收录（robots.txt 不允许抓取）"_s : u"可收录"_s);
         }
+        // The ladder's columns in its order, and its line above the table:
+        // linked 7, 14, 21, ..., 49; followed the odd ones; 21 not indexable.
+        const QStringList ladder = {u"链接"_s, u"跟随"_s, u"能否收录"_s, u"搜索引擎记录"_s};
+        for (int rung = 1; rung < ladder.size(); ++rung)
+            QCOMPARE(column(pages, ladder.at(rung)), column(pages, ladder.at(rung - 1)) + 1);
+        auto *line = m_window->findChild<QLabel *>(u"domainLadder"_s);
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), u"16 页：7 链接，4 跟随，3 可收录，0 已被搜索引擎记录"_s);
         // What such links are worth, said once.
         auto *note = m_window->findChild<QLabel *>(u"domainPagesNote"_s);
         QVERIFY(note && note->isVisible());
@@ -417,6 +426,10 @@ private Q_SLOTS:
         QVERIFY2(status.contains(u"读到 4 条外链"_s), qPrintable(status));
         QCOMPARE(recorded(pages, page(7)), u"Google 已记录（2024-03-01）"_s);
         QCOMPARE(recorded(pages, page(14)), u"Google 已记录（2024-02-20）"_s);
+        // Page 7's link is followed and its page indexable; 14's is nofollow.
+        auto *ladder = m_window->findChild<QLabel *>(u"domainLadder"_s);
+        QCOMPARE(
+            ladder->text(), u"16 页：7 链接，4 跟随，3 可收录，1 已被搜索引擎记录（Google 1）"_s);
         QCOMPARE(recorded(pages, page(10)), u"未被记录"_s);
         QCOMPARE(recorded(templates, line(3)), u"Google 已记录同一网站（2024-01-05）"_s);
         QCOMPARE(recorded(templates, line(1)), u"未被记录"_s);
@@ -426,6 +439,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(imported.size(), 2, 10000);
         QCOMPARE(recorded(pages, page(49)), u"Bing 已记录"_s);
         QCOMPARE(recorded(templates, line(7)), u"Google 已记录（2024-03-01）"_s);
+        QCOMPARE(ladder->text(),
+            u"16 页：7 链接，4 跟随，3 可收录，2 已被搜索引擎记录（Google 1、Bing 1）"_s);
 
         // A file refused says why, and the tables stay as they were.
         importThroughTheBox(u"refused-binary.csv"_s);

@@ -228,7 +228,51 @@ TEST(RunCounts, CountEachOutcomeAndTheLinksNotFollowed)
             .nofollow = 5,
             .notShown = 1,
             .blocked = 1,
-            .unknown = 1}));
+            .unknown = 1,
+            .followed = 2}));
+}
+
+// The ladder: each rung among the pages of the one below; only a record
+// of the page's own address is its link seen.
+TEST(Ladder, EachRungAmongThePagesOfTheOneBelow)
+{
+    struct Case {
+        const char *name;
+        Outcome outcome;
+        Evidence evidence;
+        bool seen;
+        Rung rung;
+    };
+    const Case cases[] = {
+        {"named", Outcome::named, {.indexable = "yes"}, true, Rung::none},
+        {"shown", Outcome::shown, {}, false, Rung::none},
+        {"nofollow", Outcome::linked, {.linkRel = "nofollow", .indexable = "yes"}, true,
+            Rung::linked},
+        {"ugc", Outcome::linked, {.linkRel = "ugc", .indexable = "yes"}, false, Rung::linked},
+        {"sponsored", Outcome::linked, {.linkRel = "sponsored"}, false, Rung::linked},
+        {"crawler_nofollow", Outcome::linked, {.robots = "bingbot: nofollow", .indexable = "yes"},
+            false, Rung::linked},
+        {"not_judged", Outcome::linked, {}, false, Rung::followed},
+        {"indexable_no", Outcome::linked, {.indexable = "no", .indexReason = "noindex"}, true,
+            Rung::followed},
+        {"indexable_unknown", Outcome::linked,
+            {.indexable = "unknown", .indexReason = "robots.txt"}, false, Rung::followed},
+        {"indexable", Outcome::linked, {.indexable = "yes"}, false, Rung::indexable},
+        {"seen", Outcome::linked, {.indexable = "yes"}, true, Rung::seen},
+    };
+    Ladder ladder;
+    RunCounts counts;
+    for (const Case &c : cases) {
+        EXPECT_EQ(rungOf(c.outcome, c.evidence, c.seen), c.rung) << c.name;
+        ladder.add(rungOf(c.outcome, c.evidence, c.seen));
+        counts.add({.outcome = c.outcome, .evidence = c.evidence});
+    }
+    EXPECT_EQ(ladder, (Ladder{.linked = 9, .followed = 5, .indexable = 2, .seen = 1}));
+    // A run counts the same rungs, and no page as seen.
+    EXPECT_EQ(counts.linked, 9);
+    EXPECT_EQ(counts.nofollow, 4);
+    EXPECT_EQ(counts.followed, 5);
+    EXPECT_EQ(counts.indexable, 2);
 }
 
 // What the program's own request learns of an observed page's headers.

@@ -507,11 +507,13 @@ void PageProofTest::summaryAndSignalsFollowTheEnd()
     QVERIFY(counts.linked >= 2 && counts.shown >= 3);
     QCOMPARE(m_record.at(summary).value(column::detail),
         u"requested %1, shown %2, named 0, linked %3, nofollow 0, not shown %4, blocked 0, "
-        u"unknown %5"_s.arg(counts.requested)
+        u"unknown %5, followed %6, indexable %7"_s.arg(counts.requested)
             .arg(counts.shown)
             .arg(counts.linked)
             .arg(counts.notShown)
-            .arg(counts.unknown));
+            .arg(counts.unknown)
+            .arg(counts.followed)
+            .arg(counts.indexable));
     // The page the cancel cut short was observed or is unknown, never more.
     const QStringList last = resultOf(int(pages.size()));
     QVERIFY2(

@@ -181,6 +181,8 @@ def main():
             fail(f'the box lacks {line!r}: {details!r}')
     if '主要原因' in details:
         fail(f'a run that linked gives a reason: {details!r}')
+    if not any(line.startswith('其中跟随 ') and '可收录' in line for line in details.split('\n')):
+        fail(f'the box lacks the ladder of the linked pages: {details!r}')
     buttons = wait_for(lambda: sorted(n.name for n in descendants(box) if n.getRoleName() == 'push button'),
                        'the buttons of the box')
     if buttons != sorted(['查看运行记录', '确定']):

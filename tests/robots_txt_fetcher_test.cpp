@@ -25,6 +25,8 @@ private Q_SLOTS:
     void answersMean();
     void fetchesOnceAHostInSevenDays();
     void asksItsMemoryFirst();
+    void aHostDownIsAskedAgainAfterADay_data();
+    void aHostDownIsAskedAgainAfterADay();
 
 private:
     service::HostRules rules() const;
@@ -159,6 +161,44 @@ void RobotsTxtFetcherTest::asksItsMemoryFirst()
     // Another host's copy is not there: fetched.
     QCOMPARE(lookUp(fetcher, "http://gone.tarnel.test")->status, 404);
     QCOMPARE(m_server.countFor("/robots.txt"), 1);
+}
+
+void RobotsTxtFetcherTest::aHostDownIsAskedAgainAfterADay_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("remembered"); // the first copy from the history, not fetched
+    QTest::newRow("503") << u"down"_s << false;
+    QTest::newRow("unreachable") << u"refused"_s << false;
+    QTest::newRow("503 remembered") << u"down"_s << true;
+}
+
+// A copy that keeps everything out because the host did not answer stands
+// for a day, not a week: its next visit after that asks again.
+void RobotsTxtFetcherTest::aHostDownIsAskedAgainAfterADay()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, remembered);
+    const std::string origin = "http://" + host.toStdString() + ".tarnel.test";
+    service::PageProbe probe(rules());
+    service::RobotsTxtFetcher fetcher(probe);
+    QDateTime now = m_now;
+    fetcher.setClock([&now] { return now; });
+    QList<proof::RobotsTxtCopy> kept;
+    const proof::RobotsTxtCopy old{.origin = origin,
+        .fetchedAtMs = m_now.toMSecsSinceEpoch(),
+        .access = RobotsAccess::disallowAll,
+        .status = 503};
+    fetcher.setMemory({.recall
+        = [&](const std::string &) { return remembered ? std::optional(old) : std::nullopt; },
+        .keep = [&](const proof::RobotsTxtCopy &copy) { kept.append(copy); }});
+    QCOMPARE(lookUp(fetcher, origin)->access, RobotsAccess::disallowAll);
+    QCOMPARE(kept.size(), remembered ? 0 : 1);
+    now = now.addSecs(23 * 3600);
+    QCOMPARE(lookUp(fetcher, origin)->fetchedAtMs, m_now.toMSecsSinceEpoch());
+    QCOMPARE(kept.size(), remembered ? 0 : 1);
+    now = m_now.addDays(1);
+    QCOMPARE(lookUp(fetcher, origin)->fetchedAtMs, now.toMSecsSinceEpoch());
+    QCOMPARE(kept.size(), remembered ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(RobotsTxtFetcherTest)

@@ -88,6 +88,8 @@ TEST(RunSummary, ResultsKeepTheCountsAsTheyCame)
     result.progress.counts = countsOf({Outcome::linked, Outcome::named, Outcome::shown,
         Outcome::notShown, Outcome::unknown, Outcome::unknown});
     result.progress.counts.nofollow = 1;
+    result.progress.counts.indexable = 1;
+    ASSERT_EQ(result.progress.counts.followed, 1);
     RunResults results;
     results.add(result);
     const DomainResult kept = results.at(0);
@@ -102,9 +104,13 @@ TEST(RunSummary, JsonHoldsEveryDomainWithItsOutcomes)
     results[0] = {.progress = progress(u"shop.example"_s, 52, 0),
         .end = DomainEnd::completed,
         .seconds = 765.44};
-    std::vector<Outcome> outcomes(48, Outcome::notShown);
-    outcomes.insert(outcomes.end(), 4, Outcome::linked);
-    results[0].progress.counts = countsOf(outcomes);
+    // Four linked pages up the ladder: not followed, followed, indexable twice.
+    results[0].progress.counts = countsOf(std::vector<Outcome>(48, Outcome::notShown));
+    for (const tarnel::proof::Evidence &evidence :
+        {tarnel::proof::Evidence{.linkRel = "ugc"}, tarnel::proof::Evidence{.indexable = "unknown"},
+            tarnel::proof::Evidence{.indexable = "yes"},
+            tarnel::proof::Evidence{.indexable = "yes"}})
+        results[0].progress.counts.add({.outcome = Outcome::linked, .evidence = evidence});
     results[1] = {.progress = progress(u"例子.中国"_s, 0, 0),
         .end = DomainEnd::refused,
         .reason = u"another run of this domain is in progress"_s};
@@ -120,6 +126,9 @@ TEST(RunSummary, JsonHoldsEveryDomainWithItsOutcomes)
     EXPECT_EQ(shop.value(u"pages"_s).toInt(), 52);
     EXPECT_DOUBLE_EQ(shop.value(u"seconds"_s).toDouble(), 765.4);
     EXPECT_EQ(shop.value(u"pageResults"_s).toInt(), 52);
+    EXPECT_EQ(shop.value(u"nofollow"_s).toInt(), 1);
+    EXPECT_EQ(shop.value(u"followed"_s).toInt(), 3);
+    EXPECT_EQ(shop.value(u"indexable"_s).toInt(), 2);
     const QJsonObject counts = shop.value(u"outcomes"_s).toObject();
     EXPECT_EQ(counts.value(u"linked"_s).toInt(), 4);
     EXPECT_EQ(counts.value(u"shown"_s).toInt(), 4); // the linked pages were shown
@@ -142,7 +151,9 @@ std::vector<tarnel::proof::PageResult> twoPages()
                     .linkRel = "nofollow",
                     .robots = "noindex; googlebot: nofollow",
                     .shownAddress = "http://rank.example/?d=shop.example",
-                    .excerpt = "see shop.example"}},
+                    .excerpt = "see shop.example",
+                    .indexable = "no",
+                    .indexReason = "noindex"}},
         {.page = 2,
             .address = "http://whois.example/?d=shop.example",
             .outcome = Outcome::notShown,
@@ -176,12 +187,14 @@ TEST(RunSummary, JsonHoldsEachPageAsTheHistoryKeepsIt)
         (QJsonObject{{u"page"_s, 1}, {u"address"_s, u"http://rank.example/?d=shop.example"_s},
             {u"outcome"_s, u"linked"_s}, {u"link"_s, u"http://shop.example/"_s},
             {u"rel"_s, u"nofollow"_s}, {u"robots"_s, u"noindex; googlebot: nofollow"_s},
-            {u"reason"_s, QJsonValue::Null}}));
+            {u"reason"_s, QJsonValue::Null}, {u"indexable"_s, u"no"_s},
+            {u"indexableReason"_s, u"noindex"_s}}));
     EXPECT_EQ(pages.at(1).toObject(),
         (QJsonObject{{u"page"_s, 2}, {u"address"_s, u"http://whois.example/?d=shop.example"_s},
             {u"outcome"_s, u"not shown"_s}, {u"link"_s, QJsonValue::Null},
             {u"rel"_s, QJsonValue::Null}, {u"robots"_s, QJsonValue::Null},
-            {u"reason"_s, u"connection refused"_s}}));
+            {u"reason"_s, u"connection refused"_s}, {u"indexable"_s, QJsonValue::Null},
+            {u"indexableReason"_s, QJsonValue::Null}}));
     EXPECT_TRUE(pages.at(0).toObject().value(u"page"_s).isDouble());
     EXPECT_EQ(domains.at(1).toObject().value(u"queryPages"_s), QJsonArray());
 }
@@ -208,6 +221,10 @@ TEST(RunSummary, JsonLinesAreOneObjectEachWithItsType)
     expected.insert(u"type"_s, u"page"_s);
     expected.insert(u"domain"_s, u"shop.example"_s);
     EXPECT_EQ(QJsonDocument::fromJson(pageText).object(), expected);
+    const QJsonObject linked
+        = QJsonDocument::fromJson(pageLine(u"shop.example"_s, twoPages().at(0))).object();
+    EXPECT_EQ(linked.value(u"indexable"_s).toString(), u"no"_s);
+    EXPECT_EQ(linked.value(u"indexableReason"_s).toString(), u"noindex"_s);
 
     const DomainResult ended = {.progress = progress(u"a\nb.example"_s, 2, 0),
         .end = DomainEnd::failed,

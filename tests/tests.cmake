@@ -96,6 +96,7 @@ add_test(NAME small_screen_test
     COMMAND ${CMAKE_COMMAND} -E env X11_SESSION_SCREEN=800x600x24 ${CMAKE_CURRENT_SOURCE_DIR}/x11-session
         ${CMAKE_CURRENT_SOURCE_DIR}/small_screen_test.py $<TARGET_FILE:tarnel>)
 set_tests_properties(small_screen_test PROPERTIES TIMEOUT 90 LABELS window)
+tarnel_add_test(run_result_texts_test LIBS tarnel::app)
 tarnel_add_test(run_notification_test QT LIBS tarnel::app tarnel_settings_standin Qt6::DBus)
 tarnel_add_test(hostile_pages_test QT TIMEOUT 240 LIBS tarnel::app tarnel::browser tarnel_test_support tarnel_settings_standin)
 target_compile_definitions(hostile_pages_test PRIVATE TARNEL_RUNNER="$<TARGET_FILE:command_line_runner>")

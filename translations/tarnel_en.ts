@@ -562,6 +562,18 @@ Details: %1
         <translation>Blocked (challenge page, HTTP %1)</translation>
     </message>
     <message>
+        <source>%1 页：%2 链接，%3 跟随，%4 可收录，%5 已被搜索引擎记录</source>
+        <translation>%1 pages: %2 linked, %3 followed, %4 indexable, %5 seen by engines</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>跟随</source>
+        <translation>Followed</translation>
+    </message>
+    <message>
         <source>无法连接网络（%1）</source>
         <translation>No network (%1)</translation>
     </message>
@@ -1040,6 +1052,10 @@ Go on to the page anyway?</translation>
     <message>
         <source>显示出来的查询页上都没有指向你的网站的链接</source>
         <translation>none of the pages shown had a link to your site</translation>
+    </message>
+    <message>
+        <source>其中跟随 %1 个，可收录 %2 个</source>
+        <translation>of them followed: %1, indexable: %2</translation>
     </message>
 </context>
 </TS>

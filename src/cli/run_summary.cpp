@@ -47,10 +47,11 @@ int countOf(const proof::RunCounts &counts, Outcome outcome)
 }
 
 // RunResults keeps the counts narrowed, in this order.
-constexpr std::array<std::int32_t proof::RunCounts::*, 8> countFields
+constexpr std::array<std::int32_t proof::RunCounts::*, 10> countFields
     = {&proof::RunCounts::requested, &proof::RunCounts::shown, &proof::RunCounts::named,
         &proof::RunCounts::linked, &proof::RunCounts::nofollow, &proof::RunCounts::notShown,
-        &proof::RunCounts::blocked, &proof::RunCounts::unknown};
+        &proof::RunCounts::blocked, &proof::RunCounts::unknown, &proof::RunCounts::followed,
+        &proof::RunCounts::indexable};
 
 QString pagesText(int counted)
 {
@@ -255,6 +256,8 @@ QJsonObject pageJson(const proof::PageResult &result)
         {u"rel"_s, observed(evidence.linkRel)},
         {u"robots"_s, observed(evidence.robots)},
         {u"reason"_s, observed(evidence.reason)},
+        {u"indexable"_s, observed(evidence.indexable)},
+        {u"indexableReason"_s, observed(evidence.indexReason)},
     };
 }
 
@@ -271,6 +274,8 @@ QJsonObject domainJson(const DomainResult &result)
         {u"seconds"_s, qRound(result.seconds * 10) / 10.0},
         {u"pageResults"_s, result.progress.counts.requested},
         {u"nofollow"_s, result.progress.counts.nofollow},
+        {u"followed"_s, result.progress.counts.followed},
+        {u"indexable"_s, result.progress.counts.indexable},
         {u"outcomes"_s, outcomes},
     };
 }

@@ -67,7 +67,7 @@ public:
 private:
     struct Entry {
         // proof::RunCounts' figures, in its order.
-        std::array<std::uint16_t, 8> counts;
+        std::array<std::uint16_t, 10> counts;
         std::uint16_t counted;
         DomainEnd end;
         float seconds;
@@ -112,10 +112,12 @@ using SummarySink = std::function<void(const QByteArray &)>;
 void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const SummarySink &write);
 
 // A page's result as the history keeps it: {"page", "address", "outcome",
-// "link", "rel", "robots", "reason"}, null for what was not observed.
+// "link", "rel", "robots", "reason", "indexable", "indexableReason"}, null
+// for what was not observed.
 QJsonObject pageJson(const proof::PageResult &result);
 // A domain's entry: {"domain", "outcome", "reason", "pages", "seconds",
-// "pageResults", "nofollow", "outcomes": {"linked": .., ...}}, "shown" among
+// "pageResults", "nofollow", "followed", "indexable", "outcomes":
+// {"linked": .., ...}}, the ladder's rungs as RunCounts counts them, "shown" among
 // the outcomes as RunCounts counts it; its pages apart.
 QJsonObject domainJson(const DomainResult &result);
 

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 namespace tarnel::history {
@@ -62,7 +63,8 @@ RunRow runOf(const QSqlQuery &query)
             .shown = query.value(8).toInt(),
             .named = query.value(9).toInt(),
             .linked = query.value(10).toInt(),
-            .nofollow = query.value(11).toInt()}};
+            .nofollow = query.value(11).toInt(),
+            .followed = query.value(10).toInt() - query.value(11).toInt()}};
 }
 
 PageRow pageOf(const QSqlQuery &query)
@@ -290,8 +292,18 @@ QList<SightingRow> HistoryReader::sightings(const QString &domain) const
         " WHERE domain = ?"
         " ORDER BY last_seen DESC"_s,
         {domain}, &sightingOf, m_warned);
-    for (SightingRow &row : rows)
+    for (SightingRow &row : rows) {
         addRecords(row.address, domain, row.recorded);
+        const bool seen = std::any_of(row.recorded.cbegin(), row.recorded.cend(),
+            [](const LinkRecord &record) { return record.sameAddress; });
+        // The latest sighting linked when it kept a link.
+        row.rung
+            = proof::rungOf(row.linkHref.isEmpty() ? proof::Outcome::named : proof::Outcome::linked,
+                {.linkRel = row.linkRel.toStdString(),
+                    .robots = row.robots.toStdString(),
+                    .indexable = row.indexable.toStdString()},
+                seen);
+    }
     return rows;
 }
 

@@ -16,8 +16,9 @@
 namespace tarnel::history {
 
 // A run, with the counts of its pages that the history keeps: requested,
-// shown, named, linked and nofollow, as proof::RunCounts adds them up (its
-// notShown and unknown are not kept and stay 0).
+// shown, named, linked and nofollow, as proof::RunCounts adds them up, and
+// the followed that those give (its notShown, unknown and indexable are not
+// kept and stay 0).
 struct RunRow {
     qint64 id = 0;
     QDateTime started = {};
@@ -74,6 +75,10 @@ struct SightingRow {
     // Whether the latest sighting's page can be indexed, and why not (proof/indexable.h).
     QString indexable = {};
     QString indexReason = {};
+    // How far up proof's ladder the latest sighting came: linked, followed,
+    // indexable, and seen when an export records a link from this very
+    // address (one of its host alone does not count).
+    proof::Rung rung = proof::Rung::none;
 };
 
 // A query template's state, with when it was last visited.

@@ -111,10 +111,16 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
             .value = [](const SightingRow &page) { return when(page.lastSeen); }},
         {.column = {header::times},
             .value = [](const SightingRow &page) { return QVariant(page.times); }},
-        {.column = {header::nofollow},
+        // The ladder's rungs in their order: the link, whether it is
+        // followed, whether its page can be indexed, what the engines saw.
+        {.column = {header::link, Shown::text, Width::wide},
+            .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
+        {.column = {header::followed},
             .value =
                 [](const SightingRow &page) {
-                    return QVariant(tr(page.nofollow ? texts::yes : texts::no));
+                    if (page.rung == proof::Rung::none)
+                        return QVariant(QString());
+                    return QVariant(tr(page.nofollow ? texts::no : texts::yes));
                 }},
         {.column = {header::indexable, Shown::text, Width::reason},
             .value =
@@ -124,8 +130,6 @@ const QList<RowColumn<SightingRow>> &sightingColumns()
         {.column = {header::recorded, Shown::text, Width::wide},
             .value
             = [](const SightingRow &page) { return QVariant(texts::recordedText(page.recorded)); }},
-        {.column = {header::link, Shown::text, Width::wide},
-            .value = [](const SightingRow &page) { return QVariant(page.linkHref); }},
         {.column = {header::rel},
             .value = [](const SightingRow &page) { return QVariant(page.linkRel); }},
         {.column = {header::robots},

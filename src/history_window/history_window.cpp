@@ -139,6 +139,11 @@ HistoryWindow::HistoryWindow(history::HistoryStore &store, QWidget *parent)
     m_chart = new DomainChart(domainPane);
     m_chart->setObjectName(u"chart"_s);
     domainLayout->addWidget(m_chart);
+    // How far the pages' links came up the ladder, over the table's rows.
+    m_ladder = new QLabel(domainPane);
+    m_ladder->setObjectName(u"domainLadder"_s);
+    m_ladder->setTextFormat(Qt::PlainText);
+    domainLayout->addWidget(m_ladder);
     m_domainView = addTable(m_domainPages, u"domainPages"_s, texts::tr(texts::domainPagesTable));
     domainLayout->addWidget(m_domainView, 1);
     // What such links are worth, said once, plainly.
@@ -450,7 +455,9 @@ void HistoryWindow::showDomain()
     if (!m_reader)
         return;
     const QString domain = m_domains->currentText();
-    m_domainPages->show(cellsOf(sightingColumns(), m_reader->sightings(domain)));
+    const QList<history::SightingRow> sightings = m_reader->sightings(domain);
+    m_domainPages->show(cellsOf(sightingColumns(), sightings));
+    m_ladder->setText(texts::ladderText(sightings));
     fitColumns(m_domainView, *m_domainPages);
     QList<RunCounts> runs;
     for (const history::RunRow &run : m_reader->domainRuns(domain, runsCharted)) {

@@ -98,6 +98,7 @@ private:
     QPointer<QTableView> m_lastFocused;
     QComboBox *m_runDomain = nullptr;
     QComboBox *m_domains = nullptr;
+    QLabel *m_ladder = nullptr;
     DomainChart *m_chart = nullptr;
     QPushButton *m_wake = nullptr;
     QLabel *m_status = nullptr;

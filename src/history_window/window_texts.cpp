@@ -1,6 +1,7 @@
 #include "history_window/window_texts.h"
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include <array>
 
@@ -166,6 +167,34 @@ QString indexableText(const QString &indexable, const QString &reason)
                                                    : nullptr;
     const QString verdict = tr(no ? indexableNo : indexableUnknown);
     return why ? tr(indexableBecause).arg(verdict, tr(why)) : verdict;
+}
+
+QString ladderText(const QList<history::SightingRow> &rows)
+{
+    proof::Ladder ladder;
+    // The pages seen, by source in the sources' order.
+    QMap<history::LinkSource, int> engines;
+    for (const history::SightingRow &row : rows) {
+        ladder.add(row.rung);
+        if (row.rung != proof::Rung::seen)
+            continue;
+        for (const history::LinkRecord &record : row.recorded) {
+            if (record.sameAddress)
+                ++engines[record.source];
+        }
+    }
+    QString line = tr(ladderLine)
+                       .arg(rows.size())
+                       .arg(ladder.linked)
+                       .arg(ladder.followed)
+                       .arg(ladder.indexable)
+                       .arg(ladder.seen);
+    QStringList parts;
+    for (auto engine = engines.cbegin(); engine != engines.cend(); ++engine)
+        parts.append(history::sourceName(engine.key()) + u' ' + QString::number(engine.value()));
+    if (!parts.isEmpty())
+        line += tr(ladderEngines).arg(parts.join(tr(visitSeparator)));
+    return line;
 }
 
 QString neverCountsText(const std::string &because)

@@ -42,6 +42,11 @@ inline constexpr const char *domainPagesNote = QT_TRANSLATE_NOOP("HistoryWindow"
     "scheme）；nofollow、ugc 和 sponsored 只是给搜索引擎的提示；列出每个被查询网站的页面大多会被"
     "搜索引擎忽略。“可收录”只表示这个页面没有被状态码、robots.txt、noindex 或 canonical "
     "排除，并不表示它已被收录，也不表示这个链接有助于排名。");
+// The ladder over a domain's pages as its table shows them: the rows, the
+// linked, followed, indexable and seen among them, and which engines saw.
+inline constexpr const char *ladderLine
+    = QT_TRANSLATE_NOOP("HistoryWindow", "%1 页：%2 链接，%3 跟随，%4 可收录，%5 已被搜索引擎记录");
+inline constexpr const char *ladderEngines = QT_TRANSLATE_NOOP("HistoryWindow", "（%1）");
 inline constexpr const char *templatesTab = QT_TRANSLATE_NOOP("HistoryWindow", "查询页");
 inline constexpr const char *templatesTable = QT_TRANSLATE_NOOP("HistoryWindow", "查询页的状态");
 inline constexpr const char *wake = QT_TRANSLATE_NOOP("HistoryWindow", "唤醒");
@@ -145,6 +150,7 @@ inline constexpr const char *shown = QT_TRANSLATE_NOOP("HistoryWindow", "显示"
 inline constexpr const char *named = QT_TRANSLATE_NOOP("HistoryWindow", "提及");
 inline constexpr const char *linked = QT_TRANSLATE_NOOP("HistoryWindow", "链接");
 inline constexpr const char *nofollow = QT_TRANSLATE_NOOP("HistoryWindow", "nofollow");
+inline constexpr const char *followed = QT_TRANSLATE_NOOP("HistoryWindow", "跟随");
 inline constexpr const char *service = QT_TRANSLATE_NOOP("HistoryWindow", "服务");
 inline constexpr const char *page = QT_TRANSLATE_NOOP("HistoryWindow", "序号");
 inline constexpr const char *address = QT_TRANSLATE_NOOP("HistoryWindow", "地址");
@@ -181,6 +187,9 @@ QString recordedText(const QList<history::LinkRecord> &records);
 // Whether a page can be indexed ("yes", "no", "unknown") and why not, in
 // words; empty for a page not judged.
 QString indexableText(const QString &indexable, const QString &reason);
+// The ladder over `rows`, a domain's pages: "16 页：7 链接，4 跟随，3 可收录，
+// 1 已被搜索引擎记录（Google 1）", the engines of the pages seen, each once.
+QString ladderText(const QList<history::SightingRow> &rows);
 // Why a query line can never count ("robots.txt", "noindex"), in words; empty when it can.
 QString neverCountsText(const std::string &because);
 

@@ -1,3 +1,4 @@
+#include "proof/indexable.h"
 #include "proof/observation.h"
 #include "proof/text_match.h"
 
@@ -275,16 +276,39 @@ Verdict classify(const Observation &seen, const DomainForms &domain)
     return verdict;
 }
 
+Rung rungOf(Outcome outcome, const Evidence &evidence, bool seen)
+{
+    if (outcome != Outcome::linked)
+        return Rung::none;
+    if (!isFollowed(evidence))
+        return Rung::linked;
+    if (evidence.indexable != indexableYes)
+        return Rung::followed;
+    return seen ? Rung::seen : Rung::indexable;
+}
+
+void Ladder::add(Rung rung)
+{
+    linked += rung >= Rung::linked ? 1 : 0;
+    followed += rung >= Rung::followed ? 1 : 0;
+    indexable += rung >= Rung::indexable ? 1 : 0;
+    seen += rung >= Rung::seen ? 1 : 0;
+}
+
 void RunCounts::add(const PageResult &result)
 {
     ++requested;
     switch (result.outcome) {
-    case Outcome::linked:
+    case Outcome::linked: {
         ++shown;
         ++linked;
-        if (!isFollowed(result.evidence))
+        const Rung rung = rungOf(result.outcome, result.evidence);
+        if (rung < Rung::followed)
             ++nofollow;
+        followed += rung >= Rung::followed ? 1 : 0;
+        indexable += rung >= Rung::indexable ? 1 : 0;
         break;
+    }
     case Outcome::named:
         ++shown;
         ++named;

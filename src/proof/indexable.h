@@ -35,6 +35,16 @@ struct RobotsTxtCopy {
 
 // How often a host's robots.txt is fetched again.
 inline constexpr std::int64_t robotsTxtKeptMs = 7LL * 24 * 60 * 60 * 1000;
+// ...when it could not be had (a 5xx answer, none at all): the copy keeps
+// everything out, as RFC 9309 says, but a host down for a while is asked
+// again on its next visit after a day, not after a week.
+inline constexpr std::int64_t robotsTxtUnreachableKeptMs = 24LL * 60 * 60 * 1000;
+
+// How long `copy` stands before the host's robots.txt is fetched again.
+constexpr std::int64_t robotsTxtKeptMsOf(const RobotsTxtCopy &copy)
+{
+    return copy.access == RobotsAccess::disallowAll ? robotsTxtUnreachableKeptMs : robotsTxtKeptMs;
+}
 
 struct IndexEvidence {
     bool answered = false; // the address, asked again, answered

@@ -89,10 +89,34 @@ struct PageResult {
     Evidence evidence;
 };
 
+// The ladder a page's link climbs, each rung among the pages of the one
+// below: it links to the domain; the link is followed (isFollowed()); the
+// page can be indexed (its verdict "yes"); a search engine's own imported
+// data records a link from that very address (a record of the host alone
+// is not this page's).
+enum class Rung : std::int8_t { none, linked, followed, indexable, seen };
+
+// How far up the ladder a page of this outcome and evidence comes; `seen`
+// whether the engines' data records a link from its address.
+Rung rungOf(Outcome outcome, const Evidence &evidence, bool seen = false);
+
+// How many pages reached each rung (and every rung below it).
+struct Ladder {
+    std::int32_t linked = 0;
+    std::int32_t followed = 0;
+    std::int32_t indexable = 0;
+    std::int32_t seen = 0;
+
+    void add(Rung rung);
+    bool operator==(const Ladder &) const = default;
+};
+
 // What a run's pages came to, for the summary line and the notification.
 // `shown` counts every page that was shown, whatever it showed; `named` and
 // `linked` count the pages of that outcome; `nofollow` the linked pages
-// whose link some crawler does not follow (not isFollowed()).
+// whose link some crawler does not follow (not isFollowed()); `followed` and
+// `indexable` the linked pages on those rungs of the Ladder. The ladder's
+// last rung needs the history's imported data, so a run counts none.
 struct RunCounts {
     std::int32_t requested = 0;
     std::int32_t shown = 0;
@@ -102,6 +126,8 @@ struct RunCounts {
     std::int32_t notShown = 0;
     std::int32_t blocked = 0;
     std::int32_t unknown = 0;
+    std::int32_t followed = 0;
+    std::int32_t indexable = 0;
 
     void add(const PageResult &result);
     bool operator==(const RunCounts &) const = default;

@@ -18,7 +18,7 @@ void RobotsTxtFetcher::lookUp(const std::string &origin, int timeoutMs, Done don
     const QString key = QString::fromStdString(origin);
     const qint64 now = m_clock().toMSecsSinceEpoch();
     const auto young = [now](const proof::RobotsTxtCopy &copy) {
-        return copy.fetchedAtMs <= now && now - copy.fetchedAtMs < proof::robotsTxtKeptMs;
+        return copy.fetchedAtMs <= now && now - copy.fetchedAtMs < proof::robotsTxtKeptMsOf(copy);
     };
     if (const auto kept = m_copies.constFind(key); kept != m_copies.cend() && young(*kept)) {
         done(*kept);

@@ -1,6 +1,6 @@
-// Each host's robots.txt, fetched at most once in robotsTxtKeptMs (by the
-// clock it is given) and kept: in memory, and in whatever keeps it across
-// runs (the history), which it asks first. The fetch follows the engine's
+// Each host's robots.txt, fetched at most once in robotsTxtKeptMsOf() its
+// copy (a week; a day for one not had), by the clock it is given, and kept: in memory, and in
+// whatever keeps it across runs (the history), which it asks first. The fetch follows the engine's
 // host rules (PageProbe), at most robotsTxtRedirects redirects, and reads
 // at most robotsTxtLargest bytes.
 #pragma once

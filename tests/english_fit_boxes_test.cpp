@@ -89,8 +89,8 @@ class EnglishFitBoxesTest final : public QObject {
         const int whole = testing::wholeTitlePixels(seen.title);
         QVERIFY2(testing::showsWholeTitle(seen.titlePixels, whole),
             qPrintable(u"\"%1\": %2 light pixels in the title, %3 when whole"_s.arg(seen.title)
-                    .arg(seen.titlePixels)
-                    .arg(whole)));
+                           .arg(seen.titlePixels)
+                           .arg(whole)));
     }
 
 private Q_SLOTS:
@@ -108,8 +108,7 @@ private Q_SLOTS:
                  run::texts::enterSpeed, run::texts::notADomain, run::texts::domainInUse,
                  run::texts::cannotListen, run::texts::offline}) {
             app::Frame frame(app::standardHandlers());
-            const Seen seen
-                = lookAtModalBox([&] { frame.showMessage(frame.say(words)); });
+            const Seen seen = lookAtModalBox([&] { frame.showMessage(frame.say(words)); });
             verifyFits(seen);
             if (QTest::currentTestFailed())
                 return;
@@ -127,8 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         const proof::RunCounts linked{
             .requested = 52, .shown = 40, .named = 9, .linked = 7, .nofollow = 3, .notShown = 12};
-        const proof::RunCounts none{
-            .requested = 30, .shown = 4, .notShown = 20, .unknown = 6};
+        const proof::RunCounts none{.requested = 30, .shown = 4, .notShown = 20, .unknown = 6};
         for (const QByteArray &language : {QByteArray("en"), QByteArray("zh_CN")}) {
             QTest::addRow("%s, completed", language.constData())
                 << language << ui::RunOutcome::completed << linked << QString();

@@ -119,14 +119,15 @@ private Q_SLOTS:
                 (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr);
             QVERIFY(testing::framedAndActive(*dialog));
             const QStringList cuts = testing::cutTexts(*dialog);
-            QVERIFY2(cuts.isEmpty(), qPrintable(dialog->windowTitle() + u":\n"_s + cuts.join(u'\n')));
+            QVERIFY2(
+                cuts.isEmpty(), qPrintable(dialog->windowTitle() + u":\n"_s + cuts.join(u'\n')));
             const int shown = testing::titleTextPixels(*dialog);
             const int whole = testing::wholeTitlePixels(dialog->windowTitle());
             QVERIFY2(testing::showsWholeTitle(shown, whole),
                 qPrintable(u"\"%1\": %2 light pixels in the title, %3 when whole"_s
-                        .arg(dialog->windowTitle())
-                        .arg(shown)
-                        .arg(whole)));
+                               .arg(dialog->windowTitle())
+                               .arg(shown)
+                               .arg(whole)));
             dialog->reject();
             QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         }

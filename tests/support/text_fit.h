@@ -77,10 +77,9 @@ inline void label(const QLabel &label, QStringList &cuts)
     const bool rich = label.textFormat() == Qt::RichText
         || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
     const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
-    const int width = rich ? 0
-                           : metrics.boundingRect(QRect(0, 0, room.width(), 100000), flags,
-                                        label.text())
-                                 .width();
+    const int width = rich
+        ? 0
+        : metrics.boundingRect(QRect(0, 0, room.width(), 100000), flags, label.text()).width();
     const int lines = int(label.text().count(QLatin1Char('\n'))) + 1;
     const int height = label.wordWrap() ? label.heightForWidth(label.width())
                                         : metrics.lineSpacing() * (lines - 1) + metrics.height();

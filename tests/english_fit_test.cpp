@@ -1,9 +1,11 @@
 // The English window (TARNEL_LANGUAGE=en) in the test's X session: each
 // control's text fits the control's own geometry, which stays the Chinese
-// window's, so that no word is cut off; and the language follows the locale.
+// window's, so that no word is cut off (as the Chinese window's do); and the
+// language follows the locale.
 #include "contract/names.h"
 #include "start/language.h"
 #include "start/start_up.h"
+#include "support/text_fit.h"
 #include "support/window_test_support.h"
 #include "ui/window.h"
 #include "ui/window_definition.h"
@@ -19,30 +21,11 @@
 using namespace Qt::StringLiterals;
 using tarnel::start::Language;
 
-namespace {
-
-// The room a button or check box gives its text beside its own parts.
-int textRoom(const QAbstractButton &button)
-{
-    QStyleOptionButton option;
-    option.initFrom(&button);
-    const bool checkBox = button.inherits("QCheckBox");
-    const QRect contents = button.style()->subElementRect(
-        checkBox ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, &button);
-    return contents.width();
-}
-
-} // namespace
-
 class EnglishFitTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(tarnel::testing::waitForWindowManager());
-        tarnel::start::installTranslators();
-    }
+    void initTestCase() { QVERIFY(tarnel::testing::waitForWindowManager()); }
 
     void languageFollowsTheLocale_data()
     {
@@ -76,36 +59,51 @@ private Q_SLOTS:
         QCOMPARE(tarnel::start::languageFor(chosen, uiLanguages), expected);
     }
 
+    void captionsFitTheirControls_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en") << QByteArray("en") << u"Tarnel Link Helper"_s;
+        QTest::newRow("zh_CN") << QByteArray("zh_CN") << u"Tarnel外链添加助手"_s;
+    }
+
     void captionsFitTheirControls()
     {
+        QFETCH(QByteArray, language);
+        QFETCH(QString, title);
+        tarnel::testing::useLanguage(language.constData());
+        const bool english = language == "en";
         tarnel::testing::RecordingEvents events;
         const auto window = tarnel::testing::showMainWindow(events);
         QVERIFY(window);
-        QCOMPARE(window->widget()->windowTitle(), u"Tarnel Link Helper"_s);
+        QCOMPARE(window->widget()->windowTitle(), title);
 
         for (const auto &entry : tarnel::ui::mainWindowDefinition()) {
             QWidget *widget = tarnel::testing::widgetOf(*window, entry.name);
             if (widget == nullptr || widget == window->widget())
                 continue;
             const QString name = QString::fromUtf8(entry.name.data(), entry.name.size());
-            QCOMPARE(widget->geometry().size(), QSize(entry.rect.width, entry.rect.height));
+            // A link's rectangle narrower than its caption grows to the right,
+            // as "Tarnel软件"'s does: the English window keeps every rectangle.
+            const bool link
+                = std::holds_alternative<tarnel::ui::HyperLinkerProperties>(entry.properties);
+            if (english || !link)
+                QCOMPARE(widget->geometry().size(), QSize(entry.rect.width, entry.rect.height));
+            else
+                QCOMPARE(widget->height(), entry.rect.height);
             const QFontMetrics metrics(widget->font());
+            QStringList cuts;
             if (const auto *button = qobject_cast<QAbstractButton *>(widget)) {
-                QVERIFY2(!button->text().contains(QRegularExpression(u"\\p{Han}"_s)),
+                QVERIFY2(!english || !button->text().contains(QRegularExpression(u"\\p{Han}"_s)),
                     qPrintable(name + u": "_s + button->text()));
-                QVERIFY2(metrics.horizontalAdvance(button->text()) <= textRoom(*button),
-                    qPrintable(name + u": "_s + button->text()));
+                tarnel::testing::fit::button(*button, cuts);
             } else if (const auto *label = qobject_cast<QLabel *>(widget)) {
-                const QRect room = label->contentsRect();
-                const QRect needed = metrics.boundingRect(room,
-                    int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
-                    label->text());
-                QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
-                    qPrintable(name + u": "_s + label->text()));
+                tarnel::testing::fit::label(*label, cuts);
             } else if (const auto *group = qobject_cast<QGroupBox *>(widget)) {
                 QVERIFY2(metrics.horizontalAdvance(group->title()) < group->width() / 2,
                     qPrintable(name + u": "_s + group->title()));
             }
+            QVERIFY2(cuts.isEmpty(), qPrintable(name + u": "_s + cuts.join(u'\n')));
         }
 
         // The speed box sits in the check box's blanks: "Speed:" ends before
@@ -134,7 +132,6 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     qputenv("LC_ALL", "C");
-    qputenv("TARNEL_LANGUAGE", "en");
     QApplication application(argc, argv);
     EnglishFitTest test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 #include "app/history_entry.h"
 #include "app/message_box.h"
 #include "history/history_store.h"
+#include "support/box_title.h"
 #include "support/window_test_support.h"
 #include "ui/window.h"
 
@@ -15,12 +16,8 @@
 #include <QTemporaryDir>
 
 #include <QAbstractButton>
-#include <QGuiApplication>
-#include <QImage>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTest>
-#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -37,40 +34,9 @@ std::unique_ptr<QMessageBox> shownBox(const QString &text, bool dressed)
     if (dressed)
         tarnel::app::dressMessageBox(*box);
     box->show();
-    const bool framed = QTest::qWaitFor(
-        [&] {
-            return box->windowHandle() != nullptr && box->windowHandle()->isExposed()
-                && box->isActiveWindow() && box->windowHandle()->frameMargins().top() > 0;
-        },
-        5000);
-    if (!framed)
+    if (!tarnel::testing::framedAndActive(*box))
         return nullptr;
-    // The frame is drawn by the window manager once it has framed the box.
-    QTest::qWait(300);
     return box;
-}
-
-// The pixels of the title text, as the window manager drew them: the light
-// ones across the frame's title bar, which also holds the frame's buttons.
-int titleTextPixels(const QMessageBox &box)
-{
-    const QWindow *window = box.windowHandle();
-    const QMargins frame = window->frameMargins();
-    const QRect client = window->geometry();
-    const QRect titleBar(client.left() - frame.left(), client.top() - frame.top(),
-        client.width() + frame.left() + frame.right(), frame.top());
-    const QImage strip
-        = QGuiApplication::primaryScreen()
-              ->grabWindow(0, titleBar.x(), titleBar.y(), titleBar.width(), titleBar.height())
-              .toImage();
-    int light = 0;
-    for (int y = 0; y < strip.height(); ++y) {
-        for (int x = 0; x < strip.width(); ++x) {
-            const QColor colour = strip.pixelColor(x, y);
-            light += colour.red() > 200 && colour.green() > 200 && colour.blue() > 200;
-        }
-    }
-    return light;
 }
 
 } // namespace
@@ -97,17 +63,13 @@ private Q_SLOTS:
     // program's shortest message must show as much of it.
     void titleShowsWholeOnTheShortestMessage()
     {
-        const auto wide
-            = shownBox(u"这是一条很长的消息，长到窗口管理器一定能把标题完整地显示出来。"_s, false);
-        QVERIFY(wide);
-        const int whole = titleTextPixels(*wide);
-        wide->close();
+        const int whole = tarnel::testing::wholeTitlePixels(u"信息："_s);
         QVERIFY(whole > 0);
 
         for (const QString &text : {u"速度错误。"_s, u"请输入网址。"_s}) {
             const auto box = shownBox(text, true);
             QVERIFY(box);
-            const int shown = titleTextPixels(*box);
+            const int shown = tarnel::testing::titleTextPixels(*box);
             QVERIFY2(std::abs(shown - whole) * 10 <= whole,
                 qPrintable(u"%1 light pixels in the title, %2 when whole"_s.arg(shown).arg(whole)));
         }
@@ -117,14 +79,11 @@ private Q_SLOTS:
     // above tells a cut title from a whole one.
     void undressedShortBoxLosesItsTitle()
     {
-        const auto wide
-            = shownBox(u"这是一条很长的消息，长到窗口管理器一定能把标题完整地显示出来。"_s, false);
-        QVERIFY(wide);
-        const int whole = titleTextPixels(*wide);
-        wide->close();
+        const int whole = tarnel::testing::wholeTitlePixels(u"信息："_s);
+        QVERIFY(whole > 0);
         const auto narrow = shownBox(u"速度错误。"_s, false);
         QVERIFY(narrow);
-        QVERIFY(std::abs(titleTextPixels(*narrow) - whole) * 10 > whole);
+        QVERIFY(std::abs(tarnel::testing::titleTextPixels(*narrow) - whole) * 10 > whole);
     }
 
     // The history is set aside before the main window is up, as at the

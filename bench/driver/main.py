@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import items_cli  # noqa: E402
 import items_heavy  # noqa: E402
+import items_jobs  # noqa: E402
 import items_memory  # noqa: E402
 import items_service  # noqa: E402
 import items_sites  # noqa: E402
@@ -29,9 +30,11 @@ from standin import StandIn  # noqa: E402
 ITEMS = {"startup": items_speed.startup, "ticks": items_speed.ticks,
          "growth": items_memory.growth, "soak": items_soak.soak,
          "service": items_service.service, "cli": items_cli.cli, "heavy": items_heavy.heavy,
-         "isolation": items_sites.isolation, "spin": items_sites.spin, "wait": items_wait.wait}
+         "isolation": items_sites.isolation, "spin": items_sites.spin, "wait": items_wait.wait,
+         "jobs": items_jobs.jobs}
 
-ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy", "isolation", "spin", "wait"]
+ORDER = ["startup", "memory", "ticks", "growth", "soak", "service", "cli", "heavy", "isolation", "spin", "wait",
+         "jobs"]
 
 
 def package_version(name):

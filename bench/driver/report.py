@@ -121,6 +121,8 @@ def rows(results):
         out += spin_rows(items["spin"])
     if items.get("wait"):
         out += wait_rows(items["wait"])
+    if items.get("jobs"):
+        out += jobs_rows(items["jobs"])
     out.append(("all", "helper processes left after exit", str(len(results["leftovers"])), "", ""))
     foreign = (items.get("memory") or {}).get("foreign_engine_processes")
     if foreign:
@@ -193,6 +195,22 @@ def wait_rows(w):
     return out
 
 
+def jobs_rows(j):
+    out = []
+    title = (f"{j['domains']} domains, 52 pages each on {j['hosts']} hosts, "
+             f"{j['speed']} s a page at {j['scale_ms_per_s']} ms a second")
+    one, four = j["jobs_1"], j["jobs_4"]
+    for key, label, digits in (("wall_s", f"wall time, s ({title})", 1),
+                               ("peak_anon_mb", "peak Pss_Anon of the tree, MB", 1),
+                               ("cpu_s_per_page", "CPU s of the tree a page", 3),
+                               ("pages", "pages the summaries count", 0),
+                               ("smallest_gap_ms", f"smallest gap between two page requests to one host, "
+                                                   f"ms (spacing {j['spacing_ms']})", 1)):
+        out.append(("jobs", f"--jobs 4: {label}", fmt(four[key], digits), "--jobs 1 " + fmt(one[key], digits),
+                    num(j["ratios"].get(key), 2, "×")))
+    return out
+
+
 def _spin_on_time(p):
     """The latest page after the spinning one, in walk steps late; None where
     one of them never came."""
@@ -208,6 +226,9 @@ def _growth_ratio(g):
         return None, None
     runs = sorted(anon, key=int)
     return ratio_of(anon[runs[-1]], anon[runs[0]]), runs[-1]
+
+
+AT_LEAST = "at least"  # a goal's mark: the figure must reach its limit, not stay under it
 
 
 def goals(results):
@@ -230,13 +251,27 @@ def goals(results):
         if "cli_ratio" in items["wait"]:
             found.append(("waiting walk, command line: CPU ≤ 0.8× headless Chromium",
                           items["wait"]["cli_ratio"], 0.8))
+    j = items.get("jobs")
+    if j:
+        r = j["ratios"]
+        found += [("jobs: --jobs 4 wall time ≤ 0.3× --jobs 1", r["wall_s"], 0.3),
+                  ("jobs: peak Pss_Anon ≤ 2.5× --jobs 1", r["peak_anon_mb"], 2.5),
+                  ("jobs: CPU a page ≤ 1.1× --jobs 1", r["cpu_s_per_page"], 1.1),
+                  # Not a ratio: the smallest gap itself, which must not fall below the spacing.
+                  (f"jobs: no host asked twice within the spacing ({j['spacing_ms']} ms scaled)",
+                   j["smallest_gap_ms_with_jobs"], j["spacing_ms"], " ms", AT_LEAST)]
     if items.get("startup"):
         found.append(("start-up ≤ 1.05× the web-view floor", items["startup"].get("web_view_ratio"), 1.05))
     if items.get("growth"):
         measured, last = _growth_ratio(items["growth"])
         found.append((f"Pss_Anon after {last} runs ≤ 1.1× after 1", measured, 1.1))
-    return [(goal, measured, "n/a" if measured is None else "met" if measured <= limit else "MISSED", *unit)
-            for goal, measured, limit, *unit in found]
+    def verdict(measured, limit, at_least):
+        if measured is None:
+            return "n/a"
+        return "met" if (measured >= limit if at_least else measured <= limit) else "MISSED"
+
+    return [(goal, measured, verdict(measured, limit, AT_LEAST in rest), *rest[:1])
+            for goal, measured, limit, *rest in found]
 
 
 def _columns(header, body):

@@ -168,8 +168,10 @@ std::optional<renderer::Process> WebPage::rendererProcess() const
     const qint64 pid = renderProcessPid();
     if (pid <= 0)
         return std::nullopt;
-    if (!m_renderer || m_renderer->pid != pid)
+    if (!m_renderer || m_renderer->pid != pid) {
         m_renderer = renderer::identify(pid);
+        qCDebug(browserLog) << "renderer of" << url() << "is process" << pid;
+    }
     return m_renderer;
 }
 

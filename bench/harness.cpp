@@ -199,7 +199,7 @@ void Harness::runRuns()
         const std::int64_t clickNs = monotonicNs();
         click();
         const std::int64_t clickedNs = monotonicNs();
-        if (read(runButton, Property::caption) != run::texts::cancel) {
+        if (read(runButton, Property::caption) != run::texts::cancel.gbk) {
             emitEvent({{u"event"_s, u"error"_s}, {u"what"_s, u"the run did not start"_s}});
             return;
         }
@@ -221,17 +221,18 @@ void Harness::runRuns()
         const int limit = m_options.tickLimit;
         const bool ended = Waiter::until(
             [&] {
-                return read(runButton, Property::caption) == run::texts::finished
+                return read(runButton, Property::caption) == run::texts::finished.gbk
                     || (limit > 0 && m_ticks >= limit) || quitRequested();
             },
             periodMs * 52 + 30000);
-        const bool completed = read(runButton, Property::caption) == run::texts::finished;
+        const bool completed = read(runButton, Property::caption) == run::texts::finished.gbk;
         const qint64 loadsAtEnd = m_makersPageLoads;
         QString outcome = completed ? u"completed"_s : u"timeout"_s;
         if (!completed && ended) {
             click();
-            outcome = read(runButton, Property::caption) == run::texts::start ? u"cancelled"_s
-                                                                              : u"cancel failed"_s;
+            outcome = read(runButton, Property::caption) == run::texts::start.gbk
+                ? u"cancelled"_s
+                : u"cancel failed"_s;
         }
         const bool makersPage = completed && waitForMakersPage(loadsAtEnd, 3000);
         // The walk may have one more step in flight: see where the pane stays.

@@ -45,7 +45,7 @@ void Harness::soakCycles()
         click();
         const std::int64_t t1 = monotonicNs();
         QStringList wrong;
-        if (read(runButton, Property::caption) != run::texts::cancel)
+        if (read(runButton, Property::caption) != run::texts::cancel.gbk)
             wrong << u"caption after start"_s;
         if (read(progressText, Property::caption) != batch_query::firstPage)
             wrong << u"label after start"_s;
@@ -55,7 +55,7 @@ void Harness::soakCycles()
         const std::int64_t t2 = monotonicNs();
         click();
         const std::int64_t t3 = monotonicNs();
-        if (read(runButton, Property::caption) != run::texts::start)
+        if (read(runButton, Property::caption) != run::texts::start.gbk)
             wrong << u"caption after cancel"_s;
         if (read(progressText, Property::caption) != batch_query::noPage)
             wrong << u"label after cancel"_s;
@@ -79,8 +79,12 @@ void Harness::soakKills()
 {
     const std::int32_t periodMs = m_options.periodMs > 0 ? m_options.periodMs : 100;
     const QString typed = text::fromGbk(ui::Text(typedDomain));
-    const QString expectedEnd = text::fromGbk(ui::Text(run::texts::reasonSeparator)
-        + ui::Text(run::texts::crashed) + ui::Text(run::texts::sentenceEnd));
+    // 无法打开 %1：%2。 with the crash for %2, in the window's own Chinese.
+    const QString cannotOpen = QString::fromUtf8(run::texts::cannotOpen.source);
+    const QString expectedStart = cannotOpen.section(u"%1"_s, 0, 0);
+    const QString expectedEnd
+        = cannotOpen.section(u"%1"_s, 1)
+              .replace(u"%2"_s, QString::fromUtf8(run::texts::crashed.source));
     for (int kill = 1; kill <= m_options.kills && !quitRequested(); ++kill) {
         m_run = kill;
         m_ticks = 0;
@@ -99,11 +103,10 @@ void Harness::soakKills()
         Waiter::until([&] { return m_terminations > terminationsBefore; }, 5000);
         const int ticksAtEnd = m_ticks;
         const Box box = m_boxes.size() > boxesBefore ? m_boxes.at(boxesBefore) : Box{};
-        const bool reported = box.title == u"信息："_s
-            && box.text.startsWith(text::fromGbk(ui::Text(run::texts::cannotOpen)))
+        const bool reported = box.title == u"信息："_s && box.text.startsWith(expectedStart)
             && box.text.contains(typed) && box.text.endsWith(expectedEnd);
         QStringList notIdle;
-        if (read(runButton, Property::caption) != run::texts::start)
+        if (read(runButton, Property::caption) != run::texts::start.gbk)
             notIdle << u"caption"_s;
         if (read(progressText, Property::caption) != batch_query::noPage)
             notIdle << u"label"_s;
@@ -123,7 +126,7 @@ void Harness::soakKills()
         m_frame->write(runTimer, Property::period, periodMs);
         const qint64 loadsBefore = m_makersPageLoads;
         const bool completed = Waiter::until(
-            [this] { return read(runButton, Property::caption) == run::texts::finished; },
+            [this] { return read(runButton, Property::caption) == run::texts::finished.gbk; },
             periodMs * batch_query::pageCount + 30000);
         const bool makersPage = completed && waitForMakersPage(loadsBefore, 3000);
         emitEvent({{u"event"_s, u"kill-run"_s}, {u"run"_s, kill}, {u"walking"_s, walking},

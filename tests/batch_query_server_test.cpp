@@ -518,8 +518,8 @@ void BatchQueryServerTest::givesTheNextPageByTheHostsSpacing()
     now += 20ms;
     QCOMPARE(ask(2), second);
     now += 120ms;
-    QCOMPARE(spacing.takeClearOfWalks("a.test"),
-        std::optional<HostSpacing::Milliseconds>(reservedMs));
+    QCOMPARE(
+        spacing.takeClearOfWalks("a.test"), std::optional<HostSpacing::Milliseconds>(reservedMs));
     // The run's end: the walk has no next page.
     server.armWalk({});
     QCOMPARE(spacing.takeClearOfWalks("a.test"), std::nullopt);

@@ -1108,7 +1108,8 @@ void CommandLineRunsTest::aLoneWalkOnOneHostKeepsItsSpacingAndOrder()
     writeQueryPages(queryPages);
     QCOMPARE(ended.exitCode, 0);
     verifySpacingOf("one.tarnel.test");
-    QVERIFY2(QRegularExpression(u"^counts\\.example +completed +52/52 "_s).match(ended.out).hasMatch(),
+    QVERIFY2(
+        QRegularExpression(u"^counts\\.example +completed +52/52 "_s).match(ended.out).hasMatch(),
         qPrintable(ended.out));
     QByteArrayList walked;
     int looks = 0;

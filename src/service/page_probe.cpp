@@ -127,7 +127,8 @@ void Probe::ask(const QUrl &address)
     if (m_spacing) {
         // Held from now until the request has gone out (noteSent): the next
         // request to the host is spaced from the moment this one left.
-        if (const auto wait = m_spacing->takeClearOfWalks(address.host(QUrl::FullyEncoded).toStdString())) {
+        if (const auto wait
+            = m_spacing->takeClearOfWalks(address.host(QUrl::FullyEncoded).toStdString())) {
             QTimer::singleShot(int(wait->count()), this, [this, address] { ask(address); });
             return;
         }

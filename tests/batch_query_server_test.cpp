@@ -204,6 +204,8 @@ private Q_SLOTS:
     void boundsTheConnectionsAtOnce();
     void floodsLeaveTheMemoryAsItWas();
     void takesOnlyTheWalksOwnObservations();
+    void givesTheNextPageByTheHostsSpacing_data();
+    void givesTheNextPageByTheHostsSpacing();
     void holdsToTheLimitsTheReadmeStates();
     void aRefusedClientReadsItsAnswer();
 
@@ -470,6 +472,59 @@ void BatchQueryServerTest::takesOnlyTheWalksOwnObservations()
 
 // One walk a run, for the pane's load alone: any other GET of the batch page
 // (a local process, a query page's own fetch) leaves the walk as it is.
+void BatchQueryServerTest::givesTheNextPageByTheHostsSpacing_data()
+{
+    QTest::addColumn<bool>("sideBySide");
+    QTest::addColumn<QJsonObject>("second"); // the answer for page 2, its host busy
+    QTest::addColumn<qint64>("reservedMs"); // how long a second look at a.test then waits
+    // Alone: its list's order, waiting; page 3 is due 150 ms after page 2 was asked for.
+    QTest::newRow("alone") << false << QJsonObject{{u"wait"_s, 30}} << qint64(60);
+    // Side by side: the line whose host is free, and page 3 (line 2) 150 ms after that.
+    QTest::newRow("side by side") << true << QJsonObject{{u"index"_s, 2}} << qint64(80);
+}
+
+// A walk asks before each frame; its next page's host, by the pace it
+// tells, is reserved against the program's own requests until it is taken.
+void BatchQueryServerTest::givesTheNextPageByTheHostsSpacing()
+{
+    QFETCH(bool, sideBySide);
+    QFETCH(QJsonObject, second);
+    QFETCH(qint64, reservedMs);
+    using namespace std::chrono_literals;
+    HostSpacing::Clock::time_point now{};
+    HostSpacing spacing(50ms, [&now] { return now; });
+    BatchQueryServer server(10);
+    server.setHostSpacing(&spacing);
+    server.setWalksSideBySide(sideBySide);
+    server.setQueryPages(parseQueryPages("https://a.test/{domain}\n"
+                                         "https://a.test/?d={domain}\n"
+                                         "https://b.test/{domain}\n"));
+    QVERIFY(server.listen());
+    const QByteArray secret = BatchQueryServer::makeSecret();
+    const QByteArray pass = BatchQueryServer::makeSecret();
+    server.setObservationSecret(secret);
+    server.armWalk(pass);
+    QCOMPARE(exchange(server.port(),
+                 "GET /seo/seo.asp?url=shop.example/&page=3&auto=yes&ttime=15 HTTP/1.1\r\nHost: "
+                     + server.host().toLatin1() + "\r\nX-Tarnel-Walk: " + pass)
+                 .status,
+        200);
+    const auto ask = [&](int page) {
+        return server.nextPage(QJsonObject{
+            {u"secret"_s, QString::fromLatin1(secret)}, {u"page"_s, page}, {u"followsIn"_s, 150}});
+    };
+    QCOMPARE(ask(1), (QJsonObject{{u"index"_s, 0}}));
+    spacing.noteRequest("a.test");
+    now += 20ms;
+    QCOMPARE(ask(2), second);
+    now += 120ms;
+    QCOMPARE(
+        spacing.takeClearOfWalks("a.test"), std::optional<HostSpacing::Milliseconds>(reservedMs));
+    // The run's end: the walk has no next page.
+    server.armWalk({});
+    QCOMPARE(spacing.takeClearOfWalks("a.test"), std::nullopt);
+}
+
 void BatchQueryServerTest::makesOneWalkARunForItsPassAlone()
 {
     QSignalSpy chosen(&m_server, &BatchQueryServer::walkChosen);

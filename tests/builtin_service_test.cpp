@@ -360,8 +360,16 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
 
     writeList("http://edited.tarnel.test/only/{domain}\n");
     m_server.clearLog();
+    int results = 0; // of this run (the last run's may still come)
+    const auto counting = QObject::connect(m_services.get(), &services::ProgramServices::pageResult,
+        m_services.get(), [&results](const proof::PageResult &result) {
+            results += result.address.starts_with("http://edited.tarnel.test/");
+        });
     run(u"shop.example"_s);
-    QTRY_VERIFY(queryRequests().size() >= 2);
+    // On one host, a page's second look waits for the walk's next page and
+    // its spacing: its result comes a little after that page.
+    QTRY_VERIFY(queryRequests().size() >= 2 && results >= 1);
+    QObject::disconnect(counting);
     for (const RecordedRequest &request : queryRequests())
         QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
     clickStart();

@@ -46,6 +46,12 @@ const QString runner = QStringLiteral(TARNEL_RUNNER);
 constexpr int pageCount = 52;
 constexpr int wholeRunMs = 120000; // two fast runs, with room for a loaded machine
 
+// 5 of the walk's seconds at 10 ms a second; less the engine's hand-off: it
+// shows a frame's request to the program, and its network service sends it
+// up to about 10 ms later on this loaded machine.
+constexpr qint64 spacingMs = 50;
+constexpr qint64 handOffMs = 12;
+
 const QByteArray queryPages = "# stand-in query pages\n"
                               "http://rank.tarnel.test/rank?d={domain}\n"
                               "http://whois.tarnel.test/whois?d={domain}\n";
@@ -122,6 +128,7 @@ private Q_SLOTS:
     void commandLineErrors();
     void twoDomainsOneAfterTheOther();
     void jobsOnOneHostKeepItsSpacing();
+    void aLoneWalkOnOneHostKeepsItsSpacingAndOrder();
     void aSignalCancelsEveryJob();
     void jobsWalkDomainsAtOnceAndLoseNothing();
     void domainsFileWithJsonSummary();
@@ -148,6 +155,22 @@ private:
         QFile list(m_home.filePath(u"config/tarnel/query-pages.txt"_s));
         QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
         list.write(pages);
+    }
+
+    // Every request to `host` the stand-in got, whoever asked (a walk's frame,
+    // a second look, a robots.txt), came at least the spacing after the one before.
+    void verifySpacingOf(const QByteArray &host) const
+    {
+        QList<qint64> times;
+        for (const RecordedRequest &request : m_server.requests()) {
+            if (request.header("Host").startsWith(host))
+                times.append(request.receivedMs);
+        }
+        QVERIFY(times.size() > 1);
+        for (qsizetype i = 1; i < times.size(); ++i)
+            QVERIFY2(times.at(i) - times.at(i - 1) >= spacingMs - handOffMs,
+                qPrintable(u"requests %1 and %2 are %3 ms apart"_s.arg(i - 1).arg(i).arg(
+                    times.at(i) - times.at(i - 1))));
     }
 
     QString recordPath() const { return m_home.filePath(u"state/tarnel/runs.csv"_s); }
@@ -1061,20 +1084,7 @@ void CommandLineRunsTest::jobsOnOneHostKeepItsSpacing()
     const Ended ended = run(runner, QStringList{u"run"_s, u"--jobs"_s, u"3"_s} + domains);
     writeQueryPages(queryPages);
     QCOMPARE(ended.exitCode, 0);
-    // 5 of the walk's seconds at 10 ms a second; less the engine's hand-off:
-    // it shows a frame's request to the program, and its network service
-    // sends it up to about 10 ms later on this loaded machine.
-    constexpr qint64 spacingMs = 50;
-    constexpr qint64 handOffMs = 12;
-    QList<qint64> times;
-    for (const RecordedRequest &request : m_server.requests()) {
-        if (request.header("Host").startsWith("one.tarnel.test"))
-            times.append(request.receivedMs);
-    }
-    for (qsizetype i = 1; i < times.size(); ++i)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= spacingMs - handOffMs,
-            qPrintable(u"requests %1 and %2 are %3 ms apart"_s.arg(i - 1).arg(i).arg(
-                times.at(i) - times.at(i - 1))));
+    verifySpacingOf("one.tarnel.test");
     const QStringList out = lines(ended.out);
     QCOMPARE(out.size(), domains.size());
     for (qsizetype i = 0; i < domains.size(); ++i) {
@@ -1091,6 +1101,42 @@ void CommandLineRunsTest::jobsOnOneHostKeepItsSpacing()
         QCOMPARE(historyPagesOf(domain), reached);
         QCOMPARE(queryRequestsFor(domain), reached);
     }
+}
+
+// One walk, all its lines on one host: its second looks at its pages and the
+// robots.txt keep the spacing from its pages too, waiting for them rather
+// than they for them; the walk keeps its list's order and its 52 pages, and
+// the second looks that wait past the run's end are still made.
+void CommandLineRunsTest::aLoneWalkOnOneHostKeepsItsSpacingAndOrder()
+{
+    writeQueryPages("http://one.tarnel.test/rank?d={domain}\n"
+                    "http://one.tarnel.test/whois?d={domain}\n");
+    const QString domain = u"counts.example"_s;
+    const Ended ended = run(runner, {u"run"_s, u"--jobs"_s, u"1"_s, domain});
+    writeQueryPages(queryPages);
+    QCOMPARE(ended.exitCode, 0);
+    verifySpacingOf("one.tarnel.test");
+    QVERIFY2(
+        QRegularExpression(u"^counts\\.example +completed +52/52 "_s).match(ended.out).hasMatch(),
+        qPrintable(ended.out));
+    QByteArrayList walked;
+    int looks = 0;
+    int robotsTxt = 0;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.path == "/robots.txt")
+            ++robotsTxt;
+        else if (request.fromEngine() && request.path != "/") // not the maker's page
+            walked.append(request.path);
+        else
+            looks += request.query == "d=counts.example";
+    }
+    QCOMPARE(walked.size(), pageCount);
+    for (qsizetype i = 0; i < walked.size(); ++i)
+        QCOMPARE(walked.at(i), i % 2 == 0 ? QByteArray("/rank") : QByteArray("/whois"));
+    QCOMPARE(looks, pageCount);
+    QVERIFY(robotsTxt >= 1);
+    QCOMPARE(queryPagesOf(domain), pageCount);
+    QCOMPARE(historyPagesOf(domain), pageCount);
 }
 
 // A signal ends every walk under way, each recorded cancelled; the domains

@@ -70,6 +70,48 @@ TEST(HostSpacing, TakesTheFirstFreeHostInOrderOrTellsTheShortestWait)
     }
 }
 
+// A walk's next page keeps the program's own requests off its host from a
+// spacing before it is due until a spacing after its request; the walks
+// themselves take the host as before.
+TEST(HostSpacing, TheWalksNextPageKeepsTheProgramsOwnRequestsClear)
+{
+    Fixture f;
+    f.spacing.reserve(0, "rank.example", 8000ms);
+    // Clear of it: more than a spacing before the page.
+    f.now += 2000ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("whois.example"), std::nullopt);
+    EXPECT_EQ(f.spacing.takeClearOfWalks("RANK.example."), std::nullopt);
+    f.spacing.noteRequest("rank.example");
+    // Within the spacing before it: until a spacing after it is due.
+    f.now += 1500ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("rank.example"), 9500ms);
+    // The walk is not held back by it, only by the spacing.
+    f.now += 3500ms;
+    EXPECT_EQ(f.spacing.takeFirstFree({"rank.example"}), std::optional<std::size_t>(0));
+    // Late: a spacing from now; then, its page taken, from its request.
+    f.now += 2000ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("rank.example"), 5000ms);
+    f.spacing.reserve(0, "whois.example", 8000ms);
+    f.spacing.noteRequest("rank.example");
+    f.now += 1000ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("rank.example"), 4000ms);
+    // The next one's host from a spacing before it; a walk stopped frees it.
+    f.now += 2500ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("whois.example"), 9500ms);
+    f.spacing.unreserve(0);
+    EXPECT_EQ(f.spacing.takeClearOfWalks("whois.example"), std::nullopt);
+}
+
+TEST(HostSpacing, AReservationLapsesTwoSpacingsAfterItsPageWasDue)
+{
+    Fixture f;
+    f.spacing.reserve(3, "rank.example", 1000ms);
+    f.now += 10999ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("rank.example"), 5000ms);
+    f.now += 1ms;
+    EXPECT_EQ(f.spacing.takeClearOfWalks("rank.example"), std::nullopt);
+}
+
 TEST(HostSpacing, ForgetsHostsOnceTheirSpacingIsOver)
 {
     Fixture f;

@@ -141,9 +141,16 @@ function walkThrough(walkObject, secret, data) {
     let next = 0;
     // The program says which page goes next, so that no host is asked too
     // often whichever walk asks (or to wait a moment, or that its run is
-    // over and it loads nothing more); no answer: in order.
+    // over and it loads nothing more); no answer: in order. It is told when
+    // the page after is due, at the earliest, so that its own requests keep
+    // clear of that page's host.
     const step = () => {
-      walkObject.next({ secret, page: next + 1 }, (answer) => {
+      const asked = { secret, page: next + 1 };
+      if (next + 1 < pages.length) {
+        const now = performance.now();
+        asked.followsIn = Math.max(start + dueAt(next + 1), now + gap) - now;
+      }
+      walkObject.next(asked, (answer) => {
         if (answer && answer.stop === true)
           return;
         if (answer && typeof answer.wait === 'number') {

@@ -130,7 +130,7 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     };
     std::vector<Job> jobs(std::size_t(options.jobs));
     if (options.jobs > 1)
-        services.spaceHosts();
+        services.runWalksSideBySide();
     start::recordFramesOf(engine, services, [&jobs](int lane) {
         return lane >= 0 && std::size_t(lane) < jobs.size() ? jobs.at(std::size_t(lane)).pane.get()
                                                             : nullptr;

@@ -268,6 +268,9 @@ void BatchQueryServer::setObservationSecret(int walk, const QByteArray &secret)
 
 void BatchQueryServer::armWalk(int walk, const QByteArray &pass)
 {
+    // A walk armed anew, or disarmed, has no next page yet.
+    if (m_spacing)
+        m_spacing->unreserve(walk);
     Walk &armed = m_walks[walk];
     armed.pass = pass;
     armed.page.clear();
@@ -281,6 +284,12 @@ QByteArray BatchQueryServer::makeSecret()
 }
 
 namespace {
+
+// The host a page's requests are spaced by.
+std::string hostOf(const QUrl &address)
+{
+    return address.host(QUrl::FullyEncoded).toStdString();
+}
 
 // Which of the walk's served pages is its page `page` (1-based): those sent
 // out in the order they went, then the rest in the order served; -1: none.
@@ -382,22 +391,27 @@ QJsonObject BatchQueryServer::nextPage(const QJsonObject &message)
     // A walk whose run has ended (or none of the program's) loads nothing more.
     if (!walk || page < 1 || page > walk->addresses.size() || page > walk->order.size() + 1)
         return {{u"stop"_s, true}};
+    const auto waitFor = [](HostSpacing::Milliseconds wait) {
+        return QJsonObject{{u"wait"_s, qint64(std::max<qint64>(1, wait.count()))}};
+    };
     if (page <= walk->order.size()) { // asked again: the page loaded anew
         const int index = walk->order.at(page - 1);
         HostSpacing::Milliseconds wait{0};
-        if (m_spacing
-            && !m_spacing->takeFirstFree(
-                {walk->addresses.at(index).host(QUrl::FullyEncoded).toStdString()}, &wait))
-            return {{u"wait"_s, qint64(std::max<qint64>(1, wait.count()))}};
+        if (m_spacing && !m_spacing->takeFirstFree({hostOf(walk->addresses.at(index))}, &wait))
+            return waitFor(wait);
+        reserveFollowing(number, *walk, message);
         return {{u"index"_s, index}};
     }
-    // The pages it has left, in the order served: the first whose host is free.
+    // The pages it has left, in the order served: the first whose host is
+    // free, for walks side by side; a walk alone keeps its order and waits.
     QList<int> left;
     std::vector<std::string> hosts;
     for (int index = 0; index < walk->addresses.size(); ++index) {
         if (!walk->order.contains(index)) {
             left.append(index);
-            hosts.push_back(walk->addresses.at(index).host(QUrl::FullyEncoded).toStdString());
+            hosts.push_back(hostOf(walk->addresses.at(index)));
+            if (!m_walksSideBySide)
+                break;
         }
     }
     std::size_t chosen = 0;
@@ -405,13 +419,32 @@ QJsonObject BatchQueryServer::nextPage(const QJsonObject &message)
         HostSpacing::Milliseconds wait{0};
         const auto free = m_spacing->takeFirstFree(hosts, &wait);
         if (!free)
-            return {{u"wait"_s, qint64(std::max<qint64>(1, wait.count()))}};
+            return waitFor(wait);
         chosen = *free;
     }
     walk->order.append(left.at(qsizetype(chosen)));
+    reserveFollowing(number, *walk, message);
     if (chosen != 0)
         Q_EMIT walkReordered(reordered(*walk), number);
     return {{u"index"_s, walk->order.constLast()}};
+}
+
+void BatchQueryServer::reserveFollowing(int number, const Walk &walk, const QJsonObject &message)
+{
+    if (!m_spacing)
+        return;
+    // The walk says when its next page is due; that page is its first line left.
+    const QJsonValue followsIn = message[u"followsIn"_s];
+    const double longestMs = longestPeriodSeconds * m_millisecondsPerSecond;
+    for (int index = 0; index < walk.addresses.size() && followsIn.isDouble(); ++index) {
+        if (walk.order.contains(index))
+            continue;
+        const double inMs = std::clamp(followsIn.toDouble(), 0.0, longestMs);
+        m_spacing->reserve(number, hostOf(walk.addresses.at(index)),
+            HostSpacing::Milliseconds(qint64(std::isfinite(inMs) ? inMs : 0.0)));
+        return;
+    }
+    m_spacing->unreserve(number);
 }
 
 ChosenWalk BatchQueryServer::reordered(const Walk &walk)

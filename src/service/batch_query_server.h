@@ -142,12 +142,18 @@ public:
     // observer saw); false when it is refused.
     bool takeWalkMessage(const QJsonObject &message);
     // The walk asks which of its pages goes next (its secret, the page's
-    // number): {"index": i} into the pages it was served, or {"wait": ms}
-    // while every host it has left is busy (HostSpacing); {"stop": true}
-    // when it is no walk armed now (its run has ended).
+    // number, and in how many milliseconds the page after it is due,
+    // "followsIn"): {"index": i} into the pages it was served, or {"wait": ms}
+    // while the host it is to ask is busy (HostSpacing); {"stop": true} when
+    // it is no walk armed now (its run has ended). The host of the page after
+    // is reserved for it (HostSpacing::reserve).
     QJsonObject nextPage(const QJsonObject &message);
     // The spacing of requests to one host that every walk keeps; none: in list order.
     void setHostSpacing(HostSpacing *spacing) { m_spacing = spacing; }
+    // Walks side by side: one whose next host is busy takes the first of its
+    // lines left whose host is free. Otherwise a walk keeps its list's order
+    // and waits for a busy host.
+    void setWalksSideBySide(bool sideBySide) { m_walksSideBySide = sideBySide; }
     // Page `page` (1-based) of the walk's last served: its address, and the
     // list line it was made from.
     QUrl addressOfPage(int page, int walk = 0) const;
@@ -209,9 +215,12 @@ private:
     };
     // The walk's pages in the order they go out, and where it goes on.
     static ChosenWalk reordered(const Walk &walk);
+    // Reserves the host of the walk's next line left for when `message` says it is due.
+    void reserveFollowing(int number, const Walk &walk, const QJsonObject &message);
 
     std::map<int, Walk> m_walks;
     HostSpacing *m_spacing = nullptr;
+    bool m_walksSideBySide = false;
 };
 
 } // namespace tarnel::service

@@ -56,6 +56,42 @@ void HostSpacing::noteRequest(std::string_view host)
     mark(host, m_now(), false);
 }
 
+void HostSpacing::reserve(int walk, std::string_view host, Milliseconds in)
+{
+    m_reserved[walk] = {.host = spacingKey(host), .due = m_now() + in};
+}
+
+void HostSpacing::unreserve(int walk)
+{
+    m_reserved.erase(walk);
+}
+
+std::optional<HostSpacing::Milliseconds> HostSpacing::takeClearOfWalks(std::string_view host)
+{
+    const std::string key = spacingKey(host);
+    const Milliseconds wait = std::max(busyFor(key), reservedFor(key, m_now()));
+    if (wait > Milliseconds(0))
+        return wait;
+    mark(key, m_now(), true);
+    return std::nullopt;
+}
+
+HostSpacing::Milliseconds HostSpacing::reservedFor(
+    const std::string &key, Clock::time_point now) const
+{
+    Milliseconds longest{0};
+    for (const auto &[walk, reserved] : m_reserved) {
+        // Past two spacings late, the walk is taken to have stopped.
+        if (reserved.host != key || now < reserved.due - m_spacing
+            || now >= reserved.due + 2 * m_spacing)
+            continue;
+        // A spacing after the page, due or late: by then its request is seen.
+        const auto free = std::max(reserved.due, now) + m_spacing;
+        longest = std::max(longest, std::chrono::ceil<Milliseconds>(free - now));
+    }
+    return longest;
+}
+
 void HostSpacing::mark(std::string_view host, Clock::time_point now, bool held)
 {
     forgetOld(now);

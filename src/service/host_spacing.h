@@ -1,8 +1,10 @@
-// The one rule of politeness across walks: no query host gets two requests
-// from this process less than a spacing apart (5 s of the walk's seconds),
-// whichever walk asks, and the program's own second look at a page
-// (page_probe.h) counts as a request too. Qt-free, with the time given, so
-// that it is tested as it is; the program shares one across its walks.
+// The one rule of politeness: no query host gets two requests from this
+// process less than a spacing apart (5 s of the walk's seconds), whichever
+// walk asks, and the program's own requests (a second look at a page, a
+// robots.txt; page_probe.h) count as requests too. Those keep clear of each
+// walk's next page as well: a walk alone keeps its pace and its order, so
+// they wait for it, not it for them. Qt-free, with the time given, so that it
+// is tested as it is; the program shares one across its walks.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,18 @@ public:
     // spacing counts from the later of this and its last taking.
     void noteRequest(std::string_view host);
 
+    // Walk `walk`'s next page goes to `host` in `in` from now (by its pace).
+    // From a spacing before then until the walk takes that page (reserve
+    // again, or unreserve), or two spacings past it, the host is kept clear of
+    // the program's own requests: one that would fall there waits until a
+    // spacing after the page's request. A walk's own taking ignores these.
+    void reserve(int walk, std::string_view host, Milliseconds in);
+    void unreserve(int walk);
+    // For a request of the program's own, held as takeFirstFree holds: takes
+    // `host` if it is free and no walk's next page is due to it within a
+    // spacing; otherwise how long to wait before asking again.
+    std::optional<Milliseconds> takeClearOfWalks(std::string_view host);
+
     // Hosts kept (those asked within the last spacing): the memory stays bounded.
     std::size_t hostsKept() const { return m_lastRequest.size(); }
 
@@ -51,12 +65,19 @@ private:
         Clock::time_point last; // taken, or its request seen, whichever was later
         bool held = false; // taken for a request not yet seen
     };
+    struct Reservation {
+        std::string host;
+        Clock::time_point due;
+    };
     void forgetOld(Clock::time_point now);
     void mark(std::string_view host, Clock::time_point now, bool held);
+    // How long the walks' next pages keep `key` from the program's own requests.
+    Milliseconds reservedFor(const std::string &key, Clock::time_point now) const;
 
     Milliseconds m_spacing;
     std::function<Clock::time_point()> m_now;
     std::map<std::string, Host, std::less<>> m_lastRequest;
+    std::map<int, Reservation> m_reserved; // by walk
 };
 
 // The key a request's host is spaced by: its name in lower case, any closing dot dropped.

@@ -93,7 +93,7 @@ public:
     {
     }
 
-    // Once the host is free by the walks' spacing.
+    // Once the host is free by the spacing, and clear of the walks' next pages.
     void ask(const QUrl &address);
 
 private:
@@ -127,9 +127,9 @@ void Probe::ask(const QUrl &address)
     if (m_spacing) {
         // Held from now until the request has gone out (noteSent): the next
         // request to the host is spaced from the moment this one left.
-        HostSpacing::Milliseconds wait{0};
-        if (!m_spacing->takeFirstFree({address.host(QUrl::FullyEncoded).toStdString()}, &wait)) {
-            QTimer::singleShot(int(wait.count()), this, [this, address] { ask(address); });
+        if (const auto wait
+            = m_spacing->takeClearOfWalks(address.host(QUrl::FullyEncoded).toStdString())) {
+            QTimer::singleShot(int(wait->count()), this, [this, address] { ask(address); });
             return;
         }
     }

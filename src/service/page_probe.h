@@ -52,7 +52,8 @@ public:
     // For the requests from now on; empty values leave Qt's own.
     void setClientHeaders(const ClientHeaders &headers) { m_headers = headers; }
 
-    // Each request waits until its host is free by the walks' spacing, and counts for it.
+    // Each request waits until its host is free by the spacing and clear of
+    // the walks' next pages (HostSpacing::takeClearOfWalks), and counts for it.
     void setHostSpacing(HostSpacing *spacing) { m_spacing = spacing; }
 
 private:

@@ -39,7 +39,7 @@ class PageResults final : public QObject {
 public:
     // `probeTimeoutMs`: how long an address that showed nothing is given to answer.
     explicit PageResults(int probeTimeoutMs, QObject *parent = nullptr);
-    // The second look at a page keeps the walks' spacing of its host.
+    // The second look at a page and the robots.txt fetches keep the spacing of their hosts.
     void setHostSpacing(HostSpacing *spacing);
     ~PageResults() override;
 

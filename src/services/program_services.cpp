@@ -94,12 +94,12 @@ ProgramServices::ProgramServices(
                 run->reorderWalk(walk);
         });
     m_server.setListStateSource([this] { return listState(); });
+    m_server.setHostSpacing(&m_spacing);
 }
 
-void ProgramServices::spaceHosts()
+void ProgramServices::runWalksSideBySide()
 {
-    m_spaced = true;
-    m_server.setHostSpacing(&m_spacing);
+    m_server.setWalksSideBySide(true);
 }
 
 ProgramServices::~ProgramServices()
@@ -244,8 +244,7 @@ void ProgramServices::recordRunStart(
     robotsTxt.setMemory(
         {.recall = [this](const std::string &origin) { return m_history.robotsTxt(origin); },
             .keep = [this](const proof::RobotsTxtCopy &copy) { m_history.keepRobotsTxt(copy); }});
-    if (m_spaced)
-        run->results().setHostSpacing(&m_spacing);
+    run->results().setHostSpacing(&m_spacing);
     connect(&run->results(), &service::PageResults::pageSettled, this,
         [this, laneNumber, run](
             const proof::PageResult &result) { recordPageResult(laneNumber, run, result); });
@@ -488,7 +487,7 @@ void ProgramServices::frameRequested(const QUrl &address, const QUrl &initiator)
     // while it runs, every frame counts. A page the service's walk sent just
     // as the run ended still went out, and is counted after the end.
     // The frame went out only now, a moment after its page was taken.
-    if (m_spaced && isBuiltIn())
+    if (isBuiltIn())
         m_spacing.noteRequest(address.host(QUrl::FullyEncoded).toStdString());
     for (const auto &[lane, entry] : m_lanes) {
         RunInProgress *run = entry.run.get();

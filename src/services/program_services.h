@@ -84,9 +84,10 @@ public:
     void takeWalkMessage(const QJsonObject &message) { m_server.takeWalkMessage(message); }
     // A walk asks for its next page (BatchQueryServer::nextPage).
     QJsonObject nextWalkPage(const QJsonObject &message) { return m_server.nextPage(message); }
-    // Runs side by side keep the spacing of requests to one host (off for a
-    // run alone, whose walk spaces its pages by the period).
-    void spaceHosts();
+    // Runs side by side: a walk whose next page's host is busy takes another
+    // of its lines. A run alone keeps its list's order; every run, and the
+    // program's own requests, keep the spacing of requests to one host.
+    void runWalksSideBySide();
 
     // The pane requested a frame at `address` from a page of `initiator`.
     void frameRequested(const QUrl &address, const QUrl &initiator);
@@ -161,7 +162,6 @@ private:
     int m_probeTimeoutMs;
     service::ClientHeaders m_clientHeaders;
     std::map<int, Lane> m_lanes;
-    bool m_spaced = false;
     bool m_closing = false; // in the destructor: the last runs go with the services
 };
 

@@ -367,8 +367,10 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
         });
     run(u"shop.example"_s);
     // On one host, a page's second look waits for the walk's next page and
-    // its spacing: its result comes a little after that page.
-    QTRY_VERIFY(queryRequests().size() >= 2 && results >= 1);
+    // its spacing: its result comes a little after that page. At this scale
+    // the room between two pages is 20 ms (the hand-off margin is real
+    // time), so a loaded machine may take a few pages to hit it.
+    QTRY_VERIFY_WITH_TIMEOUT(queryRequests().size() >= 2 && results >= 1, 20000);
     QObject::disconnect(counting);
     for (const RecordedRequest &request : queryRequests())
         QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));

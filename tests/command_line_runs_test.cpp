@@ -46,11 +46,10 @@ const QString runner = QStringLiteral(TARNEL_RUNNER);
 constexpr int pageCount = 52;
 constexpr int wholeRunMs = 120000; // two fast runs, with room for a loaded machine
 
-// 5 of the walk's seconds at 10 ms a second; less the engine's hand-off: it
-// shows a frame's request to the program, and its network service sends it
-// up to about 10 ms later on this loaded machine.
+// 5 of the walk's seconds at 10 ms a second: no two requests to a host come
+// closer at the host, the engine's hand-off included (the program keeps
+// HostSpacing::handOffMargin more).
 constexpr qint64 spacingMs = 50;
-constexpr qint64 handOffMs = 12;
 
 const QByteArray queryPages = "# stand-in query pages\n"
                               "http://rank.tarnel.test/rank?d={domain}\n"
@@ -168,7 +167,7 @@ private:
         }
         QVERIFY(times.size() > 1);
         for (qsizetype i = 1; i < times.size(); ++i)
-            QVERIFY2(times.at(i) - times.at(i - 1) >= spacingMs - handOffMs,
+            QVERIFY2(times.at(i) - times.at(i - 1) >= spacingMs,
                 qPrintable(u"requests %1 and %2 are %3 ms apart"_s.arg(i - 1).arg(i).arg(
                     times.at(i) - times.at(i - 1))));
     }

@@ -27,6 +27,12 @@ public:
         Milliseconds spacing, std::function<Clock::time_point()> now = &Clock::now);
 
     static constexpr int spacingSeconds = 5;
+    // Added to the spacing in real time, whatever the walk's clock: the
+    // engine shows the program a frame's request and its network service
+    // sends it up to about 12 ms later (measured on a loaded machine), so a
+    // spacing counted from the moment the program sees it needs this much
+    // more to hold at the host.
+    static constexpr Milliseconds handOffMargin{15};
 
     Milliseconds spacing() const { return m_spacing; }
 

@@ -63,9 +63,10 @@ ProgramServices::ProgramServices(
     std::string_view remoteHost, int millisecondsPerSecond, QObject *parent)
     : QObject(parent)
     , m_remoteHost(QString::fromUtf8(remoteHost.data(), qsizetype(remoteHost.size())))
-    // Five of the walk's seconds, as the timer counts them.
+    // Five of the walk's seconds, as the timer counts them, and the engine's hand-off.
     , m_spacing(std::chrono::milliseconds(
-          qint64(service::HostSpacing::spacingSeconds) * millisecondsPerSecond))
+                    qint64(service::HostSpacing::spacingSeconds) * millisecondsPerSecond)
+          + service::HostSpacing::handOffMargin)
     , m_server(millisecondsPerSecond)
     , m_record(record::RunRecord::defaultPath())
     , m_history(history::HistoryStore::defaultPath())

@@ -33,8 +33,8 @@ TEST(RunResultTexts, TheSeenRungEndsTheLadderLineWhenSomePageIsSeen)
     counts.add({.outcome = proof::Outcome::linked, .evidence = {.indexable = "yes"}});
     EXPECT_TRUE(app::runResultDetails(counts, {}).contains(u"其中跟随 2 个，可收录 2 个\n"_s));
     counts.seen = 1;
-    EXPECT_TRUE(app::runResultDetails(counts, {}).contains(
-        u"其中跟随 2 个，可收录 2 个，已被搜索引擎记录 1 个\n"_s));
+    EXPECT_TRUE(app::runResultDetails(counts, {})
+                    .contains(u"其中跟随 2 个，可收录 2 个，已被搜索引擎记录 1 个\n"_s));
 }
 
 TEST(RunResultTexts, NoLadderWithoutALink)

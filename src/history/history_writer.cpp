@@ -117,8 +117,7 @@ void HistoryWriter::keepRobotsTxt(const proof::RobotsTxtCopy &copy)
     submit([this, copy] { return writeRobotsTxt(copy); });
 }
 
-QSet<QString> HistoryWriter::recordedAddresses(
-    const QStringList &addresses, const QString &domain)
+QSet<QString> HistoryWriter::recordedAddresses(const QStringList &addresses, const QString &domain)
 {
     if (!m_open)
         return {};

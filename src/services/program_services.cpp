@@ -438,19 +438,19 @@ void ProgramServices::finishRun(int lane, RunInProgress *run, const proof::RunCo
     counts.seen = seenPages(*run);
     m_record.append({.event = u"summary"_s,
         .domain = run->readableDomain(),
-        .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
-                  u"blocked %7, unknown %8, followed %9, indexable %10, seen %11"_s
-                      .arg(counts.requested)
-                      .arg(counts.shown)
-                      .arg(counts.named)
-                      .arg(counts.linked)
-                      .arg(counts.nofollow)
-                      .arg(counts.notShown)
-                      .arg(counts.blocked)
-                      .arg(counts.unknown)
-                      .arg(counts.followed)
-                      .arg(counts.indexable)
-                      .arg(counts.seen)});
+        .detail
+        = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
+          u"blocked %7, unknown %8, followed %9, indexable %10, seen %11"_s.arg(counts.requested)
+              .arg(counts.shown)
+              .arg(counts.named)
+              .arg(counts.linked)
+              .arg(counts.nofollow)
+              .arg(counts.notShown)
+              .arg(counts.blocked)
+              .arg(counts.unknown)
+              .arg(counts.followed)
+              .arg(counts.indexable)
+              .arg(counts.seen)});
     // The list moves by the pages the run requested: the lines that a
     // cancelled or failed run never reached come first in the next one.
     const bool stoppedEarly

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void terminalGetsALiveLine();
     void jsonFormsHoldEachPage_data();
     void jsonFormsHoldEachPage();
+    void countsAgreeEverywhere_data();
     void countsAgreeEverywhere();
     void signalCancelsTheRunInProgress_data();
     void signalCancelsTheRunInProgress();
@@ -646,11 +647,33 @@ void CommandLineRunsTest::jsonFormsHoldEachPage()
         QVERIFY(count.isDouble());
 }
 
+void CommandLineRunsTest::countsAgreeEverywhere_data()
+{
+    // A link export imported before the run, listing the linking page's
+    // address as the walk sends it (or none): the ladder's seen rung.
+    QTest::addColumn<QByteArray>("linkExport");
+    QTest::newRow("nothing imported") << QByteArray();
+    QTest::newRow("an export lists the linking page")
+        << QByteArray("Linking page,Last crawled\n"
+                      "http://whois.tarnel.test/whois?d=counts.example,2024-03-01\n"
+                      "http://rank.tarnel.test/rank?d=another.example,2024-03-01\n");
+}
+
 // One run, stopped mid-walk, told four ways: the end line and the summary on
 // standard error, the JSON, the record's summary line and the history's run.
 // They count the same pages; "shown" is every page shown, linked ones too.
 void CommandLineRunsTest::countsAgreeEverywhere()
 {
+    QFETCH(QByteArray, linkExport);
+    if (!linkExport.isEmpty()) {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"latest-links.csv"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(linkExport);
+        file.close();
+        const Ended imported = run(program, {u"import-links"_s, file.fileName()});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    }
     const auto process = start(runner, {u"run"_s, u"--json"_s, u"counts.example"_s});
     if (QTest::qWaitFor([&] { return queryPagesOf(u"counts.example"_s) >= 4; }, 60000))
         ::kill(pid_t(process->processId()), SIGTERM);
@@ -658,17 +681,17 @@ void CommandLineRunsTest::countsAgreeEverywhere()
     QCOMPARE(ended.exitCode, 143);
 
     // requested, shown, named, linked, nofollow, not shown, blocked, unknown, followed,
-    // indexable
+    // indexable, seen
     QList<int> recorded;
     QFile file(recordPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QRegularExpression summaryLine(
         u"summary,counts\\.example,.*\"requested (\\d+), shown (\\d+), named (\\d+), linked "
         u"(\\d+), nofollow (\\d+), not shown (\\d+), blocked (\\d+), unknown (\\d+), "
-        u"followed (\\d+), indexable (\\d+)\""_s);
+        u"followed (\\d+), indexable (\\d+), seen (\\d+)\""_s);
     const auto match = summaryLine.match(QString::fromUtf8(file.readAll()));
     QVERIFY(match.hasMatch());
-    for (int field = 1; field <= 10; ++field)
+    for (int field = 1; field <= 11; ++field)
         recorded.append(match.captured(field).toInt());
     const int requested = recorded.at(0);
     QCOMPARE(requested, queryPagesOf(u"counts.example"_s));
@@ -716,11 +739,13 @@ void CommandLineRunsTest::countsAgreeEverywhere()
                  outcomes.value(u"linked"_s).toInt(), domain.value(u"nofollow"_s).toInt(),
                  outcomes.value(u"not shown"_s).toInt(), outcomes.value(u"blocked"_s).toInt(),
                  outcomes.value(u"unknown"_s).toInt(), domain.value(u"followed"_s).toInt(),
-                 domain.value(u"indexable"_s).toInt()}),
+                 domain.value(u"indexable"_s).toInt(), domain.value(u"seen"_s).toInt()}),
         recorded.mid(1));
-    // The ladder's rungs, each among the pages of the one below.
+    // The ladder's rungs, each among the pages of the one below; every
+    // linked page of the walk is the whois page the export lists.
     QCOMPARE(recorded.at(8), recorded.at(3) - recorded.at(4));
     QVERIFY(recorded.at(9) <= recorded.at(8));
+    QCOMPARE(recorded.at(10), linkExport.isEmpty() ? 0 : recorded.at(3));
 
     QList<int> history;
     {

@@ -507,7 +507,7 @@ void PageProofTest::summaryAndSignalsFollowTheEnd()
     QVERIFY(counts.linked >= 2 && counts.shown >= 3);
     QCOMPARE(m_record.at(summary).value(column::detail),
         u"requested %1, shown %2, named 0, linked %3, nofollow 0, not shown %4, blocked 0, "
-        u"unknown %5, followed %6, indexable %7"_s.arg(counts.requested)
+        u"unknown %5, followed %6, indexable %7, seen 0"_s.arg(counts.requested)
             .arg(counts.shown)
             .arg(counts.linked)
             .arg(counts.notShown)

@@ -25,6 +25,18 @@ TEST(RunResultTexts, TheLinkedPagesLadderIsALineOfItsOwn)
             u"未显示：0 个"_s}));
 }
 
+// The last rung joins the line once the engines' data records a page of the run.
+TEST(RunResultTexts, TheSeenRungEndsTheLadderLineWhenSomePageIsSeen)
+{
+    proof::RunCounts counts;
+    counts.add({.outcome = proof::Outcome::linked, .evidence = {.indexable = "yes"}});
+    counts.add({.outcome = proof::Outcome::linked, .evidence = {.indexable = "yes"}});
+    EXPECT_TRUE(app::runResultDetails(counts, {}).contains(u"其中跟随 2 个，可收录 2 个\n"_s));
+    counts.seen = 1;
+    EXPECT_TRUE(app::runResultDetails(counts, {})
+                    .contains(u"其中跟随 2 个，可收录 2 个，已被搜索引擎记录 1 个\n"_s));
+}
+
 TEST(RunResultTexts, NoLadderWithoutALink)
 {
     proof::RunCounts counts;

@@ -1057,5 +1057,9 @@ Go on to the page anyway?</translation>
         <source>其中跟随 %1 个，可收录 %2 个</source>
         <translation>of them followed: %1, indexable: %2</translation>
     </message>
+    <message>
+        <source>，已被搜索引擎记录 %1 个</source>
+        <translation>, seen by a search engine: %1</translation>
+    </message>
 </context>
 </TS>

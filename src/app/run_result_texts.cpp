@@ -32,10 +32,15 @@ QString runResultDetails(const proof::RunCounts &counts, const proof::MainReason
                   .arg(counts.nofollow)
             : QCoreApplication::translate("RunResult", "链接到你的网站：%1 个").arg(counts.linked));
     // The ladder's next rungs: what a link may be worth, not that it counts.
-    if (counts.linked > 0)
-        lines.append(QCoreApplication::translate("RunResult", "其中跟随 %1 个，可收录 %2 个")
-                         .arg(counts.followed)
-                         .arg(counts.indexable));
+    if (counts.linked > 0) {
+        QString ladder = QCoreApplication::translate("RunResult", "其中跟随 %1 个，可收录 %2 个")
+                             .arg(counts.followed)
+                             .arg(counts.indexable);
+        if (counts.seen > 0)
+            ladder += QCoreApplication::translate("RunResult", "，已被搜索引擎记录 %1 个")
+                          .arg(counts.seen);
+        lines.append(ladder);
+    }
     lines.append(QCoreApplication::translate("RunResult", "提到网址：%1 个").arg(counts.named));
     lines.append(QCoreApplication::translate("RunResult", "显示了：%1 个").arg(counts.shown));
     lines.append(QCoreApplication::translate("RunResult", "未显示：%1 个").arg(counts.notShown));

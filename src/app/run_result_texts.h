@@ -15,7 +15,7 @@ namespace tarnel::app {
 
 // "完成：example.com" or "已取消：example.com"; empty for another end.
 QString runResultTitle(const QString &domain, ui::RunOutcome outcome);
-// The counts, a line each (the linked pages' followed and indexable rungs
+// The counts, a line each (the linked pages' followed, indexable and seen rungs
 // beside them), and the reason below them when no page linked.
 QString runResultDetails(const proof::RunCounts &counts, const proof::MainReason &pageReason);
 // Why no page linked: the reason most of them gave, or, when more pages

@@ -47,11 +47,11 @@ int countOf(const proof::RunCounts &counts, Outcome outcome)
 }
 
 // RunResults keeps the counts narrowed, in this order.
-constexpr std::array<std::int32_t proof::RunCounts::*, 10> countFields
+constexpr std::array<std::int32_t proof::RunCounts::*, 11> countFields
     = {&proof::RunCounts::requested, &proof::RunCounts::shown, &proof::RunCounts::named,
         &proof::RunCounts::linked, &proof::RunCounts::nofollow, &proof::RunCounts::notShown,
         &proof::RunCounts::blocked, &proof::RunCounts::unknown, &proof::RunCounts::followed,
-        &proof::RunCounts::indexable};
+        &proof::RunCounts::indexable, &proof::RunCounts::seen};
 
 QString pagesText(int counted)
 {
@@ -276,6 +276,7 @@ QJsonObject domainJson(const DomainResult &result)
         {u"nofollow"_s, result.progress.counts.nofollow},
         {u"followed"_s, result.progress.counts.followed},
         {u"indexable"_s, result.progress.counts.indexable},
+        {u"seen"_s, result.progress.counts.seen},
         {u"outcomes"_s, outcomes},
     };
 }

@@ -67,7 +67,7 @@ public:
 private:
     struct Entry {
         // proof::RunCounts' figures, in its order.
-        std::array<std::uint16_t, 10> counts;
+        std::array<std::uint16_t, 11> counts;
         std::uint16_t counted;
         DomainEnd end;
         float seconds;
@@ -116,7 +116,7 @@ void writeSummaryText(const ResultSource &next, qsizetype domainWidth, const Sum
 // for what was not observed.
 QJsonObject pageJson(const proof::PageResult &result);
 // A domain's entry: {"domain", "outcome", "reason", "pages", "seconds",
-// "pageResults", "nofollow", "followed", "indexable", "outcomes":
+// "pageResults", "nofollow", "followed", "indexable", "seen", "outcomes":
 // {"linked": .., ...}}, the ladder's rungs as RunCounts counts them, "shown" among
 // the outcomes as RunCounts counts it; its pages apart.
 QJsonObject domainJson(const DomainResult &result);

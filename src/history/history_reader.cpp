@@ -140,13 +140,6 @@ QList<Row> read(const QString &connection, const QString &sql, const QVariantLis
     return rows;
 }
 
-// A link to `target` counts for `domain`: the domain itself or below it.
-bool onDomain(const QString &target, const QString &domain)
-{
-    return target.isEmpty() || domain.isEmpty() || target == domain
-        || target.endsWith(u'.' + domain);
-}
-
 // A page's own address before its host; the latest day within each.
 void merge(QList<LinkRecord> &records, const LinkRecord &record)
 {

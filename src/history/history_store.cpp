@@ -206,6 +206,24 @@ std::optional<qint64> HistoryStore::rowOfRun(int run) const
     return *found;
 }
 
+std::optional<QSet<QString>> HistoryStore::seenAddresses(
+    const QStringList &addresses, const QString &domain, int timeoutMs)
+{
+    // Shared: an answer after the time is up lands here unread.
+    struct Answer {
+        QSemaphore done;
+        QSet<QString> addresses;
+    };
+    auto answer = std::make_shared<Answer>();
+    queue([writer = m_writer, answer, addresses, domain] {
+        answer->addresses = writer->recordedAddresses(addresses, domain);
+        answer->done.release();
+    });
+    if (!answer->done.tryAcquire(1, timeoutMs))
+        return std::nullopt;
+    return answer->addresses;
+}
+
 bool HistoryStore::flush(int timeoutMs)
 {
     auto done = std::make_shared<QSemaphore>();

@@ -52,6 +52,12 @@ public:
     // object's thread with what came of it, whatever it was.
     void importLinks(const QString &path, std::optional<LinkSource> source,
         std::function<void(const LinkImportResult &)> done);
+    // Which of `addresses` (query pages' addresses) an imported link export
+    // records a link from, to `domain`: the ladder's seen rung. Asked on the
+    // history's thread, behind what is queued, and waited for at most
+    // `timeoutMs`; none when the time is up. For a run's end, never for a tick.
+    std::optional<QSet<QString>> seenAddresses(
+        const QStringList &addresses, const QString &domain, int timeoutMs);
     // Keeps a fetch of a host's robots.txt; robotsTxt() has it from now on.
     void keepRobotsTxt(const proof::RobotsTxtCopy &copy);
     // The newest copy of the origin's robots.txt this store knows; none before ready().

@@ -4,6 +4,7 @@
 #include "history/history_log.h"
 #include "history/history_schema.h"
 #include "history/page_counts.h"
+#include "history/recorded_links.h"
 #include "history/template_rest.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,17 @@ QString accessWord(proof::RobotsAccess access)
 void HistoryWriter::keepRobotsTxt(const proof::RobotsTxtCopy &copy)
 {
     submit([this, copy] { return writeRobotsTxt(copy); });
+}
+
+QSet<QString> HistoryWriter::recordedAddresses(const QStringList &addresses, const QString &domain)
+{
+    if (!m_open)
+        return {};
+    bool failed = false;
+    QSet<QString> recorded = addressesRecorded(m_connectionName, addresses, domain, &failed);
+    if (failed && !std::exchange(m_warned, true))
+        qCWarning(historyLog) << "the history's imported links could not be read";
+    return recorded;
 }
 
 HistoryWriter::Written HistoryWriter::writeRobotsTxt(const proof::RobotsTxtCopy &copy)

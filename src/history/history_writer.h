@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 
 #include <deque>
@@ -48,6 +49,9 @@ public:
     void importLinks(const QString &path, std::optional<LinkSource> source, const QDateTime &now,
         const ImportDone &done);
     void keepRobotsTxt(const proof::RobotsTxtCopy &copy);
+    // Which of `addresses` the imported links record a link from, to `domain`
+    // (recorded_links.h); none while the database is not open.
+    QSet<QString> recordedAddresses(const QStringList &addresses, const QString &domain);
     // What the list's selection needs, read again (other programs may have written).
     void readState();
     // Runs `then` once every call before it has been carried out (or dropped).

@@ -75,4 +75,10 @@ QString normalisedHost(const QString &address)
     return url.isEmpty() ? QString() : hostOf(url);
 }
 
+bool onDomain(const QString &target, const QString &domain)
+{
+    return target.isEmpty() || domain.isEmpty() || target == domain
+        || target.endsWith(u'.' + domain);
+}
+
 } // namespace tarnel::history

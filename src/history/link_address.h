@@ -13,5 +13,8 @@ QString normalisedAddress(const QString &address);
 // The normal form of the host of `address`, which may be a bare host; empty
 // when it has none.
 QString normalisedHost(const QString &address);
+// A link to the normalised host `target` counts for the normalised `domain`:
+// the domain itself or below it (either empty: any).
+bool onDomain(const QString &target, const QString &domain);
 
 } // namespace tarnel::history

@@ -116,7 +116,8 @@ struct Ladder {
 // `linked` count the pages of that outcome; `nofollow` the linked pages
 // whose link some crawler does not follow (not isFollowed()); `followed` and
 // `indexable` the linked pages on those rungs of the Ladder. The ladder's
-// last rung needs the history's imported data, so a run counts none.
+// last rung, `seen`, needs the history's imported data: add() leaves it, and
+// the run's end sets it from what the history knows then.
 struct RunCounts {
     std::int32_t requested = 0;
     std::int32_t shown = 0;
@@ -128,6 +129,7 @@ struct RunCounts {
     std::int32_t unknown = 0;
     std::int32_t followed = 0;
     std::int32_t indexable = 0;
+    std::int32_t seen = 0;
 
     void add(const PageResult &result);
     bool operator==(const RunCounts &) const = default;

@@ -411,23 +411,46 @@ void ProgramServices::recordPageResult(
     notePageResult(lane, run, result);
 }
 
+// The run's linked pages whose address the engines' imported data records,
+// as the history knows it now (an export imported before this run); none
+// when the history does not answer in time.
+int ProgramServices::seenPages(const RunInProgress &run)
+{
+    const QStringList &linked = run.linkedAddresses();
+    if (linked.isEmpty() || (m_history.isReady() && !m_history.isAvailable()))
+        return 0;
+    const QString site = fromUtf8(run.site().unicode);
+    const std::optional<QSet<QString>> recorded
+        = m_history.seenAddresses(linked, site, seenAnswerTimeoutMs);
+    if (!recorded) {
+        qCWarning(servicesLog) << "the history did not say in time which pages it has seen";
+        return 0;
+    }
+    return int(std::count_if(linked.cbegin(), linked.cend(),
+        [&](const QString &address) { return recorded->contains(address); }));
+}
+
 // Once the run's last page has its result: the summary, the history's end of
 // the run (at the time it ended), and the word to whoever follows.
-void ProgramServices::finishRun(int lane, RunInProgress *run, const proof::RunCounts &counts)
+void ProgramServices::finishRun(int lane, RunInProgress *run, const proof::RunCounts &settled)
 {
+    proof::RunCounts counts = settled;
+    counts.seen = seenPages(*run);
     m_record.append({.event = u"summary"_s,
         .domain = run->readableDomain(),
-        .detail = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
-                  u"blocked %7, unknown %8, followed %9, indexable %10"_s.arg(counts.requested)
-                      .arg(counts.shown)
-                      .arg(counts.named)
-                      .arg(counts.linked)
-                      .arg(counts.nofollow)
-                      .arg(counts.notShown)
-                      .arg(counts.blocked)
-                      .arg(counts.unknown)
-                      .arg(counts.followed)
-                      .arg(counts.indexable)});
+        .detail
+        = u"requested %1, shown %2, named %3, linked %4, nofollow %5, not shown %6, "
+          u"blocked %7, unknown %8, followed %9, indexable %10, seen %11"_s.arg(counts.requested)
+              .arg(counts.shown)
+              .arg(counts.named)
+              .arg(counts.linked)
+              .arg(counts.nofollow)
+              .arg(counts.notShown)
+              .arg(counts.blocked)
+              .arg(counts.unknown)
+              .arg(counts.followed)
+              .arg(counts.indexable)
+              .arg(counts.seen)});
     // The list moves by the pages the run requested: the lines that a
     // cancelled or failed run never reached come first in the next one.
     const bool stoppedEarly

@@ -51,6 +51,10 @@ public:
         QObject *parent = nullptr);
     ~ProgramServices() override;
 
+    // How long a run's end waits for the history to say which of its pages
+    // the engines' imported data records (the ladder's seen rung).
+    static constexpr int seenAnswerTimeoutMs = 2000;
+
     ui::BatchService batchQueryService() override;
     ui::DomainCheck checkDomain(const ui::Text &typed) override;
     // The window's claim: refused only while another process holds the
@@ -148,7 +152,8 @@ private:
     void startPages(int lane, int upTo);
     void recordPageResult(int lane, RunInProgress *run, const proof::PageResult &result);
     void notePageResult(int lane, RunInProgress *run, const proof::PageResult &result);
-    void finishRun(int lane, RunInProgress *run, const proof::RunCounts &counts);
+    void finishRun(int lane, RunInProgress *run, const proof::RunCounts &settled);
+    int seenPages(const RunInProgress &run);
     RunInProgress *runOf(int lane) const;
     bool isRunning(int lane) const { return runOf(lane) && runOf(lane)->isRunning(); }
 

@@ -50,6 +50,13 @@ std::optional<std::pair<QString, service::ListCursor>> RunInProgress::cursorAfte
     return std::pair{m_walkDomain, early ? stops.at(requested) : m_walk->cursor};
 }
 
+void RunInProgress::tallyReason(const proof::PageResult &result)
+{
+    m_reasons.add(result);
+    if (result.outcome == proof::Outcome::linked)
+        m_linkedAddresses.append(QString::fromStdString(result.address));
+}
+
 QString RunInProgress::templateOfPage(int page) const
 {
     return m_walk && page >= 1 && page <= m_walk->pages.size() ? m_walk->pages.at(page - 1)

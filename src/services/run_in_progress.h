@@ -65,7 +65,9 @@ public:
     const proof::RunCounts &remoteCounts() const { return m_remoteCounts; }
 
     // Each page's result as it comes, for the reason most of them gave.
-    void tallyReason(const proof::PageResult &result) { m_reasons.add(result); }
+    void tallyReason(const proof::PageResult &result);
+    // The addresses of the pages that linked, for the ladder's seen rung.
+    const QStringList &linkedAddresses() const { return m_linkedAddresses; }
     proof::MainReason mainReason() const { return m_reasons.mainReason(); }
 
 private:
@@ -83,6 +85,7 @@ private:
     int m_frames = 0;
     proof::RunCounts m_remoteCounts;
     proof::ReasonTally m_reasons;
+    QStringList m_linkedAddresses;
     int m_walkFrames = 0;
     QString m_walkDomain; // as the server took it: the history's key
     std::optional<service::ChosenWalk> m_walk;

@@ -358,22 +358,21 @@ void BuiltInServiceTest::cancelEndsTheWalkAndAnEditedListCountsFromTheNextRun()
     QTest::qWait(3 * periodMs);
     QCOMPARE(queryRequests().size(), walked);
 
-    writeList("http://edited.tarnel.test/only/{domain}\n");
+    // Two hosts, so that a page's second look finds its host free between
+    // the walk's pages (on one host at this scale it has 20 ms to do so).
+    writeList(
+        "http://edited.tarnel.test/only/{domain}\nhttp://edited-too.tarnel.test/only/{domain}\n");
     m_server.clearLog();
     int results = 0; // of this run (the last run's may still come)
     const auto counting = QObject::connect(m_services.get(), &services::ProgramServices::pageResult,
         m_services.get(), [&results](const proof::PageResult &result) {
-            results += result.address.starts_with("http://edited.tarnel.test/");
+            results += result.address.starts_with("http://edited");
         });
     run(u"shop.example"_s);
-    // On one host, a page's second look waits for the walk's next page and
-    // its spacing: its result comes a little after that page. At this scale
-    // the room between two pages is 20 ms (the hand-off margin is real
-    // time), so a loaded machine may take a few pages to hit it.
-    QTRY_VERIFY_WITH_TIMEOUT(queryRequests().size() >= 2 && results >= 1, 20000);
+    QTRY_VERIFY(queryRequests().size() >= 2 && results >= 1);
     QObject::disconnect(counting);
     for (const RecordedRequest &request : queryRequests())
-        QCOMPARE(request.header("Host"), QByteArray("edited.tarnel.test"));
+        QVERIFY(request.header("Host").startsWith("edited"));
     clickStart();
     QTRY_COMPARE_WITH_TIMEOUT(m_runsEnded, 2, 20000);
 

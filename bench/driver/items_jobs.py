@@ -179,8 +179,14 @@ def _cpu_by(watch):
     """CPU seconds of the run by process kind and by kind and thread name, as
     the samples saw each thread last (a thread's last 0.2 s can go unseen)."""
     def kind(pid, k):
-        return "browser process" if pid == watch.subject.pid else k.split("/", 1)[-1]
-    named = {key: (kind(key[0], k), name, ran) for key, (k, name, ran) in watch.threads.items()}
+        if pid == watch.subject.pid:
+            return "browser process"
+        if k.endswith("/renderer"):
+            role = watch.panes.get(pid, "query frames")
+            return f"renderer: {'a pane' if role.startswith('a pane') else role}"
+        return k.split("/", 1)[-1]
+    named = {(int(pid), tid): (kind(int(pid), k), name, ran)
+             for (pid, tid), (k, name, ran) in watch.threads.items()}
     return (_by(named, {}, lambda k, n: k), _by(named, {}, lambda k, n: f"{k} / {n}"))
 
 

@@ -106,7 +106,9 @@ class _Watch:
         self._read += len(text)
         for address, pid in RENDERER_LINE.findall(text.decode("utf-8", "replace")):
             host = urllib.parse.urlsplit(address).hostname or ""
-            self.panes[int(pid)] = ("walk page" if host == "127.0.0.1"
+            # A pane's renderer is named first on its blank page (no host)
+            # when the walk page then keeps it.
+            self.panes[int(pid)] = ("walk page" if host in ("127.0.0.1", "")
                                     else "maker's page" if host.startswith("maker.")
                                     else f"a pane at {address[:40]}")
 

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -1059,9 +1060,33 @@ void CommandLineRunsTest::jobsWalkDomainsAtOnceAndLoseNothing()
                     "http://six.tarnel.test/whois?d={domain}\n");
     const QStringList domains{
         u"a.example"_s, u"b.example"_s, u"c.example"_s, u"d.example"_s, u"e.example"_s};
-    const Ended ended = run(runner, QStringList{u"run"_s, u"--jobs"_s, u"3"_s} + domains);
+    QProcess process;
+    QProcessEnvironment environment = this->environment();
+    // The engine's debug lines name each page's renderer.
+    environment.insert(u"QT_LOGGING_RULES"_s, u"tarnel.browser.debug=true"_s);
+    process.setProcessEnvironment(environment);
+    process.start(runner, QStringList{u"run"_s, u"--jobs"_s, u"3"_s} + domains);
+    const Ended ended = waitForEnd(process);
     writeQueryPages(queryPages);
     QCOMPARE(ended.exitCode, 0);
+    // The three panes' first walk pages, all of the built-in service's one
+    // site, share one renderer; the maker's page, another site, has its own.
+    QStringList walkRenderers;
+    QSet<QString> makerRenderers;
+    static const QRegularExpression rendererLine(
+        uR"(renderer of QUrl\("http://([^/:"]+)[^"]*"\) is process (\d+))"_s);
+    for (auto found = rendererLine.globalMatch(ended.err); found.hasNext();) {
+        const QRegularExpressionMatch line = found.next();
+        if (line.captured(1) == u"127.0.0.1"_s)
+            walkRenderers.append(line.captured(2));
+        else if (line.captured(1) == u"maker.tarnel.test"_s)
+            makerRenderers.insert(line.captured(2));
+    }
+    QVERIFY2(walkRenderers.size() >= 3, qPrintable(walkRenderers.join(u' ')));
+    QCOMPARE(QSet<QString>(walkRenderers.cbegin(), walkRenderers.cbegin() + 3).size(), 1);
+    QVERIFY(!makerRenderers.isEmpty());
+    for (const QString &walkRenderer : walkRenderers)
+        QVERIFY(!makerRenderers.contains(walkRenderer));
     // The summary in the order given, each domain complete.
     const QStringList out = lines(ended.out);
     QCOMPARE(out.size(), domains.size());

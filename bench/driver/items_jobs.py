@@ -11,8 +11,14 @@ For each run: its wall time (spawn to exit), the tree's CPU seconds (the
 driver's reaped children: every process of the tree, also those that ended
 inside the run), the pages the summary counts, the tree's peak Pss_Anon
 (smaps_rollup, every 0.2 s) with what it is made of by process at that
-moment, and, from the stand-in's log, the smallest gap between two page
-requests to one host."""
+moment, its CPU by process kind and by thread name (each thread's run time
+from schedstat at every sample, as the wait item reads it), and, from the
+stand-in's log, the smallest gap between two page requests to one host.
+
+Both in two layouts of the 52 hosts: "one site" (j01.tarnel.test …, every
+name one site to Chromium, tarnel.test) and "sites apart" (j01-tarnel.test
+…, each its own registrable domain under .test, as real query pages are;
+the stand-in's host rules map both to 127.0.0.1)."""
 
 import os
 import re
@@ -23,7 +29,8 @@ import time
 import urllib.parse
 
 import procfs
-from standin import STAND_IN_DOMAIN
+from items_wait import _by, _thread_run_ns
+from standin import SITES_APART_SUFFIX, STAND_IN_DOMAIN
 from stats import ratio, summary
 from subjects import Subject
 
@@ -33,6 +40,7 @@ SPACING_MS = 5 * SCALE  # HostSpacing::spacingSeconds of the walk's seconds
 JOBS = (1, 4)
 DOMAINS = [f"site{n}.example" for n in range(1, 9)]
 HOSTS = [f"j{n:02}" for n in range(1, 53)]
+LAYOUTS = {"one site": f".{STAND_IN_DOMAIN}", "sites apart": SITES_APART_SUFFIX}
 PATH = "/query"
 SAMPLE_S = 0.2
 
@@ -48,12 +56,12 @@ class _Run(Subject):
         return open(self.out_path, "wb")
 
 
-def _query_list(folder):
+def _query_list(folder, suffix):
     path = os.path.join(folder, "tarnel", "query-pages.txt")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         for step, host in enumerate(HOSTS, 1):
-            f.write(f"http://{host}.{STAND_IN_DOMAIN}{PATH}?step={step}&url={{domain}}\n")
+            f.write(f"http://{host}{suffix}{PATH}?step={step}&url={{domain}}\n")
 
 
 def _rollup_kb(pid):
@@ -85,6 +93,7 @@ class _Watch:
         self.kinds, self.panes = {}, {}
         self.most_renderers = 0
         self._read = 0
+        self.threads = {}
 
     def _pane_renderers(self):
         try:
@@ -97,7 +106,9 @@ class _Watch:
         self._read += len(text)
         for address, pid in RENDERER_LINE.findall(text.decode("utf-8", "replace")):
             host = urllib.parse.urlsplit(address).hostname or ""
-            self.panes[int(pid)] = ("walk page" if host == "127.0.0.1"
+            # A pane's renderer is named first on its blank page (no host)
+            # when the walk page then keeps it.
+            self.panes[int(pid)] = ("walk page" if host in ("127.0.0.1", "")
                                     else "maker's page" if host.startswith("maker.")
                                     else f"a pane at {address[:40]}")
 
@@ -109,6 +120,7 @@ class _Watch:
                 self.kinds[pid] = procfs.kind(pid)
             pss, anon = _rollup_kb(pid)
             members[pid] = {"kind": self.kinds[pid], "pss_kb": pss, "anon_kb": anon}
+        self.threads.update(_thread_run_ns(members))
         self.samples += 1
         self.most_renderers = max(self.most_renderers,
                                   sum(m["kind"].endswith("/renderer") for m in members.values()))
@@ -165,13 +177,28 @@ def _pages(out_path):
     return sum(int(n) for _, _, n in found), sum(1 for _, outcome, _ in found if outcome == "completed")
 
 
-def _walk(bench, jobs):
+def _cpu_by(watch):
+    """CPU seconds of the run by process kind and by kind and thread name, as
+    the samples saw each thread last (a thread's last 0.2 s can go unseen)."""
+    def kind(pid, k):
+        if pid == watch.subject.pid:
+            return "browser process"
+        if k.endswith("/renderer"):
+            role = watch.panes.get(pid, "query frames")
+            return f"renderer: {'a pane' if role.startswith('a pane') else role}"
+        return k.split("/", 1)[-1]
+    named = {(int(pid), tid): (kind(int(pid), k), name, ran)
+             for (pid, tid), (k, name, ran) in watch.threads.items()}
+    return (_by(named, {}, lambda k, n: k), _by(named, {}, lambda k, n: f"{k} / {n}"))
+
+
+def _walk(bench, jobs, suffix):
     home = tempfile.mkdtemp(prefix="tarnel-bench-jobs-")
     env = {key: value for key, value in bench.harness_env.items() if key != "DISPLAY"}
     rules = [r for r in [env.get("QT_LOGGING_RULES")] if r]
     env.update(XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_STATE_HOME=os.path.join(home, "state"),
                QT_LOGGING_RULES=";".join(rules + ["tarnel.browser.debug=true"]))
-    _query_list(env["XDG_CONFIG_HOME"])
+    _query_list(env["XDG_CONFIG_HOME"], suffix)
     argv = [os.path.join(bench.build_dir, "bench", "tarnel_bench_cli"), f"--scale={SCALE}", "run",
             "--speed", str(SPEED), "--jobs", str(jobs), *DOMAINS]
     mark = bench.standin.mark()
@@ -193,6 +220,7 @@ def _walk(bench, jobs):
     if not requests or not watch.peak:
         return None
     gap, below, hosts = _gaps(requests)
+    by_kind, by_thread = _cpu_by(watch)
     return {"jobs": jobs, "exit_code": code, "wall_s": wall_s, "cpu_s": cpu_s, "pages": pages,
             "domains_completed": completed, "page_requests": len(requests),
             "hosts": hosts, "gaps_below_spacing": below,
@@ -202,29 +230,42 @@ def _walk(bench, jobs):
             "smallest_gap_ms": gap["ms"] if gap else None, "smallest_gap": gap,
             "first_page_s": (requests[0][0] - subject.spawn_mono_ns) / 1e9,
             "samples": watch.samples, "renderers_max": watch.most_renderers,
-            "memory_by_process_at_peak_anon": _by_process(watch.peak, subject.pid)}
+            "memory_by_process_at_peak_anon": _by_process(watch.peak, subject.pid),
+            "cpu_s_seen": round(sum(by_kind.values()), 2), "cpu_by_kind": by_kind,
+            "cpu_by_thread": by_thread}
 
 
-def jobs(bench):
+def _layout(bench, suffix):
     runs = {n: [] for n in JOBS}
     for attempt in range(bench.repeats):
         for n in JOBS if attempt % 2 == 0 else tuple(reversed(JOBS)):
-            runs[n].append(_walk(bench, n))
+            runs[n].append(_walk(bench, n, suffix))
 
     def figures(n):
         done = runs[n]
         pick = lambda key: summary([r[key] if r else None for r in done])
         out = {key: pick(key) for key in ("wall_s", "cpu_s", "pages", "cpu_s_per_page", "peak_anon_mb",
                                           "peak_pss_mb", "smallest_gap_ms", "renderers_max")}
+        # Each group's median over the walks, for the README's table.
+        for group in ("cpu_by_kind", "cpu_by_thread"):
+            keys = {k for r in done if r for k in r[group]}
+            medians = {k: summary([r[group].get(k, 0.0) for r in done if r])["median"] for k in keys}
+            out[group] = dict(sorted(medians.items(), key=lambda kv: -kv[1]))
         out["walks"] = done
         return out
 
     one, four = (f"jobs_{n}" for n in JOBS)
-    result = {"scale_ms_per_s": SCALE, "speed": SPEED, "spacing_ms": SPACING_MS, "domains": len(DOMAINS),
-              "hosts": len(HOSTS),
-              **{f"jobs_{n}": figures(n) for n in JOBS}}
+    result = {f"jobs_{n}": figures(n) for n in JOBS}
     result["ratios"] = {key: ratio(result[four][key], result[one][key])
                         for key in ("wall_s", "peak_anon_mb", "cpu_s_per_page")}
     gaps = [r["smallest_gap_ms"] for r in runs[JOBS[-1]] if r and r["smallest_gap_ms"] is not None]
     result["smallest_gap_ms_with_jobs"] = min(gaps) if gaps else None
+    return result
+
+
+def jobs(bench):
+    result = {"scale_ms_per_s": SCALE, "speed": SPEED, "spacing_ms": SPACING_MS, "domains": len(DOMAINS),
+              "hosts": len(HOSTS)}
+    for name, suffix in LAYOUTS.items():
+        result[name] = _layout(bench, suffix)
     return result

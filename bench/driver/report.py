@@ -199,15 +199,26 @@ def jobs_rows(j):
     out = []
     title = (f"{j['domains']} domains, 52 pages each on {j['hosts']} hosts, "
              f"{j['speed']} s a page at {j['scale_ms_per_s']} ms a second")
-    one, four = j["jobs_1"], j["jobs_4"]
+    for layout in JOB_LAYOUTS:
+        if layout in j:
+            out += _jobs_layout_rows(j, j[layout], f"{layout}: ", title)
+    return out
+
+
+JOB_LAYOUTS = ("one site", "sites apart")  # items_jobs.LAYOUTS: the query hosts one site, or each its own
+
+
+def _jobs_layout_rows(j, lay, prefix, title):
+    out = []
+    one, four = lay["jobs_1"], lay["jobs_4"]
     for key, label, digits in (("wall_s", f"wall time, s ({title})", 1),
                                ("peak_anon_mb", "peak Pss_Anon of the tree, MB", 1),
                                ("cpu_s_per_page", "CPU s of the tree a page", 3),
                                ("pages", "pages the summaries count", 0),
                                ("smallest_gap_ms", f"smallest gap between two page requests to one host, "
                                                    f"ms (spacing {j['spacing_ms']})", 1)):
-        out.append(("jobs", f"--jobs 4: {label}", fmt(four[key], digits), "--jobs 1 " + fmt(one[key], digits),
-                    num(j["ratios"].get(key), 2, "×")))
+        out.append(("jobs", f"{prefix}--jobs 4: {label}", fmt(four[key], digits),
+                    "--jobs 1 " + fmt(one[key], digits), num(lay["ratios"].get(key), 2, "×")))
     return out
 
 
@@ -252,14 +263,16 @@ def goals(results):
             found.append(("waiting walk, command line: CPU ≤ 0.8× headless Chromium",
                           items["wait"]["cli_ratio"], 0.8))
     j = items.get("jobs")
-    if j:
-        r = j["ratios"]
-        found += [("jobs: --jobs 4 wall time ≤ 0.3× --jobs 1", r["wall_s"], 0.3),
-                  ("jobs: peak Pss_Anon ≤ 2.5× --jobs 1", r["peak_anon_mb"], 2.5),
-                  ("jobs: CPU a page ≤ 1.1× --jobs 1", r["cpu_s_per_page"], 1.1),
+    for layout in JOB_LAYOUTS if j else ():
+        if layout not in j:
+            continue
+        r, at = j[layout]["ratios"], f"jobs ({layout})"
+        found += [(f"{at}: --jobs 4 wall time ≤ 0.3× --jobs 1", r["wall_s"], 0.3),
+                  (f"{at}: peak Pss_Anon ≤ 2.5× --jobs 1", r["peak_anon_mb"], 2.5),
+                  (f"{at}: CPU a page ≤ 1.1× --jobs 1", r["cpu_s_per_page"], 1.1),
                   # Not a ratio: the smallest gap itself, which must not fall below the spacing.
-                  (f"jobs: no host asked twice within the spacing ({j['spacing_ms']} ms scaled)",
-                   j["smallest_gap_ms_with_jobs"], j["spacing_ms"], " ms", AT_LEAST)]
+                  (f"{at}: no host asked twice within the spacing ({j['spacing_ms']} ms scaled)",
+                   j[layout]["smallest_gap_ms_with_jobs"], j["spacing_ms"], " ms", AT_LEAST)]
     if items.get("startup"):
         found.append(("start-up ≤ 1.05× the web-view floor", items["startup"].get("web_view_ratio"), 1.05))
     if items.get("growth"):

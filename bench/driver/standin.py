@@ -1,7 +1,7 @@
 """The stand-in batch-query service on 127.0.0.1, for the program and its peer.
 
-Chromium's host-resolver rules send every *.tarnel.test name here (and refuse
-any other name), so nothing a bench run loads leaves the machine.
+Chromium's host-resolver rules send every *.tarnel.test and *-tarnel.test
+name here (and refuse any other name), so nothing a bench run loads leaves the machine.
 
 /seo/seo.asp is the batch page. It walks itself through 52 query pages on
 hosts q1..q4.tarnel.test, one every `walk_ms`:
@@ -26,10 +26,14 @@ import site_pages
 
 STAND_IN_DOMAIN = "tarnel.test"
 QUERY_HOSTS = ["q1", "q2", "q3", "q4"]
+# Names that end so (j01-tarnel.test …) are each a registrable domain of
+# their own under .test, and so each a site of its own, as real query pages are.
+SITES_APART_SUFFIX = f"-{STAND_IN_DOMAIN}"
 
 
 def host_rules(port):
     return (f"--host-resolver-rules=MAP *.{STAND_IN_DOMAIN} 127.0.0.1:{port}, "
+            f"MAP *{SITES_APART_SUFFIX} 127.0.0.1:{port}, "
             "MAP * ~NOTFOUND, EXCLUDE 127.0.0.*, EXCLUDE localhost")
 
 

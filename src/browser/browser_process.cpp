@@ -83,6 +83,13 @@ bool engineInstalled()
     return helperFound() && resourcesFound();
 }
 
+void sharePageRenderersWithinSite()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    appendChromiumSwitch(flags, "--process-per-site");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 void prepareProcess()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -106,6 +106,10 @@ int runFromCommandLine(int argc, char **argv, const RunSetup &setup)
     // No window at all, so no display either: a timer or a session without
     // one runs just the same.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // N walk pages of one batch site would otherwise take N renderers of
+    // about 28 MB each, and their cross-site frames stay apart all the same.
+    if (options.jobs > 1)
+        browser::sharePageRenderersWithinSite();
     start::prepareStart();
     QApplication application(argc, argv);
     start::nameApplication();

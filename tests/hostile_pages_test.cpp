@@ -174,8 +174,11 @@ private Q_SLOTS:
             home.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile list(home.filePath(u"config/tarnel/query-pages.txt"_s));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write((m_hostile.origin() + path + u"?d={domain}\n"_s + m_good.origin()
-            + u"/good?d={domain}\n"_s)
+        // The good page on a host of its own (localhost, the same server), so
+        // that the walk's spacing of one host does not hold it behind the
+        // flooding one's second look.
+        const QString good = m_good.origin().replace(u"127.0.0.1"_s, u"localhost"_s);
+        list.write((m_hostile.origin() + path + u"?d={domain}\n"_s + good + u"/good?d={domain}\n"_s)
                        .toUtf8());
         list.close();
 
